@@ -1,0 +1,36 @@
+# vintrel_library(NAME DEPENDS dep...): one static library per source folder, from every .cpp in it,
+# so that a new file needs no edit of a shared list.
+function(vintrel_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    # A folder whose code is still all in headers.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# vintrel_test_folder(FOLDER LABEL DEPENDS dep...): one GoogleTest program for tests/FOLDER/*_test.cpp.
+function(vintrel_test_folder folder)
+  cmake_parse_arguments(ARG "" "LABEL" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target vintrel_${folder}_tests)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE vintrel_test_support ${ARG_DEPENDS} GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    VINTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VINTREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(label core)
+  if(ARG_LABEL)
+    set(label ${ARG_LABEL})
+  endif()
+  gtest_discover_tests(${target} PROPERTIES LABELS ${label}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" DISCOVERY_TIMEOUT 60)
+endfunction()

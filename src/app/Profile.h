@@ -1,0 +1,24 @@
+// The settings file seen through the profile functions: every read and write names its section and key;
+// nothing is cached. The platform installs the real file; without one, reads give defaults.
+#pragma once
+#include <string>
+
+class IProfile {
+public:
+  virtual ~IProfile() = default;
+  virtual int GetInt(const std::string& section, const std::string& key, int defaultValue) = 0;
+  virtual std::string GetString(const std::string& section, const std::string& key,
+                                const std::string& defaultValue) = 0;
+  // Result false when the file could not be written (the caller keeps running with its values).
+  virtual bool WriteInt(const std::string& section, const std::string& key, int value) = 0;
+  virtual bool WriteString(const std::string& section, const std::string& key, const std::string& value) = 0;
+};
+
+// Installs the process-wide settings file (not owned); nullptr removes it.
+void SetProfile(IProfile* profile);
+IProfile* GetProfile();
+
+int GetProfileInt(const std::string& section, const std::string& key, int defaultValue);
+std::string GetProfileString(const std::string& section, const std::string& key, const std::string& defaultValue);
+bool WriteProfileInt(const std::string& section, const std::string& key, int value);
+bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value);

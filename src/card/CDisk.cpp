@@ -1,0 +1,183 @@
+#include "card/CDisk.h"
+
+#include <cstring>
+
+#include "app/ByteOrder.h"
+#include "app/Log.h"
+#include "app/Messages.h"
+#include "card/Directory.h"
+#include "video/DvFrame.h"
+#include "video/StoredResources.h"
+
+namespace {
+constexpr int READ_ERROR_TEXT = 10015;
+constexpr int WRITE_ERROR_TEXT = 10016;
+}
+
+CDisk::CDisk(IDriveAccess* drives) : m_Drives(drives) {}
+
+CDisk::~CDisk() { Close(); }
+
+int CDisk::Open(int n) {
+  Close();
+  if (!m_Drives) return OPEN_NO_CARD;
+  std::unique_ptr<IBlockDevice> device;
+  int result = m_Drives->OpenDrive(n + 1, device);
+  if (result != OPEN_OK) return result == OPEN_ACCESS_DENIED ? OPEN_ACCESS_DENIED : OPEN_NO_CARD;
+  return OpenDevice(std::move(device), n);
+}
+
+int CDisk::OpenDevice(std::unique_ptr<IBlockDevice> device, int n) {
+  Close();
+  if (!device || !device->IsRemovable()) return OPEN_NO_CARD;
+  std::uint64_t sectors = device->GetSectorCount();
+  LogMessage("XP style used disk size: %d sectors", static_cast<int>(static_cast<std::uint32_t>(sectors)));
+  m_TotalClusters = TotalClustersFor(sectors);
+  m_Capacity = static_cast<std::uint32_t>((sectors * SECTOR_SIZE) >> 20);
+  LogMessage("open disk: %d, total clusters: %d", n + 1, m_TotalClusters);
+  m_Device = std::move(device);
+  m_Open = true;
+  m_DirectoryValid = false;
+  return OPEN_OK;
+}
+
+void CDisk::Close() {
+  m_Device.reset();
+  m_Open = false;
+}
+
+bool CDisk::Seek(std::uint64_t offset, bool logged) {
+  if (logged) {
+    LogMessage("seek: %08X:%08X", static_cast<unsigned>(offset >> 32), static_cast<unsigned>(offset & 0xFFFFFFFFu));
+  }
+  if (m_Device && m_Device->Seek(offset)) return true;
+  ReportError(false);
+  return false;
+}
+
+bool CDisk::Transfer(bool write, std::uint8_t* buffer, std::size_t size, int& error) {
+  std::size_t moved = 0;
+  error = 0;
+  bool called = write ? m_Device->Write(buffer, size, moved, error) : m_Device->Read(buffer, size, moved, error);
+  return called && moved == size;
+}
+
+bool CDisk::SeekCluster(std::int32_t cluster) { return Seek(ClusterOffset(cluster), true); }
+
+bool CDisk::ReadCluster(std::int32_t cluster, std::uint8_t* buffer) {
+  int error = 0;
+  bool done = SeekCluster(cluster) && Transfer(false, buffer, CLUSTER_SIZE, error);
+  LogMessage("read cluster # %d: %d", cluster, done ? 1 : 0);
+  if (!done) ReportError(false);
+  return done;
+}
+
+bool CDisk::WriteCluster(std::int32_t cluster, const std::uint8_t* buffer) {
+  int error = 0;
+  bool done = SeekCluster(cluster) && Transfer(true, const_cast<std::uint8_t*>(buffer), CLUSTER_SIZE, error);
+  LogMessage("write cluster # %d: %d, error: %d", cluster, done ? 1 : 0, done ? 0 : error);
+  if (!done) ReportError(true);
+  return done;
+}
+
+bool CDisk::ReadClipInfo(int slot, std::uint8_t* buffer) {
+  SlotInfo& info = m_Slots[static_cast<std::size_t>(slot)];
+  bool done = ReadCluster(info.start, buffer);
+  if (!done) ReportError(false);
+  if (done && ReadLittle32(buffer + CLIP_INFO_OFFSET) == CLIP_INFO_MAGIC) {
+    info.info = ReadClipInfoBytes(buffer + CLIP_INFO_OFFSET);
+  } else {
+    info.info.magic = 0;
+  }
+  return done;
+}
+
+bool CDisk::WriteBlankFrame() {
+  std::span<const std::uint8_t> blank = LoadBinaryResource(RESOURCE_BLANK_FRAME);
+  if (blank.size() != FRAME_SIZE) return false;
+  std::vector<std::uint8_t> cluster(CLUSTER_SIZE, 0);
+  std::memcpy(cluster.data(), blank.data(), FRAME_SIZE);
+  return WriteCluster(-1, cluster.data());
+}
+
+bool CDisk::SeekClockRecord(int hour, int minute, int second) {
+  return Seek(ClockRecordOffset(hour, minute, second), true);
+}
+
+bool CDisk::ReadClockRecord(int hour, int minute, int second, std::uint8_t* buffer) {
+  int error = 0;
+  bool done = SeekClockRecord(hour, minute, second) && Transfer(false, buffer, CLOCK_RECORD_SIZE, error);
+  LogMessage("read clock file: %d", done ? 1 : 0);
+  if (!done) ReportError(false);
+  return done;
+}
+
+bool CDisk::WriteClockRecord(int hour, int minute, int second, const std::uint8_t* buffer) {
+  int error = 0;
+  if (!SeekClockRecord(hour, minute, second)) {
+    LogMessage("write clock file: %d, error: %d", 0, 0);
+    return false;  // the seek has reported the read error; nothing more
+  }
+  bool done = Transfer(true, const_cast<std::uint8_t*>(buffer), CLOCK_RECORD_SIZE, error);
+  LogMessage("write clock file: %d, error: %d", done ? 1 : 0, done ? 0 : error);
+  if (!done) ReportError(true);
+  return done;
+}
+
+bool CDisk::ReadFAT() {
+  LogMessage("CDisk::ReadFAT(): %d bytes", static_cast<int>(SECTOR_SIZE));
+  m_DirectoryValid = false;
+  if (m_TotalClusters == 0 || !m_Device) return false;
+  std::uint8_t sector[SECTOR_SIZE];
+  int error = 0;
+  if (!m_Device->Seek(0) || !Transfer(false, sector, SECTOR_SIZE, error)) {
+    ReportError(false);
+    return false;
+  }
+  if (!DecodeDirectory(sector, m_TotalClusters, m_Slots)) return false;
+  UpdateFree();
+  m_DirectoryValid = true;
+  return true;
+}
+
+bool CDisk::WriteFAT() {
+  if (m_Slots.size() != SLOT_COUNT || !m_Device) return false;
+  std::uint8_t sector[SECTOR_SIZE];
+  EncodeDirectory(m_Slots, sector);
+  int error = 0;
+  // Clusters the new directory refers to must be on the medium before it is.
+  bool done = m_Device->Flush() && m_Device->Seek(0) && Transfer(true, sector, SECTOR_SIZE, error) &&
+              m_Device->Flush();
+  LogMessage("write FAT: %d, error: %d", done ? 1 : 0, done ? 0 : error);
+  UpdateFree();
+  if (!done) ReportError(true);
+  return done;
+}
+
+void CDisk::Format() {
+  LogMessage("CDisk::Format()");
+  m_Slots.assign(SLOT_COUNT, SlotInfo{});
+  UpdateFree();
+  m_DirectoryValid = true;
+}
+
+void CDisk::UpdateFree() {
+  std::int64_t used = 0;
+  for (const SlotInfo& slot : m_Slots) used += slot.length;
+  std::int64_t free = m_TotalClusters - used;
+  m_FreeClusters = free > 0 ? static_cast<std::int32_t>(free) : 0;
+}
+
+void CDisk::ClearSlot(int slot) {
+  SlotInfo& info = m_Slots[static_cast<std::size_t>(slot)];
+  info = SlotInfo{};
+  info.loop = slot == 0 ? 1 : 0;
+}
+
+bool CDisk::Flush() {
+  if (m_Device && m_Device->Flush()) return true;
+  ReportError(true);
+  return false;
+}
+
+void CDisk::ReportError(bool write) { ShowMessage(write ? WRITE_ERROR_TEXT : READ_ERROR_TEXT, MsgKind::ERROR); }

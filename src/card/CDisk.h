@@ -1,0 +1,66 @@
+// The card: an open removable drive moved in whole units (directory sector, clusters, clock records),
+// with the in-memory slot table and the size figures. Transfers report their own failures.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "card/CardLayout.h"
+#include "card/ClipInfo.h"
+#include "card/IBlockDevice.h"
+
+struct SlotInfo {
+  std::int32_t length = 0;  // clusters, title frame included; 0 = empty
+  std::int32_t start = 0;   // first cluster in the data area
+  std::int32_t loop = 0;    // 0/1
+  ClipInfo info;
+};
+
+class CDisk {
+public:
+  // drives: how physical drives are opened (not owned; may be null, then nothing opens).
+  explicit CDisk(IDriveAccess* drives = nullptr);
+  virtual ~CDisk();
+  CDisk(const CDisk&) = delete;
+  CDisk& operator=(const CDisk&) = delete;
+
+  void SetDriveAccess(IDriveAccess* drives) { m_Drives = drives; }
+  // Opens physical drive n + 1 (n = 0..14). OPEN_OK, OPEN_NO_CARD or OPEN_ACCESS_DENIED.
+  int Open(int n);
+  // Uses an already opened device (tests, tools). Same figures as Open.
+  int OpenDevice(std::unique_ptr<IBlockDevice> device, int n);
+  void Close();
+
+  bool ReadFAT();
+  bool WriteFAT();
+  void Format();
+  void UpdateFree();
+  void ClearSlot(int slot);
+
+  bool SeekCluster(std::int32_t cluster);
+  bool ReadCluster(std::int32_t cluster, std::uint8_t* buffer);         // CLUSTER_SIZE bytes
+  bool WriteCluster(std::int32_t cluster, const std::uint8_t* buffer);  // CLUSTER_SIZE bytes
+  bool ReadClipInfo(int slot, std::uint8_t* buffer);                    // CLUSTER_SIZE bytes
+  bool WriteBlankFrame();
+  bool SeekClockRecord(int hour, int minute, int second);
+  bool ReadClockRecord(int hour, int minute, int second, std::uint8_t* buffer);         // CLOCK_RECORD_SIZE
+  bool WriteClockRecord(int hour, int minute, int second, const std::uint8_t* buffer);  // CLOCK_RECORD_SIZE
+  // Makes every write so far durable; reports the write error on failure.
+  bool Flush();
+  void ReportError(bool write);
+
+  // Read directly by the window's code, as the card object's fields.
+  bool m_Open = false;
+  bool m_DirectoryValid = false;
+  std::uint32_t m_Capacity = 0;       // MiB
+  std::int32_t m_TotalClusters = 0;
+  std::int32_t m_FreeClusters = 0;
+  std::vector<SlotInfo> m_Slots;      // empty until the first ReadFAT or Format, then SLOT_COUNT
+
+private:
+  bool Seek(std::uint64_t offset, bool logged);
+  bool Transfer(bool write, std::uint8_t* buffer, std::size_t size, int& error);
+
+  IDriveAccess* m_Drives;
+  std::unique_ptr<IBlockDevice> m_Device;
+};

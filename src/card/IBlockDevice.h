@@ -1,0 +1,35 @@
+// What CDisk needs from a physical drive or an image file standing for one. The platform implements it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class IBlockDevice {
+public:
+  virtual ~IBlockDevice() = default;
+  // Removable media (a card). A fixed disk is never used as a card.
+  virtual bool IsRemovable() const = 0;
+  // Size in 512-byte sectors; 0 when the query fails or no medium is present.
+  virtual std::uint64_t GetSectorCount() const = 0;
+  // Absolute positioning in bytes. False on failure.
+  virtual bool Seek(std::uint64_t offset) = 0;
+  // One synchronous transfer at the current position. moved receives the bytes transferred and error
+  // the system error code (0 when none). The result is false when the call itself failed.
+  virtual bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) = 0;
+  virtual bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) = 0;
+  // Makes every write so far durable on the medium. False on failure.
+  virtual bool Flush() = 0;
+};
+
+// Results of IDriveAccess::OpenDrive and CDisk::Open.
+constexpr int OPEN_OK = 0;
+constexpr int OPEN_NO_CARD = 1;
+constexpr int OPEN_ACCESS_DENIED = 2;
+
+// Opens physical drives by number (drive 0 is the system disk and is never asked for).
+class IDriveAccess {
+public:
+  virtual ~IDriveAccess() = default;
+  // OPEN_OK with device set, OPEN_NO_CARD, or OPEN_ACCESS_DENIED.
+  virtual int OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) = 0;
+};

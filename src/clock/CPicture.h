@@ -1,0 +1,66 @@
+// The one in-memory picture type: width x height 32-bit pixels, row 0 on top, bytes in memory order
+// blue, green, red, transparency (0 opaque, 255 fully transparent; 240 or more counts as see-through).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr std::uint32_t PIXEL_CLEAR = 0xFF000000u;  // black, fully transparent
+constexpr int SEE_THROUGH_TRANSPARENCY = 240;
+constexpr int CLOCK_PICTURE_WIDTH = 720;
+constexpr int CLOCK_PICTURE_HEIGHT = 576;
+
+enum class BlitMode { COPY, BLEND };
+
+// Results of the picture file readers; the message for code n is string n + 10059.
+constexpr int PICTURE_LOADED = 0;
+constexpr int PICTURE_OPEN_FAILED = 1;
+constexpr int PICTURE_UNSUPPORTED = 2;
+constexpr int PICTURE_TRUNCATED = 3;
+
+class CPicture {
+public:
+  CPicture() = default;
+  // Copies the rectangle x, y, width, height of source, which must lie inside it.
+  CPicture(const CPicture& source, int x, int y, int width, int height);
+  virtual ~CPicture() = default;
+  CPicture(const CPicture&) = delete;
+  CPicture& operator=(const CPicture&) = delete;
+  CPicture(CPicture&&) noexcept = default;
+  CPicture& operator=(CPicture&&) noexcept = default;
+
+  // Sets the size; contents are undefined until written (here: zero).
+  void Create(int width, int height);
+  void Release();
+  int GetWidth() const { return m_Width; }
+  int GetHeight() const { return m_Height; }
+  bool IsEmpty() const { return m_Pixels.empty(); }
+  std::uint32_t GetPixel(int x, int y) const { return m_Pixels[static_cast<std::size_t>(y) * m_Width + x]; }
+  void SetPixel(int x, int y, std::uint32_t value) { m_Pixels[static_cast<std::size_t>(y) * m_Width + x] = value; }
+  std::uint32_t* GetBits() { return m_Pixels.data(); }
+  const std::uint32_t* GetBits() const { return m_Pixels.data(); }
+  std::uint32_t* GetRow(int y) { return m_Pixels.data() + static_cast<std::size_t>(y) * m_Width; }
+  const std::uint32_t* GetRow(int y) const { return m_Pixels.data() + static_cast<std::size_t>(y) * m_Width; }
+
+  // colour: red bits 0-7, green 8-15, blue 16-23, transparency 24-31. Width/height 0 mean "to the edge".
+  void Fill(std::uint32_t colour, int x, int y, int width, int height);
+  void Blit(const CPicture& source, int destinationX, int destinationY, int width, int height, int sourceX,
+            int sourceY, BlitMode mode);
+  void Halve();
+  bool IsRowClear(int y, int tolerance) const;
+  bool IsColumnClear(int x, int tolerance) const;
+  void CombinePair(const CPicture& onWhite, const CPicture& onBlack);
+
+  int LoadBmp(const std::string& path);
+  int LoadBmpPair(const std::string& path);
+  int LoadTga(const std::string& path);
+
+private:
+  int m_Width = 0;
+  int m_Height = 0;
+  std::vector<std::uint32_t> m_Pixels;
+};
+
+// Loads one clock wizard picture (BMP pair or TGA by extension), reports failures through ShowMessage
+// and enforces 720 x 576. True on success.
+bool LoadClockPicture(const std::string& path, CPicture& target);

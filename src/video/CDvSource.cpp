@@ -1,0 +1,71 @@
+#include "video/CDvSource.h"
+
+#include <limits>
+
+#include "video/DvFrame.h"
+
+namespace {
+AviReaderFactory& Factory() {
+  static AviReaderFactory factory;
+  return factory;
+}
+}  // namespace
+
+void SetAviReaderFactory(AviReaderFactory factory) { Factory() = std::move(factory); }
+
+std::unique_ptr<IAviReader> CreateAviReader() { return Factory() ? Factory()() : nullptr; }
+
+CDvSource::~CDvSource() { Close(); }
+
+int CDvSource::Open(const std::string& path, bool raw) {
+  Close();
+  return raw ? OpenRaw(path) : OpenAvi(path);
+}
+
+int CDvSource::OpenRaw(const std::string& path) {
+  if (!m_File.OpenFile(path, false)) return 1;
+  std::uint64_t length = m_File.GetLength();
+  std::uint64_t frames = length / FRAME_SIZE;
+  // A frame count beyond 32 bits cannot be addressed by index; treat it as not a usable clip.
+  if (length % FRAME_SIZE != 0 || frames > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+    m_File.Close();
+    return 2;
+  }
+  m_FrameCount = static_cast<std::int32_t>(frames);
+  m_RawMode = true;
+  m_Open = true;
+  return 0;
+}
+
+int CDvSource::OpenAvi(const std::string& path) {
+  std::unique_ptr<IAviReader> reader = CreateAviReader();
+  if (!reader) return 1;
+  int result = reader->Open(path);
+  if (result != 0) return result;
+  m_FrameCount = reader->GetFrameCount();
+  m_SeparateAudio = reader->HasSeparateAudio();
+  m_Avi = std::move(reader);
+  m_Open = true;
+  return 0;
+}
+
+bool CDvSource::ReadFrame(std::int32_t index, std::uint8_t* buffer) {
+  if (index < 0 || index >= m_FrameCount) return false;
+  if (m_Avi) return m_Avi->ReadFrame(index, buffer);
+  try {
+    m_File.Seek(static_cast<std::uint64_t>(index) * FRAME_SIZE);
+    m_File.Read(buffer, FRAME_SIZE);
+  } catch (const CFileException&) {
+    return false;
+  }
+  return true;
+}
+
+void CDvSource::Close() {
+  m_File.Close();
+  m_Avi.reset();
+  m_RawMode = false;
+  m_FrameCount = 0;
+  m_Open = false;
+  m_SeparateAudio = false;
+}

@@ -1,0 +1,11 @@
+// The DV frame as the system uses it (625/50 SD DV, 144000 bytes) and its one content test.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::size_t FRAME_SIZE = 144000;
+constexpr int FRAMES_PER_SECOND = 25;
+
+// True when the AAUX source pack sits where an even DIF sequence carries it: byte 4320 & 0xF0 is 0x70
+// (audio block, bit 4 set) and byte 4323 is 0x50. Nothing else of the frame is examined.
+bool IsDvFrame(const std::uint8_t* frame);
