@@ -1,0 +1,37 @@
+// What the core needs from the media platform: one DV frame to 720 x 576 pixels and back, and the
+// conversion of a type-2 DV AVI into a raw DV file. The media layer implements it; front ends install it.
+// Without an installed codec every call answers "DirectX 8 missing" (result 1).
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr int DV_WIDTH = 720;
+constexpr int DV_HEIGHT = 576;
+
+// Results of DecodeDvFrame, EncodeDvFrame and ConvertAviToDv.
+constexpr int MEDIA_DONE = 0;
+constexpr int MEDIA_MISSING = 1;      // frames cannot be decoded and encoded here
+constexpr int MEDIA_FILE_FAILED = 2;  // temporary file (or conversion destination) failed
+constexpr int MEDIA_GRAPH_FAILED = 3;
+
+class IFrameCodec {
+public:
+  virtual ~IFrameCodec() = default;
+  virtual bool IsDirectX8Present() = 0;
+  // frame: 144000 bytes; pixels: DV_WIDTH x DV_HEIGHT pixels (B, G, R, transparency 0), row 0 on top.
+  // On failure the pixels are left untouched.
+  virtual int DecodeDvFrame(const std::uint8_t* frame, std::uint32_t* pixels) = 0;
+  // Transparency is ignored. On failure the frame is left untouched.
+  virtual int EncodeDvFrame(const std::uint32_t* pixels, std::uint8_t* frame) = 0;
+  // Appends stream 0's DV frames, with stream 1's audio muxed in, to a new raw DV file at destination.
+  virtual int ConvertAviToDv(const std::string& source, const std::string& destination) = 0;
+};
+
+// Installs the codec (not owned); nullptr removes it.
+void SetFrameCodec(IFrameCodec* codec);
+IFrameCodec* GetFrameCodec();
+
+bool IsDirectX8Present();
+int DecodeDvFrame(const std::uint8_t* frame, std::uint32_t* pixels);
+int EncodeDvFrame(const std::uint32_t* pixels, std::uint8_t* frame);
+int ConvertAviToDv(const std::string& source, const std::string& destination);
