@@ -1,0 +1,48 @@
+// The window's state without the window: the current card, the current clip and its path, the card
+// list, the busy and abort flags, and the long-operation protocol. Every operation of src/ops works on
+// one session through its CHost.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "card/CDisk.h"
+#include "ops/CHost.h"
+#include "video/CDvSource.h"
+
+class CCardSession {
+public:
+  CCardSession(CHost& host, IDriveAccess* drives);
+  CCardSession(const CCardSession&) = delete;
+  CCardSession& operator=(const CCardSession&) = delete;
+
+  CHost& Host() { return m_Host; }
+
+  // Long-operation protocol.
+  void BeginProgress(std::uint32_t total);
+  void SetProgress(std::uint32_t position);
+  bool PumpMessages();  // dispatches waiting events, returns the abort flag
+  void EndProgress();
+  void RequestAbort() { m_Abort = true; }  // the Abort button; failing steps set it too
+  // Busy without progress (discovery, list refills), under the wait cursor.
+  void BeginBusy();
+  void EndBusy();
+
+  bool IsCardReady() const { return m_Disk.m_Open && m_Disk.m_DirectoryValid; }
+  bool IsSlotUsed(int slot) const;
+
+  CDisk m_Disk;                  // the current card
+  CDvSource m_Clip;              // the current clip
+  std::string m_ClipPath;        // the current clip file ("General"/"File")
+  std::vector<CardListItem> m_CardList;
+  int m_SelectedCard = -1;       // index into m_CardList
+  bool m_Busy = false;
+  bool m_Abort = false;
+  bool m_NoCard = true;
+  bool m_RefreshLock = false;
+
+private:
+  CHost& m_Host;
+  std::uint32_t m_ProgressTotal = 0;
+  int m_LastPercent = -1;
+};

@@ -1,0 +1,51 @@
+// What the operations need from the front end that runs them (the window, vintrel-cli, or a test's
+// scripted host): file dialogs, the progress display, the event pump and the views of the card.
+// Message boxes go through ShowMessage (app/Messages.h); front ends install their sink for that too.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CPicture;
+
+// The file dialogs of the window.
+enum class FileDialog {
+  OPEN_CLIP,        // open: DV and AVI files
+  READ_CLIP,        // save: DV files, default extension ".dv"
+  CONVERT_CLIP,     // save: DV files, the converted copy of a type-2 AVI
+  READ_CLOCK,       // save: clock files ".clk"
+  WRITE_CLOCK,      // open: clock files ".clk"
+};
+
+struct CardListItem {
+  std::string text;  // "CARD%d  (%d MB)", or the "Empty" text
+  int drive = -1;    // the number n given to CDisk::Open; -1 for "Empty"
+};
+
+class CHost {
+public:
+  virtual ~CHost() = default;
+  // path: the proposed name on entry, the chosen path on return. False when cancelled.
+  virtual bool PickFile(FileDialog which, std::string& path) = 0;
+
+  // Progress display, shown between BeginProgress and EndProgress of the session.
+  virtual void ShowProgress(bool visible, std::uint32_t total) = 0;
+  virtual void SetProgressPosition(std::uint32_t position) = 0;
+  // percent text "%d %%" changed (called at most 101 times per operation)
+  virtual void SetProgressPercent(int percent) = 0;
+  // Dispatches waiting events so the front end repaints and its Abort works (CCardSession::RequestAbort).
+  virtual void ProcessEvents() = 0;
+  virtual void SetWaitCursor(bool on) = 0;
+
+  // Views, recomputed from the session's state.
+  virtual void UpdateControls() = 0;
+  virtual void UpdateThumbnail(int slot) = 0;
+  virtual void UpdateSlotLabel(int slot) = 0;
+  virtual void ClearSlotSelection(int slot) = 0;  // clear the row's selected and focused states
+  virtual void ScrollToSlot(int slot) = 0;
+  virtual int GetSelectedSlot() = 0;  // -1 when no slot is selected
+  virtual void ShowCardList(const std::vector<CardListItem>& items, int selected) = 0;
+  // The clip and clock preview boxes; nullptr clears the box.
+  virtual void ShowClipPreview(const CPicture* picture) = 0;
+  virtual void ShowClockPreview(const CPicture* picture) = 0;
+};
