@@ -2,32 +2,66 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <ctime>
 
 #include "app/Profile.h"
 
 namespace {
 std::string g_LogPath;
-int g_LogState = -1;  // -1 undecided, 0 off, 1 on
+bool g_Decided = false;
+bool g_Enabled = false;
+
+void Decide() {
+  g_Enabled = GetProfileInt("Debug", "Log", 0) != 0;
+  g_Decided = true;
 }
+
+// Formats the whole message however long it is; a fixed line buffer would cut or overrun it.
+std::string FormatMessage(const char* format, va_list arguments) {
+  va_list copy;
+  va_copy(copy, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, arguments);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+std::tm LocalTimeNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (const std::tm* converted = std::localtime(&now)) local = *converted;
+  return local;
+}
+}  // namespace
 
 void SetLogPath(const std::string& path) {
   g_LogPath = path;
-  g_LogState = -1;
+  g_Decided = false;
 }
 
-void ResetLogState() { g_LogState = -1; }
+void ResetLogState() { g_Decided = false; }
+
+std::string FormatLogTimeStamp(const std::tm& localTime) {
+  char stamp[64];
+  std::snprintf(stamp, sizeof(stamp), "%02d.%02d.%04d %02d:%02d:%02d - ", localTime.tm_mday,
+                localTime.tm_mon + 1, localTime.tm_year + 1900, localTime.tm_hour, localTime.tm_min,
+                localTime.tm_sec);
+  return stamp;
+}
 
 void LogMessage(const char* format, ...) {
-  if (g_LogState < 0) g_LogState = GetProfileInt("Debug", "Log", 0) != 0 ? 1 : 0;
-  if (g_LogState == 0 || g_LogPath.empty()) return;
-  char line[1024];
+  if (!g_Decided) Decide();
+  if (!g_Enabled || g_LogPath.empty()) return;
+  // Append mode creates the file, never truncates it and writes at its end.
+  std::FILE* file = std::fopen(g_LogPath.c_str(), "ab");
+  if (!file) return;
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(line, sizeof(line), format, arguments);
+  std::string line = FormatLogTimeStamp(LocalTimeNow()) + FormatMessage(format, arguments) + "\r\n";
   va_end(arguments);
-  if (FILE* file = std::fopen(g_LogPath.c_str(), "a")) {
-    std::fprintf(file, "%s\n", line);
-    std::fclose(file);
-  }
+  // One write a line, so a reader never sees half a line from this process.
+  std::fwrite(line.data(), 1, line.size(), file);
+  std::fclose(file);
 }

@@ -1,8 +1,10 @@
 #include "app/Texts.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
+#include "app/Profile.h"
 #include "app/StringTable.h"
 
 namespace {
@@ -21,14 +23,53 @@ std::string LoadText(int id) {
   return LoadRawText(id);
 }
 
+std::string FormatText(int id, ...) {
+  const std::string format = LoadText(id);
+  va_list arguments;
+  va_start(arguments, id);
+  va_list copy;
+  va_copy(copy, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format.c_str(), copy);
+  va_end(copy);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format.c_str(), arguments);
+    text.resize(static_cast<std::size_t>(length));
+  }
+  va_end(arguments);
+  return text;
+}
+
 void SetLanguage(int language) { g_Language = language; }
 int GetLanguage() { return g_Language; }
 
+bool IsRussianLocaleName(const std::string& name) {
+  // Only the language and territory count: "ru_RU", optionally followed by ".codeset" or "@modifier".
+  return name.compare(0, 5, "ru_RU") == 0 && (name.size() == 5 || name[5] == '.' || name[5] == '@');
+}
+
 bool IsRussianUser() {
-  // The user's locale as the C library would pick it: LC_ALL, then LC_MESSAGES, then LANG.
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return std::strncmp(value, "ru_RU", 5) == 0;
+  // The locale the C library would use for messages: the first of these that is set decides.
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return IsRussianLocaleName(value);
   }
   return false;
+}
+
+int LanguageFromListIndex(int index) { return index == 1 ? 1 : 0; }
+int ListIndexFromLanguage(int language) { return language == 0 ? 0 : 1; }
+
+int ApplyStartLanguage() {
+  const int language = GetProfileInt("Layout", "Language", IsRussianUser() ? 1 : 0);
+  SetLanguage(language);
+  return ListIndexFromLanguage(language);
+}
+
+int ApplyLanguageChoice(int index) {
+  const int language = LanguageFromListIndex(index);
+  SetLanguage(language);
+  WriteProfileInt("Layout", "Language", language);
+  return language;
 }
