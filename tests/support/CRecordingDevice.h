@@ -1,0 +1,54 @@
+// Power-cut simulation: a device that records every write in order, and an overlay that shows the
+// card as it would be had the power failed after the first k of those writes.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "card/IBlockDevice.h"
+
+struct RecordedWrite {
+  std::uint64_t offset;
+  std::vector<std::uint8_t> bytes;
+};
+
+// Passes everything to the inner device and keeps a copy of each write.
+class CRecordingDevice : public IBlockDevice {
+public:
+  explicit CRecordingDevice(std::unique_ptr<IBlockDevice> inner) : m_Inner(std::move(inner)) {}
+  std::vector<RecordedWrite>& Writes() { return *m_Writes; }
+  std::shared_ptr<std::vector<RecordedWrite>> SharedWrites() { return m_Writes; }
+
+  bool IsRemovable() const override { return m_Inner->IsRemovable(); }
+  std::uint64_t GetSectorCount() const override { return m_Inner->GetSectorCount(); }
+  bool Seek(std::uint64_t offset) override { m_Position = offset; return m_Inner->Seek(offset); }
+  bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override {
+    return m_Inner->Read(buffer, size, moved, error);
+  }
+  bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override;
+  bool Flush() override { return m_Inner->Flush(); }
+
+private:
+  std::unique_ptr<IBlockDevice> m_Inner;
+  std::shared_ptr<std::vector<RecordedWrite>> m_Writes = std::make_shared<std::vector<RecordedWrite>>();
+  std::uint64_t m_Position = 0;
+};
+
+// The base device (the card before the operation) with the first count recorded writes laid over it.
+// Reads see the overlay; writes go to the overlay too, never to the base.
+class COverlayDevice : public IBlockDevice {
+public:
+  COverlayDevice(IBlockDevice& base, const std::vector<RecordedWrite>& writes, std::size_t count);
+
+  bool IsRemovable() const override { return m_Base.IsRemovable(); }
+  std::uint64_t GetSectorCount() const override { return m_Base.GetSectorCount(); }
+  bool Seek(std::uint64_t offset) override { m_Position = offset; return true; }
+  bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override;
+  bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override;
+  bool Flush() override { return true; }
+
+private:
+  IBlockDevice& m_Base;
+  std::vector<RecordedWrite> m_Overlay;
+  std::uint64_t m_Position = 0;
+};
