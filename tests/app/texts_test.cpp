@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CMemoryProfile.h"
+#include "app/StringTable.h"
+#include "app/Texts.h"
+
+namespace {
+
+struct TextCase {
+  int id;
+  const char* english;
+  const char* russian;
+};
+
+// Every text with an id that the user can see, as the documents give it in both languages.
+const TextCase TEXT_CASES[] = {
+    {2021, "Refresh", "Обновить"},
+    {2001, "Read clip <-", "Считать видеоклип <-"},
+    {2002, "Format", "Форматировать"},
+    {2003, "Abort", "Прервать"},
+    {2004, "Write clip ->", "Записать видеоклип ->"},
+    {2005, "Delete clip", "Удалить видеоклип"},
+    {2008, "Preview clip", "Смотреть видеоклип"},
+    {2007, "Preview", "Просмотр"},
+    {2006, "Open clip", "Открыть видеоклип"},
+    {2025, "Loop", "Цикл"},
+    {2017, "Create clock", "Создать часы"},
+    {2020, "Write clock from file", "Записать часы из файла"},
+    {2019, "Read clock to file", "Считать часы в файл"},
+    {2009, "Clip", "Видеоклип"},
+    {2010, "File", "Файл"},
+    {2011, "Total", "Объем"},
+    {2012, "Memory cards", "Карты памяти"},
+    {2013, "Current memory card", "Текущая карта памяти"},
+    {2014, "Capacity", "Емкость"},
+    {2015, "Free", "Свободно"},
+    {2016, "Clips", "Видеоклипы"},
+    {2018, "Clock", "Часы"},
+    {2029, "Clock background", "Фон часов "},
+    {10035, "Not formatted", "Не отформатирована"},
+    {10037, "Empty", "Нет"},
+    {1080, "Hour's hand", "Часовая стрелка"},
+    {1081, "Minute's hand", "Минутная стрелка"},
+    {1082, "Second's hand", "Секундная стрелка"},
+    {1083, "Marker", "Разметка"},
+    {1084, "Light source", "Источник света"},
+    {1085, "Hand's height", "Высота стрелок"},
+    {1087, "Shadows", "Тени от стрелок"},
+    {1088, "Different height hands", "Стрелки разной высоты"},
+    {2089, "Options", "Опции"},
+    {2090, "Min/Hour hands precision (sec)", "Шаг мин/час. стрелок (сек)"},
+    {2091, "Generate preview only", "Только preview"},
+    {10066, "Clock properties", "Параметры часов"},
+    {10067, "left", "слева"},
+    {10068, "center", "в центре"},
+    {10069, "right", "справа"},
+    {10070, "top", "сверху"},
+    {10071, "center", "в центре"},
+    {10072, "bottom", "снизу"},
+    {4001, ">", ">"},
+    {4002, "[]", "[]"},
+    {4003, "X", "X"},
+    {10022, "All supported file types", "Все поддерживаемые форматы"},
+    {10023, "All files", "Все файлы"},
+    {10024, "TGA picture files", "Файлы изображений TGA"},
+    {10025, "BMP picture files", "Файлы изображений BMP"},
+    {10026, "DV video files", "Файлы видео DV"},
+    {10027, "AVI video files", "Файлы видео AVI"},
+    {10028, "Clock files", "Файлы часов"},
+    {10010, "Can't open file:\n\n%1", "Ошибка открытия файла:\n\n%1"},
+    {10011, "Can't read file:\n\n%1\n\nFile doesn't contain 720x576 DV video stream.", "Ошибка чтения файла:\n\n%1\n\nФайл не содержит DV видео поток 720x576."},
+    {10013, "No rights to access memory card!\nPlease login using Administrator account rights.", "Отсутствуют права доступа к картам памяти!\nПожалуйста войдите в систему с правами администратора."},
+    {10014, "No rights to access memory card!\nThis software works only under\nWindows NT/2000/2003/XP!", "Отсутствуют права доступа к картам памяти!\nПрограмма может работать только под Windows NT, 2000, 2003 или XP."},
+    {10015, "Memory card access error!", "Ошибка доступа к карте памяти!"},
+    {10016, "Memory card write error!\nPlease ensure that memory card is not write-protected.", "Ошибка записи на карту памяти!\n\nПроверьте, выключена ли защита от записи."},
+    {10030, "Formatting complete.\n\nMemory card is ready.", "Форматирование завершено.\n\nКарта памяти готова к использованию."},
+    {10031, "Warning: all data from the memory card will be deleted!\n\nFormat memory card?", "Предупреждение: все данные с карты памяти будут удалены!\n\nОтформатировать карту?"},
+    {10032, "Delete clip %02d?", "Удалить клип %02d?"},
+    {10033, "Replace clip at slot %02d?", "Записать видеоклип в ячейку %02d?"},
+    {10034, "Delete clock background?", "Удалить фон часов?"},
+    {10038, "Operation aborted.", "Операция прервана."},
+    {10039, "Write completed.", "Запись завершена."},
+    {10040, "Replace clock background?", "Заменить фон часов?"},
+    {10041, "AVI file contains an audio track.\nDo you want to convert file to DV format?", "AVI файл содержит отдельную звуковую дорожку.\nКонвертировать файл в формат DV?"},
+    {10042, "Warning: preview function requires DirectX version 8.0 or later!", "Предупреждение: Функция предварительного просмотра\nтребует установки DirectX версии 8.0 или выше!"},
+    {10043, "Conversion failed! Invalid file format.", "Ошибка при конвертировании файла!"},
+    {10044, "Not enough room for copy!", "Недостаточно места для записи видеоклипа!"},
+    {10047, "Write clock to flash card?", "Записать часы на карту памяти?"},
+    {10060, "Error opening file:\n\n%s", "Ошибка открытия файла:\n\n%s"},
+    {10061, "Unsupported file format:\n\n%s\n\nOnly 16/24/32 bits per pixel BMP and TGA files are supported.", "Неверный формат файла:\n\n%s\n\nПрограмма может работать только с файлами изображений\nформата BMP или TGA 16/24/32 бита на пиксел."},
+    {10062, "Invalid file format:\n\n%s", "Неверный формат файла:\n\n%s"},
+    {10063, "Invalid image file dimensions:\n\n%s\n\n\nPlease use %d x %d pixels image files.", "Неверный размер изображения!\n\n%s\n\nПожалуйста, используйте изображения размером %d x %d."},
+    {10064, "Can't determine hands center point!", "Невозможно определить центр оси стрелок!"},
+    {10065, "Hands center point coordinates are beyound range!", "Координаты центра оси стрелок лежат вне допустимого диапазона!"},
+};
+
+class TextsTest : public ::testing::Test {
+protected:
+  void TearDown() override { SetLanguage(0); }
+};
+
+TEST_F(TextsTest, EveryTextInBothLanguages) {
+  for (const TextCase& text : TEXT_CASES) {
+    SetLanguage(0);
+    EXPECT_EQ(LoadText(text.id), text.english) << text.id;
+    SetLanguage(1);
+    EXPECT_EQ(LoadText(text.id), text.russian) << text.id;
+    EXPECT_EQ(LoadRawText(text.id + RUSSIAN_OFFSET), text.russian) << text.id;
+  }
+}
+
+TEST_F(TextsTest, TableHasEachIdOnceAndNothingUndocumented) {
+  std::set<int> documented = {APPLICATION_TITLE_ID};
+  for (const TextCase& text : TEXT_CASES) {
+    documented.insert(text.id);
+    documented.insert(text.id + RUSSIAN_OFFSET);
+  }
+  std::set<int> seen;
+  for (std::size_t i = 0; i < STRING_TABLE_SIZE; ++i) {
+    EXPECT_TRUE(seen.insert(STRING_TABLE[i].id).second) << "duplicate id " << STRING_TABLE[i].id;
+    EXPECT_TRUE(documented.count(STRING_TABLE[i].id)) << "undocumented id " << STRING_TABLE[i].id;
+  }
+  EXPECT_EQ(seen, documented);
+}
+
+TEST_F(TextsTest, LineBreaksAndTrailingSpaceAreKept) {
+  EXPECT_EQ(LoadText(10063), "Invalid image file dimensions:\n\n%s\n\n\nPlease use %d x %d pixels image files.");
+  SetLanguage(1);
+  EXPECT_EQ(LoadText(2029), "Фон часов ");
+}
+
+TEST_F(TextsTest, ApplicationTitleIsTheSameInBothLanguages) {
+  EXPECT_EQ(LoadText(APPLICATION_TITLE_ID), "Vintrel");
+  SetLanguage(1);
+  EXPECT_EQ(LoadText(APPLICATION_TITLE_ID), "Vintrel");
+  EXPECT_EQ(LoadRawText(APPLICATION_TITLE_ID + RUSSIAN_OFFSET), "");
+}
+
+TEST_F(TextsTest, AnyNonZeroLanguageIsRussianWithoutFallback) {
+  SetLanguage(2);
+  EXPECT_EQ(LoadText(10015), "Ошибка доступа к карте памяти!");
+  // A Russian id looked up as English goes another 1000 up and finds nothing: no fallback to
+  // the English text or to the id itself.
+  EXPECT_EQ(LoadText(11015), "");
+  EXPECT_EQ(LoadText(12345), "");
+  SetLanguage(0);
+  EXPECT_EQ(LoadText(12345), "");
+}
+
+TEST_F(TextsTest, CaptionsAreTheMainWindowControlsInOrderAndAllTranslated) {
+  EXPECT_EQ(CAPTION_CONTROL_IDS.front(), 2021);
+  EXPECT_EQ(CAPTION_CONTROL_IDS.back(), 2018);
+  for (int id : CAPTION_CONTROL_IDS) {
+    SetLanguage(0);
+    const std::string english = LoadText(id);
+    SetLanguage(1);
+    EXPECT_FALSE(english.empty()) << id;
+    EXPECT_NE(LoadText(id), english) << id;
+  }
+}
+
+TEST_F(TextsTest, FormatTextFillsPrintfPlaceholdersInTheCurrentLanguage) {
+  EXPECT_EQ(FormatText(10032, 3), "Delete clip 03?");
+  EXPECT_EQ(FormatText(10063, "/tmp/a.bmp", 720, 576),
+            "Invalid image file dimensions:\n\n/tmp/a.bmp\n\n\nPlease use 720 x 576 pixels image files.");
+  SetLanguage(1);
+  EXPECT_EQ(FormatText(10033, 8), "Записать видеоклип в ячейку 08?");
+  // A path longer than any fixed buffer comes through whole.
+  const std::string path(5000, 'p');
+  EXPECT_EQ(FormatText(10060, path.c_str()), "Ошибка открытия файла:\n\n" + path);
+}
+
+TEST(LocaleTest, OnlyRussiaRussianCounts) {
+  const struct {
+    const char* name;
+    bool russian;
+  } cases[] = {
+      {"ru_RU", true},         {"ru_RU.UTF-8", true}, {"ru_RU.KOI8-R@x", true}, {"ru_UA.UTF-8", false},
+      {"ru", false},           {"ru_RUS", false},     {"en_US.UTF-8", false},   {"C", false},
+      {"", false},             {"be_BY", false},
+  };
+  for (const auto& entry : cases) EXPECT_EQ(IsRussianLocaleName(entry.name), entry.russian) << entry.name;
+}
+
+// Sets the locale variables for one test and restores them afterwards.
+class LocaleEnvironmentTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const char* name : NAMES) {
+      const char* value = std::getenv(name);
+      m_Saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+      ::unsetenv(name);
+    }
+  }
+  void TearDown() override {
+    for (std::size_t i = 0; i < NAMES.size(); ++i) {
+      if (m_Saved[i]) ::setenv(NAMES[i], m_Saved[i]->c_str(), 1);
+      else ::unsetenv(NAMES[i]);
+    }
+    SetLanguage(0);
+  }
+  static constexpr std::array<const char*, 3> NAMES = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::vector<std::optional<std::string>> m_Saved;
+};
+
+TEST_F(LocaleEnvironmentTest, FirstSetVariableDecides) {
+  EXPECT_FALSE(IsRussianUser());
+  ::setenv("LANG", "ru_RU.UTF-8", 1);
+  EXPECT_TRUE(IsRussianUser());
+  ::setenv("LC_MESSAGES", "en_GB.UTF-8", 1);
+  EXPECT_FALSE(IsRussianUser());
+  ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
+  EXPECT_TRUE(IsRussianUser());
+}
+
+TEST_F(LocaleEnvironmentTest, StartLanguageComesFromTheSettingElseFromTheLocale) {
+  CMemoryProfile profile;
+  ::setenv("LANG", "ru_RU.UTF-8", 1);
+  EXPECT_EQ(ApplyStartLanguage(), 1);
+  EXPECT_EQ(GetLanguage(), 1);
+  ::setenv("LANG", "uk_UA.UTF-8", 1);
+  EXPECT_EQ(ApplyStartLanguage(), 0);
+  EXPECT_EQ(GetLanguage(), 0);
+  // The setting wins over the locale, and a hand-edited 2 is kept as read and shows Russian.
+  profile.WriteInt("Layout", "Language", 2);
+  EXPECT_EQ(ApplyStartLanguage(), 1);
+  EXPECT_EQ(GetLanguage(), 2);
+  EXPECT_EQ(LoadText(2003), "Прервать");
+  // Reading never writes the setting.
+  CMemoryProfile fresh;
+  ApplyStartLanguage();
+  EXPECT_FALSE(fresh.Has("Layout", "Language"));
+}
+
+TEST_F(LocaleEnvironmentTest, PickingALanguageStoresZeroOrOneAtOnce) {
+  CMemoryProfile profile;
+  EXPECT_EQ(ApplyLanguageChoice(1), 1);
+  EXPECT_EQ(profile.GetInt("Layout", "Language", -1), 1);
+  EXPECT_EQ(LoadText(10037), "Нет");
+  EXPECT_EQ(ApplyLanguageChoice(0), 0);
+  EXPECT_EQ(profile.GetInt("Layout", "Language", -1), 0);
+  EXPECT_EQ(LoadText(10037), "Empty");
+  // No selection (-1) is English.
+  EXPECT_EQ(ApplyLanguageChoice(-1), 0);
+}
+
+}  // namespace
