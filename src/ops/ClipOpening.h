@@ -1,0 +1,10 @@
+// Opening a clip file as the current clip: the open dialog, the conversion offer for AVI files whose
+// audio lies in a separate track, the DV frame test and the clip preview.
+#pragma once
+
+class CCardSession;
+
+// "Open clip": asks for a file, makes it the current clip file and loads it.
+void OnOpenClip(CCardSession& session);
+// Opens the current clip file (session.m_ClipPath) in the current clip and shows its middle frame.
+void LoadClip(CCardSession& session);

@@ -1,0 +1,15 @@
+// Clips already on the card: reading one back into a raw DV file, deleting, and moving between slots.
+// None of them moves clip data; deleting and moving change only the directory (and title frames).
+#pragma once
+
+class CCardSession;
+
+// "Read clip <-": the selected slot's frames (title frame left out) into a raw DV file, which then
+// becomes the current clip.
+void OnReadClip(CCardSession& session);
+// "Delete clip" and the Delete key: DeleteSlot of the selected slot, asking first.
+void OnDeleteClip(CCardSession& session);
+// Empties slot (0..8) and writes the directory. False only when the user declined.
+bool DeleteSlot(CCardSession& session, int slot, bool silent);
+// Moves the clip of source (1..8) to target (1..8), swapping when target holds a clip.
+void MoveSlot(CCardSession& session, int source, int target);
