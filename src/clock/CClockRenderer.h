@@ -1,0 +1,106 @@
+// Renders the clock hands for one second of the twelve-hour dial: each hand turned about the centre,
+// stretched by 16/15 vertically, with an optional shadow, put together on a clear 720 x 576 picture.
+#pragma once
+#include <array>
+
+#include "clock/CPicture.h"
+
+// The wizard's clock options, as list indexes of its combo boxes.
+struct ClockOptions {
+  bool shadows = true;
+  int lightHorizontal = 0;  // 0 left, 1 center, 2 right
+  int lightVertical = 0;    // 0 top, 1 center, 2 bottom
+  int handHeight = 5;       // 0..7, shown as "1".."8"
+  bool differentHeights = true;
+  int precision = 2;        // 0..5: 60, 30, 15, 10, 5, 1 seconds
+};
+
+// Inclusive pixel rectangle; a hand box may reach beyond the picture.
+struct ClockRectangle {
+  int left = 0;
+  int top = 0;
+  int right = -1;
+  int bottom = -1;
+};
+
+// Hand indexes of the renderer's per-hand state (also the order of the shadow heights).
+constexpr int SECOND_HAND = 0;
+constexpr int MINUTE_HAND = 1;
+constexpr int HOUR_HAND = 2;
+
+// Seconds shown per step of the hour and minute hands, by precision index.
+int PrecisionSeconds(int precision);
+// Steps per revolution N for a precision index (stored as doubles).
+double StepsPerRevolution(int precision);
+// The three hand angles for hand times in whole seconds, computed exactly as the dial needs them.
+double HourAngle(int hourHandTime);
+double MinuteAngle(int minuteHandTime);
+double SecondAngle(int secondHandTime);
+// Hand time triples for dial time h:m:s (h 0..11).
+inline int HourHandTime(int hour, int minute, int second) { return 3600 * hour + 60 * minute + second; }
+inline int MinuteHandTime(int minute, int second) { return 60 * minute + second; }
+
+class CClockRenderer {
+public:
+  CClockRenderer() = default;
+  CClockRenderer(const CClockRenderer&) = delete;
+  CClockRenderer& operator=(const CClockRenderer&) = delete;
+
+  // Starts a run. The hand pictures (720 x 576) are not copied: they must outlive the run.
+  // Option indexes outside their lists are taken as the defaults.
+  void Prepare(const CPicture& hourHand, const CPicture& minuteHand, const CPicture& secondHand, int centreX,
+               int centreY, const ClockOptions& options);
+  // The composite for one second (times in whole seconds: hour hand 0..43199, minute hand 0..3599,
+  // second hand 0..59). Valid until the next call.
+  const CPicture& RenderSecond(int hourHandTime, int minuteHandTime, int secondHandTime);
+
+  // Redraws the hour or minute hand only when RenderSecond would; a worker that joins a run midway
+  // uses ForceHand to bring a hand to the time at which the serial run last drew it.
+  bool NeedsRender(int hand, double angle) const;
+  void ForceHand(int hand, int handTime);
+  // Renders the composite from the hands as they stand, with the second hand at its time.
+  const CPicture& Compose(int secondHandTime);
+
+  // Reference mode: whole-frame fills, shifts and darkening exactly as described, for comparison in
+  // tests; the default works only on the rectangles that can change and gives the same pictures.
+  void SetWholeFrames(bool on) { m_WholeFrames = on; }
+
+  // Inspection for tests.
+  int GetRenderCount(int hand) const { return m_Hands[hand].renderCount; }
+  const ClockRectangle& GetHandBox(int hand) const { return m_Hands[hand].box; }
+  const ClockRectangle& GetRectangle(int hand) const { return m_Hands[hand].rectangle; }
+  int GetShadowX(int hand) const { return m_Hands[hand].shadowX; }
+  int GetShadowY(int hand) const { return m_Hands[hand].shadowY; }
+  double GetStepAngle() const { return m_StepAngle; }
+
+  // The hand box of a hand picture: its non-see-through part widened by 16 on every side.
+  static ClockRectangle FindHandBox(const CPicture& hand);
+
+private:
+  struct Hand {
+    const CPicture* source = nullptr;
+    ClockRectangle box;
+    ClockRectangle rectangle;       // where the rotated picture may hold pixels
+    ClockRectangle lastRectangle;   // what the fast path must clear before the next rendering
+    ClockRectangle composedRectangle;
+    int shadowX = 0;
+    int shadowY = 0;
+    double lastAngle = 0.0;
+    int renderCount = 0;
+    CPicture rotated;
+    CPicture shadow;
+  };
+
+  void RenderHand(Hand& hand, double angle);
+  void RotateHand(Hand& hand, double angle);
+  void CastShadow(Hand& hand);
+  void ClearRectangle(CPicture& picture, const ClockRectangle& rectangle);
+
+  std::array<Hand, 3> m_Hands;
+  int m_CentreX = 0;
+  int m_CentreY = 0;
+  bool m_Shadows = false;
+  double m_StepAngle = 0.0;
+  bool m_WholeFrames = false;
+  CPicture m_Composite;
+};
