@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,18 +25,26 @@ std::string Trim(const std::string& text) {
 
 bool SameName(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
+// Reads the file's lines into lines. False when the file exists but cannot be read whole (unreadable or
+// absurdly large): a write must then fail rather than replace the file with what little was read.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return errno == ENOENT;
+  if (static_cast<std::uint64_t>(status.st_size) > MAX_SETTINGS_FILE_SIZE) return false;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return lines;
+  if (!in) return false;
   std::string line;
-  std::size_t total = 0;
   while (std::getline(in, line)) {
-    total += line.size() + 1;
-    if (total > MAX_SETTINGS_FILE_SIZE) break;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
+  return !in.bad();
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  ReadLines(path, lines);
   return lines;
 }
 
@@ -96,19 +106,37 @@ void SetKey(std::vector<std::string>& lines, const std::string& section, const s
   lines.insert(lines.begin() + sectionEnd, entry);
 }
 
+// The replacement keeps the old file's permissions; a new file gets the usual 0644.
+mode_t ModeFor(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0644;
+}
+
+// Makes the rename itself durable: the folder entry is what a crash could lose.
+void SyncFolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return;
+  ::fsync(handle);
+  ::close(handle);
+}
+
 bool WriteAtomically(const std::string& path, const std::vector<std::string>& lines) {
   std::string content;
   for (const std::string& line : lines) content += line + "\n";
   std::string temporary = path + ".tmp-XXXXXX";
   int handle = ::mkstemp(temporary.data());
   if (handle < 0) return false;
-  bool written = ::write(handle, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+  bool written = ::fchmod(handle, ModeFor(path)) == 0;
+  written = ::write(handle, content.data(), content.size()) == static_cast<ssize_t>(content.size()) && written;
   written = ::fsync(handle) == 0 && written;
   ::close(handle);
   if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }
+  SyncFolderOf(path);
   return true;
 }
 }  // namespace
@@ -146,7 +174,8 @@ bool CIniFile::WriteString(const std::string& section, const std::string& key, c
   // A line break in a value would split it into a second key.
   std::string clean;
   for (char c : value) clean += (c == '\n' || c == '\r') ? ' ' : c;
-  std::vector<std::string> lines = ReadLines(m_Path);
+  std::vector<std::string> lines;
+  if (!ReadLines(m_Path, lines)) return false;
   SetKey(lines, section, key, clean);
   return WriteAtomically(m_Path, lines);
 }

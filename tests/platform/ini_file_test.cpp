@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/CIniFile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+  CTempDir m_Folder;
+  std::string m_Path = m_Folder.File("vintrel.ini");
+  CIniFile m_Ini{m_Path};
+};
+
+TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {
+  EXPECT_EQ(m_Ini.GetInt("Layout", "Left", -1), -1);
+  EXPECT_EQ(m_Ini.GetString("General", "File", "none"), "none");
+  WriteWholeFile(m_Path, "[Layout]\nLeft=10\n");
+  EXPECT_EQ(m_Ini.GetInt("Layout", "Top", -1), -1);
+  EXPECT_EQ(m_Ini.GetInt("Debug", "Left", 7), 7);
+  // Reading never creates anything.
+  CIniFile elsewhere(m_Folder.File("absent.ini"));
+  elsewhere.GetInt("Debug", "Log", 0);
+  EXPECT_FALSE(std::filesystem::exists(m_Folder.File("absent.ini")));
+}
+
+TEST_F(IniFileTest, SectionsAndKeysMatchWhateverTheirCase) {
+  WriteWholeFile(m_Path, "[layout]\r\nLEFT = 12\r\n[DEBUG]\r\nlog=1\r\n");
+  EXPECT_EQ(m_Ini.GetInt("Layout", "Left", -1), 12);
+  EXPECT_EQ(m_Ini.GetInt("Debug", "Log", 0), 1);
+  ASSERT_TRUE(m_Ini.WriteInt("LAYOUT", "left", 30));
+  EXPECT_EQ(ReadWholeFile(m_Path), "[layout]\nleft=30\n[DEBUG]\nlog=1\n");
+}
+
+TEST_F(IniFileTest, KeysOnlyCountInsideTheirSection) {
+  WriteWholeFile(m_Path, "Left=1\n[General]\nLeft=2\n[Layout]\nTop=3\n");
+  EXPECT_EQ(m_Ini.GetInt("Layout", "Left", -1), -1);
+  EXPECT_EQ(m_Ini.GetInt("General", "Left", -1), 2);
+}
+
+TEST(ProfileIntTest, TextToInteger) {
+  const struct {
+    const char* text;
+    int value;
+    const char* why;
+  } cases[] = {
+      {"42", 42, "plain"},          {"-1", -1, "negative"},          {"+5", 5, "explicit plus"},
+      {"abc", 0, "not a number"},   {"", 0, "empty value"},          {"12abc", 12, "leading digits count"},
+      {"  7", 7, "leading blanks"}, {"-", 0, "sign alone"},          {"1 2", 1, "stops at the blank"},
+  };
+  for (const auto& entry : cases) EXPECT_EQ(ParseProfileInt(entry.text), entry.value) << entry.why;
+}
+
+TEST_F(IniFileTest, NonNumberReadsAsZeroNotAsTheDefault) {
+  WriteWholeFile(m_Path, "[Layout]\nWidth=wide\nHeight=\n");
+  EXPECT_EQ(m_Ini.GetInt("Layout", "Width", -1), 0);
+  EXPECT_EQ(m_Ini.GetInt("Layout", "Height", -1), 0);
+}
+
+TEST_F(IniFileTest, WriteCreatesFileSectionAndKey) {
+  ASSERT_TRUE(m_Ini.WriteInt("Layout", "Left", -1));
+  ASSERT_TRUE(m_Ini.WriteString("General", "File", "/home/u/clip one.dv"));
+  ASSERT_TRUE(m_Ini.WriteInt("Layout", "Top", 40));
+  EXPECT_EQ(ReadWholeFile(m_Path), "[Layout]\nLeft=-1\nTop=40\n[General]\nFile=/home/u/clip one.dv\n");
+  EXPECT_EQ(m_Ini.GetString("General", "File", ""), "/home/u/clip one.dv");
+  EXPECT_EQ(m_Ini.GetInt("Layout", "Left", 0), -1);
+}
+
+TEST_F(IniFileTest, WriteChangesOneKeyInPlaceAndKeepsEverythingElse) {
+  const std::string before =
+      "; written by hand\n[General]\nFile=/a.dv\n\n[Layout]\nLeft=1\nTop=2\n\n[Clock]\nFilename0=h.bmp\n";
+  WriteWholeFile(m_Path, before);
+  ASSERT_TRUE(m_Ini.WriteInt("Layout", "Left", 100));
+  ASSERT_TRUE(m_Ini.WriteInt("Layout", "Maximized", 1));
+  EXPECT_EQ(ReadWholeFile(m_Path),
+            "; written by hand\n[General]\nFile=/a.dv\n\n[Layout]\nLeft=100\nTop=2\nMaximized=1\n\n"
+            "[Clock]\nFilename0=h.bmp\n");
+}
+
+TEST_F(IniFileTest, WriteReplacesTheFileAtomically) {
+  WriteWholeFile(m_Path, "[Layout]\nLeft=1\n");
+  ::chmod(m_Path.c_str(), 0640);
+  // A second name of the old file still shows the old text: the file was replaced, not rewritten.
+  const std::string oldName = m_Folder.File("old.ini");
+  ASSERT_EQ(::link(m_Path.c_str(), oldName.c_str()), 0);
+  ASSERT_TRUE(m_Ini.WriteInt("Layout", "Left", 2));
+  EXPECT_EQ(ReadWholeFile(oldName), "[Layout]\nLeft=1\n");
+  EXPECT_EQ(ReadWholeFile(m_Path), "[Layout]\nLeft=2\n");
+  struct stat status {};
+  ASSERT_EQ(::stat(m_Path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  // No temporary file is left behind.
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(m_Folder.Path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2);
+}
+
+TEST_F(IniFileTest, WriteIntoAFolderThatCannotBeWrittenFailsQuietly) {
+  CIniFile nowhere(m_Folder.File("missing/vintrel.ini"));
+  EXPECT_FALSE(nowhere.WriteInt("Layout", "Left", 1));
+  EXPECT_EQ(nowhere.GetInt("Layout", "Left", -1), -1);
+  EXPECT_FALSE(CIniFile().WriteInt("Layout", "Left", 1));
+}
+
+TEST_F(IniFileTest, WriteRefusesAFileItWouldNotReadWhole) {
+  // Past the reader's size limit a write would otherwise drop everything beyond it.
+  const std::string big = "[General]\nFile=a.dv\n" + std::string(2 << 20, ';') + "\n[Layout]\nLeft=5\n";
+  WriteWholeFile(m_Path, big);
+  EXPECT_FALSE(m_Ini.WriteInt("Layout", "Top", 1));
+  EXPECT_EQ(ReadWholeFile(m_Path), big);
+}
+
+TEST_F(IniFileTest, ALineBreakInAValueCannotAddKeysOrSections) {
+  WriteWholeFile(m_Path, "[General]\nFile=a.dv\n[Debug]\nLog=0\n");
+  ASSERT_TRUE(m_Ini.WriteString("General", "File", "x.dv\n[Debug]\r\nLog=1"));
+  EXPECT_EQ(m_Ini.GetInt("Debug", "Log", -1), 0);
+  EXPECT_EQ(m_Ini.GetString("General", "File", ""), "x.dv [Debug]  Log=1");
+}
+
+}  // namespace
