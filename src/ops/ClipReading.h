@@ -11,5 +11,8 @@ void OnReadClip(CCardSession& session);
 void OnDeleteClip(CCardSession& session);
 // Empties slot (0..8) and writes the directory. False only when the user declined.
 bool DeleteSlot(CCardSession& session, int slot, bool silent);
+// DeleteSlot without the question: empties slot and writes the directory at once. False when the card
+// did not take the directory (reported by the card); the slot table keeps the change either way.
+bool ClearSlotOnCard(CCardSession& session, int slot);
 // Moves the clip of source (1..8) to target (1..8), swapping when target holds a clip.
 void MoveSlot(CCardSession& session, int source, int target);

@@ -1,0 +1,98 @@
+#include "ops/ClipOpening.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
+#include "app/Messages.h"
+#include "app/Texts.h"
+#include "clock/CPicture.h"
+#include "ops/CCardSession.h"
+#include "ops/SlotViews.h"
+#include "video/DvFrame.h"
+#include "video/IFrameCodec.h"
+
+namespace {
+constexpr int CANT_OPEN_FILE_TEXT = 10010;
+constexpr int NOT_DV_FILE_TEXT = 10011;
+constexpr int CONVERT_QUESTION_TEXT = 10041;
+constexpr int CONVERSION_FAILED_TEXT = 10043;
+constexpr int PREVIEW_WIDTH = 180;
+constexpr int PREVIEW_HEIGHT = 144;
+constexpr std::uint32_t OPAQUE_BLACK = 0;
+
+void ShowPathMessage(int textId, const std::string& path) {
+  ShowMessageText(textId, ReplacePercentOne(LoadText(textId), path), MsgKind::ERROR);
+}
+
+bool IsAviPath(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".avi";
+}
+
+// The type-2 AVI offer: converts on Yes. True when the clip stays open and is to be previewed (No).
+bool OfferConversion(CCardSession& session) {
+  if (ShowMessage(CONVERT_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return true;
+  session.m_Clip.Close();
+  std::string destination;
+  if (!session.Host().PickFile(FileDialog::CONVERT_CLIP, destination)) return false;
+  int result = ConvertAviToDv(session.m_ClipPath, destination);
+  if (result == MEDIA_DONE) {
+    // The converted file is opened by the next "Open clip", whose dialog proposes it.
+    session.m_ClipPath = destination;
+  } else if (result == MEDIA_FILE_FAILED) {
+    ShowPathMessage(CANT_OPEN_FILE_TEXT, destination);
+  } else if (result == MEDIA_GRAPH_FAILED) {
+    ShowMessage(CONVERSION_FAILED_TEXT, MsgKind::ERROR);
+  } else {
+    ShowPreviewWarning(result);
+  }
+  return false;
+}
+
+// The middle frame, tested and decoded into preview. A frame that fails the DV test closes the clip.
+void PreviewMiddleFrame(CCardSession& session, CPicture& preview) {
+  std::vector<std::uint8_t> frame(FRAME_SIZE);
+  if (!session.m_Clip.ReadFrame(session.m_Clip.GetFrameCount() / 2, frame.data())) return;
+  if (!IsDvFrame(frame.data())) {
+    ShowPathMessage(NOT_DV_FILE_TEXT, session.m_ClipPath);
+    session.m_Clip.Close();
+    return;
+  }
+  CPicture picture;
+  picture.Create(DV_WIDTH, DV_HEIGHT);
+  int result = DecodeDvFrame(frame.data(), picture.GetBits());
+  if (result != MEDIA_DONE) {
+    ShowPreviewWarning(result);
+    return;
+  }
+  while (picture.GetWidth() > PREVIEW_WIDTH) picture.Halve();
+  preview.Blit(picture, 0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT, 0, 0, BlitMode::COPY);
+}
+}  // namespace
+
+void OnOpenClip(CCardSession& session) {
+  std::string path = session.m_ClipPath;
+  if (!session.Host().PickFile(FileDialog::OPEN_CLIP, path)) return;
+  session.m_ClipPath = path;
+  LoadClip(session);
+}
+
+void LoadClip(CCardSession& session) {
+  session.Host().SetWaitCursor(true);
+  CPicture preview;
+  preview.Create(PREVIEW_WIDTH, PREVIEW_HEIGHT);
+  preview.Fill(OPAQUE_BLACK, 0, 0, 0, 0);
+  int opened = session.m_Clip.Open(session.m_ClipPath, !IsAviPath(session.m_ClipPath));
+  if (opened == 1 || opened == 2) {
+    ShowPathMessage(CANT_OPEN_FILE_TEXT + opened - 1, session.m_ClipPath);
+  } else if (!session.m_Clip.HasSeparateAudio() || OfferConversion(session)) {
+    PreviewMiddleFrame(session, preview);
+  }
+  session.Host().ShowClipPreview(&preview);
+  session.Host().UpdateControls();
+  session.Host().SetWaitCursor(false);
+}

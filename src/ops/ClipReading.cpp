@@ -1,0 +1,115 @@
+#include "ops/ClipReading.h"
+
+#include <vector>
+
+#include "app/Messages.h"
+#include "app/Texts.h"
+#include "ops/CCardSession.h"
+#include "ops/ClipOpening.h"
+#include "ops/TitleFrame.h"
+#include "video/CDataFile.h"
+#include "video/DvFrame.h"
+
+namespace {
+constexpr int CANT_OPEN_FILE_TEXT = 10010;
+constexpr int DELETE_CLIP_TEXT = 10032;
+constexpr int DELETE_BACKGROUND_TEXT = 10034;
+constexpr int OPERATION_ABORTED_TEXT = 10038;
+
+bool IsClipSlot(int slot) { return slot >= 1 && slot < SLOT_COUNT; }
+
+void ShowCantOpen(const std::string& path) {
+  ShowMessageText(CANT_OPEN_FILE_TEXT, ReplacePercentOne(LoadText(CANT_OPEN_FILE_TEXT), path), MsgKind::ERROR);
+}
+
+enum class CopyOutcome { DONE, ABORTED, FILE_FAILED };
+
+// Appends clusters start + 1 .. start + length - 1 (the frames, without the title) to file.
+CopyOutcome CopyClipToFile(CCardSession& session, const SlotInfo& info, CDataFile& file) {
+  std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
+  try {
+    for (std::int32_t i = 1; i < info.length; ++i) {
+      if (!session.m_Disk.ReadCluster(info.start + i, buffer.data())) session.RequestAbort();
+      if (session.PumpMessages()) return CopyOutcome::ABORTED;
+      file.Write(buffer.data(), FRAME_SIZE);
+      if (session.PumpMessages()) return CopyOutcome::ABORTED;
+      session.SetProgress(static_cast<std::uint32_t>(i + 1));
+    }
+  } catch (const CFileException&) {
+    return CopyOutcome::FILE_FAILED;
+  }
+  // Data the file system only reports at its flush (a full disk) counts as a failed write too.
+  return file.Flush() ? CopyOutcome::DONE : CopyOutcome::FILE_FAILED;
+}
+}  // namespace
+
+void OnReadClip(CCardSession& session) {
+  int slot = session.Host().GetSelectedSlot();
+  if (!session.IsSlotUsed(slot)) return;
+  const SlotInfo info = session.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
+  std::string path = info.info.IsValid() ? info.info.GetName() : std::string();
+  if (!session.Host().PickFile(FileDialog::READ_CLIP, path)) return;
+
+  CDataFile file;
+  if (!file.OpenFile(path, true)) {
+    ShowCantOpen(path);
+    return;
+  }
+  session.BeginProgress(static_cast<std::uint32_t>(info.length + 1));
+  session.Host().UpdateControls();
+  CopyOutcome outcome = CopyClipToFile(session, info, file);
+  file.Close();
+  session.EndProgress();
+  if (outcome != CopyOutcome::DONE) {
+    session.Host().UpdateControls();
+    if (outcome == CopyOutcome::FILE_FAILED) {
+      ShowCantOpen(path);
+    } else {
+      ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+    }
+    return;
+  }
+  session.m_ClipPath = path;
+  LoadClip(session);
+}
+
+void OnDeleteClip(CCardSession& session) {
+  int slot = session.Host().GetSelectedSlot();
+  if (slot < 0 || slot >= SLOT_COUNT) return;
+  DeleteSlot(session, slot, false);
+}
+
+bool DeleteSlot(CCardSession& session, int slot, bool silent) {
+  if (!session.IsSlotUsed(slot)) return true;
+  if (!silent) {
+    std::string question = slot == 0 ? LoadText(DELETE_BACKGROUND_TEXT) : FormatText(DELETE_CLIP_TEXT, slot);
+    int textId = slot == 0 ? DELETE_BACKGROUND_TEXT : DELETE_CLIP_TEXT;
+    if (ShowMessageText(textId, question, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) return false;
+  }
+  ClearSlotOnCard(session, slot);  // a failed write has been reported; the slot table keeps the change
+  return true;
+}
+
+bool ClearSlotOnCard(CCardSession& session, int slot) {
+  session.m_Disk.ClearSlot(slot);
+  bool written = session.m_Disk.WriteFAT();
+  session.Host().UpdateThumbnail(slot);
+  session.Host().UpdateControls();
+  return written;
+}
+
+void MoveSlot(CCardSession& session, int source, int target) {
+  std::vector<SlotInfo>& slots = session.m_Disk.m_Slots;
+  if (!IsClipSlot(source) || !IsClipSlot(target) || source == target || slots.size() != SLOT_COUNT) return;
+  if (!session.IsSlotUsed(source)) return;
+  std::swap(slots[static_cast<std::size_t>(source)], slots[static_cast<std::size_t>(target)]);
+  session.m_Disk.WriteFAT();
+  // The title frame shows the slot number.
+  for (int slot : {source, target}) {
+    if (session.IsSlotUsed(slot)) RenderTitleFrame(session, slot);
+  }
+  for (int slot : {source, target}) {
+    session.Host().UpdateThumbnail(slot);
+    session.Host().UpdateSlotLabel(slot);
+  }
+}

@@ -1,0 +1,202 @@
+#include "ops/ClipWriting.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "app/Log.h"
+#include "app/Messages.h"
+#include "app/Texts.h"
+#include "ops/CCardSession.h"
+#include "ops/ClipPlacement.h"
+#include "ops/ClipReading.h"
+#include "ops/TitleFrame.h"
+#include "video/DvFrame.h"
+
+namespace {
+constexpr int REPLACE_CLIP_TEXT = 10033;
+constexpr int OPERATION_ABORTED_TEXT = 10038;
+constexpr int WRITE_COMPLETED_TEXT = 10039;
+constexpr int REPLACE_BACKGROUND_TEXT = 10040;
+constexpr int NOT_ENOUGH_ROOM_TEXT = 10044;
+
+int ChooseSlot(CCardSession& session) {
+  int selected = session.Host().GetSelectedSlot();
+  if (selected >= 0 && selected < SLOT_COUNT) return selected;
+  // The clock background is never chosen by itself.
+  for (int slot = 1; slot < SLOT_COUNT; ++slot) {
+    if (!session.IsSlotUsed(slot)) return slot;
+  }
+  return -1;
+}
+
+bool HasRoom(CCardSession& session, int slot, std::int64_t need) {
+  std::int64_t available = session.m_Disk.m_FreeClusters;
+  if (session.IsSlotUsed(slot)) available += session.m_Disk.m_Slots[static_cast<std::size_t>(slot)].length;
+  return need <= available && need <= MAX_CLIP_CLUSTERS;
+}
+
+bool ConfirmReplace(int slot) {
+  std::string question = slot == 0 ? LoadText(REPLACE_BACKGROUND_TEXT) : FormatText(REPLACE_CLIP_TEXT, slot);
+  int textId = slot == 0 ? REPLACE_BACKGROUND_TEXT : REPLACE_CLIP_TEXT;
+  return ShowMessageText(textId, question, MsgKind::QUESTION_DEFAULT_NO) == ID_YES;
+}
+
+// Moves one clip down cluster by cluster and commits it. A failed transfer does not stop the move:
+// with overlapping ranges the source is already partly overwritten, so finishing it loses the least.
+// Without overlap the source is still whole, so after a failure the clip stays where it was.
+bool MoveClip(CCardSession& session, const ClipMove& move, std::uint8_t* buffer, std::uint32_t& moved) {
+  CDisk& disk = session.m_Disk;
+  bool failed = false;
+  for (std::int32_t m = 0; m < move.length; ++m) {
+    if (!disk.ReadCluster(move.from + m, buffer)) failed = true;
+    if (!disk.WriteCluster(move.to + m, buffer)) failed = true;
+    session.SetProgress(++moved);
+    session.PumpMessages();
+  }
+  bool overlapping = move.from - move.to < move.length;
+  if (failed && !overlapping) return false;
+  disk.m_Slots[static_cast<std::size_t>(move.slot)].start = move.to;
+  if (!disk.WriteFAT()) failed = true;
+  return !failed;
+}
+
+// Compacts every clip towards cluster 0, committing each moved clip. False when a transfer failed
+// or Abort was pressed; the clips moved so far stay moved.
+bool Defragment(CCardSession& session, const std::vector<ClipRun>& runs) {
+  LogMessage("do defrag...");
+  CDisk& disk = session.m_Disk;
+  session.BeginProgress(static_cast<std::uint32_t>(disk.m_TotalClusters) + 1);
+  session.Host().UpdateControls();
+  std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
+  std::uint32_t moved = 0;
+  bool done = true;
+  for (const ClipMove& move : PlanCompaction(runs)) {
+    if (!MoveClip(session, move, buffer.data(), moved)) session.RequestAbort();
+    if (session.m_Abort) {
+      done = false;
+      break;
+    }
+  }
+  session.EndProgress();
+  return done;
+}
+
+std::vector<ClipRun> SortedRunList(CDisk& disk) {
+  std::vector<ClipRun> runs = BuildRunList(disk.m_Slots);
+  SortRuns(runs);
+  LogMessage("fragmentation report:");
+  for (const ClipRun& run : runs) LogMessage("file: %d at cluster: %d len: %d", run.slot, run.start, run.length);
+  AppendEndMarker(runs, disk.m_TotalClusters);
+  return runs;
+}
+
+// The first cluster of the new clip, or -1 when a defragmentation failed or was aborted.
+std::int32_t FindPlace(CCardSession& session, std::int32_t need) {
+  CDisk& disk = session.m_Disk;
+  // One compaction leaves all free space in one run, which the room check has shown to be enough;
+  // the second round only guards against a slot table that says otherwise.
+  for (int round = 0; round < 2; ++round) {
+    if (BuildRunList(disk.m_Slots).empty()) return 0;
+    std::vector<ClipRun> runs = SortedRunList(disk);
+    std::int32_t first = FindFirstFit(runs, need);
+    if (first >= 0) {
+      LogMessage("free chunk found at cluster: %d", first);
+      return first;
+    }
+    if (round == 0 && !Defragment(session, runs)) return -1;
+  }
+  return -1;
+}
+
+ClipInfo MakeClipInfo(const std::string& clipPath) {
+  ClipInfo info;
+  info.magic = CLIP_INFO_MAGIC;
+  info.SetName(std::filesystem::path(clipPath).stem().string());
+  struct stat status {};
+  std::tm local {};
+  if (stat(clipPath.c_str(), &status) == 0 && localtime_r(&status.st_mtime, &local)) {
+    info.year = static_cast<std::uint16_t>(local.tm_year + 1900);
+    info.month = static_cast<std::uint16_t>(local.tm_mon + 1);
+    info.day = static_cast<std::uint16_t>(local.tm_mday);
+  }
+  return info;
+}
+
+// Frames 0 .. need - 2 into clusters first + 1 onwards. False when failed or aborted.
+bool CopyFrames(CCardSession& session, std::int32_t first, std::int32_t need) {
+  std::vector<std::uint8_t> buffer(CLUSTER_SIZE, 0);  // data clusters end in zeros
+  for (std::int32_t j = 1; j < need; ++j) {
+    LogMessage("trying to read frame %d", j);
+    if (!session.m_Clip.ReadFrame(j - 1, buffer.data())) {
+      session.RequestAbort();
+      return false;
+    }
+    if (session.PumpMessages()) return false;
+    if (!session.m_Disk.WriteCluster(first + j, buffer.data())) {
+      session.RequestAbort();
+      return false;
+    }
+    session.SetProgress(static_cast<std::uint32_t>(j));
+    if (session.PumpMessages()) return false;
+  }
+  return true;
+}
+
+// The directory takes the new clip, then its title frame is built. False when the directory write
+// failed: the slot is emptied again, as it is on the card.
+bool CommitClip(CCardSession& session, int slot, std::int32_t first, std::int32_t need) {
+  CDisk& disk = session.m_Disk;
+  SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
+  info.start = first;
+  info.length = need;
+  if (!disk.WriteFAT()) {
+    disk.ClearSlot(slot);
+    disk.UpdateFree();
+    session.RequestAbort();
+    return false;
+  }
+  info.info = MakeClipInfo(session.m_ClipPath);
+  RenderTitleFrame(session, slot);
+  session.SetProgress(static_cast<std::uint32_t>(need + 1));
+  session.Host().UpdateThumbnail(slot);
+  session.Host().ScrollToSlot(slot);
+  return true;
+}
+
+void WriteClipAt(CCardSession& session, int slot, std::int32_t first, std::int32_t need) {
+  session.BeginProgress(static_cast<std::uint32_t>(need + 1));
+  session.Host().UpdateControls();
+  bool done = CopyFrames(session, first, need) && CommitClip(session, slot, first, need);
+  session.SetProgress(static_cast<std::uint32_t>(need + 1));
+  ShowMessage(done ? WRITE_COMPLETED_TEXT : OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  session.EndProgress();
+  session.Host().UpdateControls();
+}
+}  // namespace
+
+void OnWriteClip(CCardSession& session) {
+  CDisk& disk = session.m_Disk;
+  if (!session.IsCardReady() || disk.m_Slots.size() != SLOT_COUNT || !session.m_Clip.IsOpen()) return;
+  int slot = ChooseSlot(session);
+  if (slot < 0) return;
+  std::int64_t need = static_cast<std::int64_t>(session.m_Clip.GetFrameCount()) + 1;
+  if (!HasRoom(session, slot, need)) {
+    ShowMessage(NOT_ENOUGH_ROOM_TEXT, MsgKind::ERROR);
+    return;
+  }
+  if (session.IsSlotUsed(slot)) {
+    if (!ConfirmReplace(slot)) return;
+    // Writing over clusters the card's directory still gives to the old clip would corrupt it.
+    if (!ClearSlotOnCard(session, slot)) {
+      ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+      return;
+    }
+  }
+  LogMessage("writing file %d, : %d clusters", slot, static_cast<int>(need));
+  std::int32_t first = FindPlace(session, static_cast<std::int32_t>(need));
+  if (first < 0) return;
+  WriteClipAt(session, slot, first, static_cast<std::int32_t>(need));
+}

@@ -1,0 +1,61 @@
+#include "ops/TitleFrame.h"
+
+#include <cstring>
+#include <vector>
+
+#include "clock/CPicture.h"
+#include "ops/CCardSession.h"
+#include "ops/ITextPainter.h"
+#include "ops/SlotViews.h"
+#include "video/DvFrame.h"
+#include "video/IFrameCodec.h"
+#include "video/StoredResources.h"
+
+namespace {
+constexpr const char* TITLE_FACE = "Arial";
+constexpr int NUMBER_SIZE = 320;  // tenths of a point
+constexpr int TEXT_SIZE = 240;
+
+// The frame the title is made from: the clip's middle frame. A clip without frames has none, so it
+// gets the blank frame instead of whatever lies in the cluster after it.
+bool ReadTitleSource(CDisk& disk, const SlotInfo& info, std::uint8_t* buffer) {
+  if (info.length >= 2) return disk.ReadCluster(info.start + 1 + (info.length - 1) / 2, buffer);
+  std::span<const std::uint8_t> blank = LoadBinaryResource(RESOURCE_BLANK_FRAME);
+  if (blank.size() != FRAME_SIZE) return false;
+  std::memcpy(buffer, blank.data(), FRAME_SIZE);
+  return true;
+}
+
+void DrawTitleTexts(CPicture& picture, int slot, const SlotInfo& info) {
+  if (slot != 0) {
+    DrawOutlinedText(picture, TITLE_FACE, NUMBER_SIZE, 32, 32, TEXT_ALIGN_TOP_LEFT, TEXT_WHITE, TEXT_BLACK,
+                     std::to_string(slot));
+  }
+  DrawOutlinedText(picture, TITLE_FACE, TEXT_SIZE, 688, 32, TEXT_ALIGN_TOP_RIGHT, TEXT_WHITE, TEXT_BLACK,
+                   FormatTime(info.length - 1));
+  if (!info.info.IsValid()) return;
+  DrawOutlinedText(picture, TITLE_FACE, TEXT_SIZE, 360, 480, TEXT_ALIGN_BASELINE_CENTRE, TEXT_WHITE, TEXT_BLACK,
+                   info.info.GetName());
+  DrawOutlinedText(picture, TITLE_FACE, TEXT_SIZE, 360, 544, TEXT_ALIGN_BASELINE_CENTRE, TEXT_WHITE, TEXT_BLACK,
+                   FormatShortDate(info.info.year, info.info.month, info.info.day));
+}
+}  // namespace
+
+void RenderTitleFrame(CCardSession& session, int slot) {
+  CDisk& disk = session.m_Disk;
+  if (slot < 0 || slot >= static_cast<int>(disk.m_Slots.size())) return;
+  const SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
+  if (info.length == 0) return;
+
+  std::vector<std::uint8_t> buffer(CLUSTER_SIZE, 0);
+  if (!ReadTitleSource(disk, info, buffer.data())) return;
+  CPicture picture;
+  picture.Create(DV_WIDTH, DV_HEIGHT);
+  if (DecodeDvFrame(buffer.data(), picture.GetBits()) != MEDIA_DONE) return;
+  DrawTitleTexts(picture, slot, info);
+  // The title cluster carries the clip info or zeros after the frame, never the source cluster's bytes.
+  std::memset(buffer.data() + FRAME_SIZE, 0, CLUSTER_SIZE - FRAME_SIZE);
+  if (info.info.IsValid()) WriteClipInfo(info.info, buffer.data() + CLIP_INFO_OFFSET);
+  if (EncodeDvFrame(picture.GetBits(), buffer.data()) != MEDIA_DONE) return;
+  if (disk.WriteCluster(info.start, buffer.data())) disk.Flush();
+}
