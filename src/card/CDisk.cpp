@@ -31,6 +31,7 @@ int CDisk::OpenDevice(std::unique_ptr<IBlockDevice> device, int n) {
   Close();
   if (!device || !device->IsRemovable()) return OPEN_NO_CARD;
   std::uint64_t sectors = device->GetSectorCount();
+  if (sectors == 0) return OPEN_NO_CARD;  // a reader without a medium
   LogMessage("XP style used disk size: %d sectors", static_cast<int>(static_cast<std::uint32_t>(sectors)));
   m_TotalClusters = TotalClustersFor(sectors);
   m_Capacity = static_cast<std::uint32_t>((sectors * SECTOR_SIZE) >> 20);
@@ -64,26 +65,29 @@ bool CDisk::Transfer(bool write, std::uint8_t* buffer, std::size_t size, int& er
 
 bool CDisk::SeekCluster(std::int32_t cluster) { return Seek(ClusterOffset(cluster), true); }
 
+// A failed positioning has already shown the read error; one failure is reported once.
 bool CDisk::ReadCluster(std::int32_t cluster, std::uint8_t* buffer) {
   int error = 0;
-  bool done = SeekCluster(cluster) && Transfer(false, buffer, CLUSTER_SIZE, error);
+  bool positioned = SeekCluster(cluster);
+  bool done = positioned && Transfer(false, buffer, CLUSTER_SIZE, error);
   LogMessage("read cluster # %d: %d", cluster, done ? 1 : 0);
-  if (!done) ReportError(false);
+  if (positioned && !done) ReportError(false);
   return done;
 }
 
 bool CDisk::WriteCluster(std::int32_t cluster, const std::uint8_t* buffer) {
   int error = 0;
-  bool done = SeekCluster(cluster) && Transfer(true, const_cast<std::uint8_t*>(buffer), CLUSTER_SIZE, error);
+  bool positioned = SeekCluster(cluster);
+  bool done = positioned && Transfer(true, const_cast<std::uint8_t*>(buffer), CLUSTER_SIZE, error);
   LogMessage("write cluster # %d: %d, error: %d", cluster, done ? 1 : 0, done ? 0 : error);
-  if (!done) ReportError(true);
+  if (positioned && !done) ReportError(true);
   return done;
 }
 
 bool CDisk::ReadClipInfo(int slot, std::uint8_t* buffer) {
+  if (slot < 0 || slot >= static_cast<int>(m_Slots.size())) return false;
   SlotInfo& info = m_Slots[static_cast<std::size_t>(slot)];
-  bool done = ReadCluster(info.start, buffer);
-  if (!done) ReportError(false);
+  bool done = ReadCluster(info.start, buffer);  // reports its own failure
   if (done && ReadLittle32(buffer + CLIP_INFO_OFFSET) == CLIP_INFO_MAGIC) {
     info.info = ReadClipInfoBytes(buffer + CLIP_INFO_OFFSET);
   } else {
@@ -94,7 +98,10 @@ bool CDisk::ReadClipInfo(int slot, std::uint8_t* buffer) {
 
 bool CDisk::WriteBlankFrame() {
   std::span<const std::uint8_t> blank = LoadBinaryResource(RESOURCE_BLANK_FRAME);
-  if (blank.size() != FRAME_SIZE) return false;
+  if (blank.size() != FRAME_SIZE) {
+    LogMessage("CDisk::WriteBlankFrame(): blank frame missing");
+    return false;
+  }
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE, 0);
   std::memcpy(cluster.data(), blank.data(), FRAME_SIZE);
   return WriteCluster(-1, cluster.data());
@@ -106,9 +113,10 @@ bool CDisk::SeekClockRecord(int hour, int minute, int second) {
 
 bool CDisk::ReadClockRecord(int hour, int minute, int second, std::uint8_t* buffer) {
   int error = 0;
-  bool done = SeekClockRecord(hour, minute, second) && Transfer(false, buffer, CLOCK_RECORD_SIZE, error);
+  bool positioned = SeekClockRecord(hour, minute, second);
+  bool done = positioned && Transfer(false, buffer, CLOCK_RECORD_SIZE, error);
   LogMessage("read clock file: %d", done ? 1 : 0);
-  if (!done) ReportError(false);
+  if (positioned && !done) ReportError(false);
   return done;
 }
 

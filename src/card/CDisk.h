@@ -25,6 +25,7 @@ public:
   CDisk& operator=(const CDisk&) = delete;
 
   void SetDriveAccess(IDriveAccess* drives) { m_Drives = drives; }
+  IDriveAccess* GetDriveAccess() const { return m_Drives; }
   // Opens physical drive n + 1 (n = 0..14). OPEN_OK, OPEN_NO_CARD or OPEN_ACCESS_DENIED.
   int Open(int n);
   // Uses an already opened device (tests, tools). Same figures as Open.

@@ -6,6 +6,11 @@
 #include "app/Profile.h"
 #include "app/Texts.h"
 #include "platform/CIniFile.h"
+#include "platform/CLinuxDriveAccess.h"
+#if __has_include("media/MediaLayer.h")
+#include "media/MediaLayer.h"
+#define VINTREL_HAS_MEDIA_LAYER 1
+#endif
 #include "platform/ProgramPath.h"
 
 bool ParseCliOptions(const std::vector<std::string>& arguments, std::size_t& index, CliOptions& options) {
@@ -31,6 +36,7 @@ bool ParseCliOptions(const std::vector<std::string>& arguments, std::size_t& ind
 
 struct CliContext::Impl {
   CIniFile settings;
+  CLinuxDriveAccess drives;
 };
 
 CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), m_Impl(std::make_unique<Impl>()) {
@@ -40,7 +46,13 @@ CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), 
   SetLogPath(path.substr(0, path.rfind('.')) + ".log");
   SetLanguage(GetProfileInt("Layout", "Language", IsRussianUser() ? 1 : 0));
   SetMessageSink(this);
+  if (!options.image.empty()) m_Impl->drives.SetImage(1, options.image);
+#ifdef VINTREL_HAS_MEDIA_LAYER
+  InstallMediaLayer();
+#endif
 }
+
+IDriveAccess& CliContext::Drives() { return m_Impl->drives; }
 
 CliContext::~CliContext() {
   SetMessageSink(nullptr);

@@ -6,6 +6,8 @@
 
 #include "app/Messages.h"
 
+class IDriveAccess;
+
 struct CliOptions {
   bool yes = false;           // answer every question Yes
   int card = -1;              // card list index to select (-1: the remembered or first card)
@@ -21,6 +23,8 @@ struct CliContext : public IMessageSink {
   explicit CliContext(const CliOptions& options);
   ~CliContext() override;
   int ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string& title) override;
+  // The physical drives of this run; --image FILE stands for drive 1.
+  IDriveAccess& Drives();
 
   CliOptions options;
   int lastMessageId = 0;  // the last message shown, for exit codes

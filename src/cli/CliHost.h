@@ -1,0 +1,66 @@
+// The front end of vintrel-cli for the operations: progress goes to stderr, file dialogs are answered
+// from the command's arguments, and the views are kept as plain state the commands print.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "clock/CPicture.h"
+#include "ops/CCardSession.h"
+#include "ops/CHost.h"
+
+struct CliContext;
+
+class CliHost : public CHost {
+public:
+  // Paths that answer the file dialogs, in the order they are asked; an empty queue cancels.
+  std::deque<std::string> m_Files;
+  int m_SelectedSlot = -1;
+  bool m_Quiet = false;  // no progress output
+
+  // What the views were last told.
+  std::vector<CardListItem> m_CardList;
+  int m_CardListSelected = -1;
+  CPicture m_ClockPreview;  // empty when cleared
+  CPicture m_ClipPreview;
+
+  // When set, the thumbnail view takes each used slot's clip info (its title) into the slot table.
+  CCardSession* m_Session = nullptr;
+
+  bool PickFile(FileDialog which, std::string& path) override;
+  void ShowProgress(bool visible, std::uint32_t total) override;
+  void SetProgressPosition(std::uint32_t position) override;
+  void SetProgressPercent(int percent) override;
+  void ProcessEvents() override {}
+  void SetWaitCursor(bool) override {}
+  void UpdateControls() override {}
+  void UpdateThumbnail(int slot) override;
+  void UpdateSlotLabel(int) override {}
+  void ClearSlotSelection(int) override {}
+  void ScrollToSlot(int) override {}
+  int GetSelectedSlot() override { return m_SelectedSlot; }
+  void ShowCardList(const std::vector<CardListItem>& items, int selected) override;
+  void ShowClipPreview(const CPicture* picture) override;
+  void ShowClockPreview(const CPicture* picture) override;
+
+private:
+  bool m_ProgressShown = false;
+};
+
+// A command's card session: the window's first discovery, then the card that --card N picks.
+class CliCardSession {
+public:
+  explicit CliCardSession(CliContext& context);
+  CliCardSession(const CliCardSession&) = delete;
+  CliCardSession& operator=(const CliCardSession&) = delete;
+
+  // Discovers the cards and selects --card N when given. False (told on stderr) when N is no card.
+  bool Discover();
+  // Discover, then require an open card, formatted when ready is true. False (told on stderr) if not.
+  bool OpenCard(bool ready);
+
+  CliContext& m_Context;
+  CliHost m_Host;
+  CCardSession m_Session;
+};

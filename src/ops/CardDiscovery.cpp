@@ -1,0 +1,119 @@
+#include "ops/CardDiscovery.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/Messages.h"
+#include "app/Texts.h"
+#include "ops/CCardSession.h"
+
+namespace {
+constexpr int DRIVE_COUNT = 15;  // drives 1..15 are probed, as n = 0..14
+constexpr int NO_RIGHTS_TEXT = 10013;
+constexpr int FORMAT_DONE_TEXT = 10030;
+constexpr int FORMAT_QUESTION_TEXT = 10031;
+constexpr int EMPTY_LIST_TEXT = 10037;
+
+std::string CardItemText(int n, std::uint32_t capacity) {
+  char text[48];
+  std::snprintf(text, sizeof text, "CARD%d  (%u MB)", n + 1, capacity);
+  return text;
+}
+
+int RememberedDrive(const CCardSession& session) {
+  if (session.m_NoCard) return -1;
+  if (session.m_SelectedCard < 0 || session.m_SelectedCard >= static_cast<int>(session.m_CardList.size())) return -1;
+  return session.m_CardList[static_cast<std::size_t>(session.m_SelectedCard)].drive;
+}
+
+// Probes every drive with a short-lived card object; true when some drive refused access.
+bool ProbeDrives(CCardSession& session, int remembered) {
+  bool denied = false;
+  for (int n = 0; n < DRIVE_COUNT; ++n) {
+    CDisk probe(session.m_Disk.GetDriveAccess());
+    int result = probe.Open(n);
+    if (result == OPEN_OK) {
+      if (n == remembered) session.m_SelectedCard = static_cast<int>(session.m_CardList.size());
+      session.m_CardList.push_back({CardItemText(n, probe.m_Capacity), n});
+    } else if (result == OPEN_ACCESS_DENIED) {
+      denied = true;
+    }
+  }
+  return denied;
+}
+}  // namespace
+
+void DiscoverCards(CCardSession& session, bool refresh) {
+  session.BeginBusy();
+  int remembered = refresh ? RememberedDrive(session) : -1;
+  session.m_NoCard = true;
+  session.m_CardList.clear();
+  session.m_SelectedCard = -1;
+  // Drives open exclusively: the current card must let go before it can be probed. SelectCard
+  // reopens it right after. (The operating-system family test always passes here.)
+  session.m_Disk.Close();
+  bool denied = ProbeDrives(session, remembered);
+  bool noRights = false;
+  if (!session.m_CardList.empty()) {
+    if (session.m_SelectedCard < 0) session.m_SelectedCard = 0;
+    session.m_NoCard = false;
+  } else {
+    session.m_CardList.push_back({LoadText(EMPTY_LIST_TEXT), -1});
+    session.m_SelectedCard = 0;
+    noRights = !refresh && denied;
+  }
+  session.Host().ShowCardList(session.m_CardList, session.m_SelectedCard);
+  if (noRights) {
+    ShowMessage(NO_RIGHTS_TEXT, MsgKind::WARNING);
+    session.m_RefreshLock = true;
+  }
+  session.EndBusy();
+  SelectCard(session);
+}
+
+void SelectCard(CCardSession& session) {
+  if (session.m_NoCard) {
+    session.m_Disk.Close();
+  } else if (session.m_SelectedCard >= 0 && session.m_SelectedCard < static_cast<int>(session.m_CardList.size())) {
+    // A card that can no longer be opened fails ReadFAT too and shows as not formatted.
+    session.m_Disk.Open(session.m_CardList[static_cast<std::size_t>(session.m_SelectedCard)].drive);
+    session.m_Disk.ReadFAT();
+  }
+  FillClipList(session);
+}
+
+void OnCardSelectionChanged(CCardSession& session, int index) {
+  if (session.m_Busy || index < 0 || index >= static_cast<int>(session.m_CardList.size())) return;
+  session.m_SelectedCard = index;
+  SelectCard(session);
+}
+
+void FillClipList(CCardSession& session) {
+  session.BeginBusy();
+  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+    session.Host().UpdateThumbnail(slot);
+    session.Host().UpdateSlotLabel(slot);
+    session.Host().ClearSlotSelection(slot);
+  }
+  // TODO(integrator): call ShowClockPreview(session) from ops/ClockTransfer.h once it is built.
+  session.Host().ShowClockPreview(nullptr);
+  session.Host().ScrollToSlot(0);
+  session.EndBusy();
+}
+
+void OnFormat(CCardSession& session) {
+  CDisk& disk = session.m_Disk;
+  // A card too small for the layout cannot be formatted (the command is disabled for it).
+  if (!disk.m_Open || disk.m_TotalClusters == 0) return;
+  if (ShowMessage(FORMAT_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) return;
+  disk.Format();
+  // Success is only reported once the blank frame is on the medium too.
+  bool done = disk.WriteFAT() && disk.WriteBlankFrame() && disk.Flush();
+  if (done) {
+    FillClipList(session);
+    ShowMessage(FORMAT_DONE_TEXT, MsgKind::INFORMATION);
+  } else {
+    // The error has been shown; rereading shows what the card really holds now.
+    DiscoverCards(session, true);
+  }
+}

@@ -1,0 +1,106 @@
+#include "ops/SlotViews.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "app/Messages.h"
+#include "app/Texts.h"
+#include "clock/CPicture.h"
+#include "ops/CCardSession.h"
+#include "video/IFrameCodec.h"
+
+namespace {
+constexpr int FRAMES_PER_SECOND = 25;
+constexpr int KILOBYTES_PER_FRAME = 141;  // 282 sectors of 512 bytes
+constexpr int CLOCK_BACKGROUND_TEXT = 2029;
+constexpr int PREVIEW_WARNING_TEXT = 10042;
+
+bool g_PreviewWarned = false;
+
+struct FrameTime {
+  int hours, minutes, seconds, frames;
+};
+
+FrameTime SplitFrames(int frames) {
+  int seconds = frames / FRAMES_PER_SECOND;
+  return {seconds / 3600, (seconds / 60) % 60, seconds % 60, frames % FRAMES_PER_SECOND};
+}
+}  // namespace
+
+ThumbnailResult ReadThumbnail(CCardSession& session, int slot, CPicture& thumbnail) {
+  if (!session.IsCardReady() || !session.IsSlotUsed(slot)) return ThumbnailResult::BLANK;
+  std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
+  if (!session.m_Disk.ReadClipInfo(slot, cluster.data())) return ThumbnailResult::KEEP_OLD;
+  CPicture picture;
+  picture.Create(DV_WIDTH, DV_HEIGHT);
+  int result = DecodeDvFrame(cluster.data(), picture.GetBits());
+  if (result != MEDIA_DONE) {
+    ShowPreviewWarning(result);
+    return ThumbnailResult::KEEP_OLD;
+  }
+  while (picture.GetWidth() > THUMBNAIL_WIDTH) picture.Halve();  // 720 -> 360 -> 180 -> 90
+  thumbnail = std::move(picture);
+  return ThumbnailResult::LOADED;
+}
+
+bool LoadThumbnail(CCardSession& session, int slot, CPicture& thumbnail) {
+  return ReadThumbnail(session, slot, thumbnail) == ThumbnailResult::LOADED;
+}
+
+std::string GetSlotLabel(CCardSession& session, int slot) {
+  std::string label;
+  if (slot == 0) {
+    label = LoadText(CLOCK_BACKGROUND_TEXT);
+  } else {
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d", slot);
+    label = number;
+  }
+  if (!session.IsCardReady() || !session.IsSlotUsed(slot)) return label;
+  const SlotInfo& info = session.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
+  if (info.info.IsValid()) label += " - " + info.info.GetName();
+  label += "\n";
+  label += FormatDuration(info.length - 1, true);
+  if (info.loop) label += " oo";
+  return label;
+}
+
+std::string FormatDuration(int frames, bool twoLines) {
+  FrameTime time = SplitFrames(frames);
+  long long kilobytes = static_cast<long long>(frames) * KILOBYTES_PER_FRAME;
+  long long megabytes = kilobytes / 1024;
+  long long tenth = (kilobytes % 1024) * 10 / 1024;
+  char text[96];
+  std::snprintf(text, sizeof text, "%d:%02d:%02d.%02d %c (%lld.%lld MB)", time.hours, time.minutes, time.seconds,
+                time.frames, twoLines ? '\n' : ' ', megabytes, tenth);
+  return text;
+}
+
+std::string FormatTime(int frames) {
+  FrameTime time = SplitFrames(frames);
+  char text[48];
+  std::snprintf(text, sizeof text, "%d:%02d:%02d.%02d", time.hours, time.minutes, time.seconds, time.frames);
+  return text;
+}
+
+void ShowPreviewWarning(int result) {
+  if (g_PreviewWarned || result != MEDIA_MISSING) return;
+  ShowMessage(PREVIEW_WARNING_TEXT, MsgKind::WARNING);
+  g_PreviewWarned = true;
+}
+
+void ResetPreviewWarning() { g_PreviewWarned = false; }
+
+void OnLoopToggled(CCardSession& session, bool on) {
+  int slot = session.Host().GetSelectedSlot();
+  if (slot <= 0 || slot >= SLOT_COUNT || !session.IsCardReady()) return;
+  SlotInfo& info = session.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
+  if (info.length <= 0) return;
+  std::int32_t wanted = on ? 1 : 0;
+  if (info.loop != wanted) {
+    std::int32_t old = info.loop;
+    info.loop = wanted;
+    if (!session.m_Disk.WriteFAT()) info.loop = old;  // the write error has been shown
+  }
+  session.Host().UpdateSlotLabel(slot);
+}

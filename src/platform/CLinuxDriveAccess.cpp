@@ -1,0 +1,171 @@
+#include "platform/CLinuxDriveAccess.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "app/Log.h"
+#include "app/Profile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Virtual and aggregate disks are never cards.
+constexpr const char* EXCLUDED_PREFIXES[] = {"loop", "ram", "zram", "dm-", "md", "sr", "nbd"};
+
+bool IsExcluded(const std::string& name) {
+  for (const char* prefix : EXCLUDED_PREFIXES) {
+    if (name.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+std::string ReadFirstLine(const fs::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+class CLinuxBlockDevice : public IBlockDevice {
+public:
+  CLinuxBlockDevice(int handle, bool removable, std::uint64_t sectors)
+      : m_Handle(handle), m_Removable(removable), m_Sectors(sectors) {}
+  ~CLinuxBlockDevice() override { ::close(m_Handle); }
+  bool IsRemovable() const override { return m_Removable; }
+  std::uint64_t GetSectorCount() const override { return m_Sectors; }
+  bool Seek(std::uint64_t offset) override {
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    m_Position = offset;
+    return true;
+  }
+  bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override {
+    return Finish(::pread(m_Handle, buffer, size, static_cast<off_t>(m_Position)), moved, error);
+  }
+  bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override {
+    return Finish(::pwrite(m_Handle, buffer, size, static_cast<off_t>(m_Position)), moved, error);
+  }
+  bool Flush() override { return ::fdatasync(m_Handle) == 0; }
+
+private:
+  bool Finish(ssize_t result, std::size_t& moved, int& error) {
+    error = result < 0 ? errno : 0;
+    moved = result < 0 ? 0 : static_cast<std::size_t>(result);
+    if (result > 0) m_Position += static_cast<std::uint64_t>(result);
+    return result >= 0;
+  }
+
+  int m_Handle;
+  bool m_Removable;
+  std::uint64_t m_Sectors;
+  std::uint64_t m_Position = 0;
+};
+
+// Size in bytes of an open block device or regular file; 0 when unknown.
+std::uint64_t SizeOf(int handle) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return 0;
+  if (S_ISREG(status.st_mode)) return static_cast<std::uint64_t>(status.st_size);
+  std::uint64_t bytes = 0;
+  if (S_ISBLK(status.st_mode) && ::ioctl(handle, BLKGETSIZE64, &bytes) == 0) return bytes;
+  return 0;
+}
+}  // namespace
+
+int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device) {
+  // O_EXCL on a block device fails while it is mounted or held, so a file system in use is never written.
+  int handle = ::open(path.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
+  if (handle < 0) {
+    int error = errno;
+    if (error == EACCES || error == EPERM) return OPEN_ACCESS_DENIED;
+    if (error == EBUSY) LogMessage("drive %s is in use, skipped", path.c_str());
+    return OPEN_NO_CARD;
+  }
+  std::uint64_t sectors = SizeOf(handle) / 512;
+  if (sectors == 0) {
+    // A reader without a card reports size 0.
+    ::close(handle);
+    return OPEN_NO_CARD;
+  }
+  device = std::make_unique<CLinuxBlockDevice>(handle, removable, sectors);
+  return OPEN_OK;
+}
+
+CLinuxDriveAccess::CLinuxDriveAccess(std::string sysRoot, std::string deviceRoot, std::string rootDisk)
+    : m_SysRoot(std::move(sysRoot)), m_DeviceRoot(std::move(deviceRoot)), m_RootDisk(std::move(rootDisk)) {
+  if (m_RootDisk.empty()) m_RootDisk = FindRootDisk();
+}
+
+void CLinuxDriveAccess::SetImage(int drive, const std::string& path) { m_Images[drive] = path; }
+
+std::string CLinuxDriveAccess::ImageFor(int drive) const {
+  auto found = m_Images.find(drive);
+  if (found != m_Images.end()) return found->second;
+  if (drive < 1 || drive > MAX_IMAGE_DRIVE) return {};
+  return GetProfileString("Cards", "Image" + std::to_string(drive), "");
+}
+
+int CLinuxDriveAccess::OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) {
+  device.reset();
+  if (physicalDrive < 1) return OPEN_NO_CARD;  // the system disk
+  std::string image = ImageFor(physicalDrive);
+  if (!image.empty()) return OpenCardDevice(image, true, device);
+  std::vector<std::string> drives = ListDrives();
+  if (physicalDrive >= static_cast<int>(drives.size())) return OPEN_NO_CARD;
+  const std::string& name = drives[static_cast<std::size_t>(physicalDrive)];
+  if (!IsRemovableDisk(name)) return OPEN_NO_CARD;
+  return OpenCardDevice(m_DeviceRoot + "/" + name, true, device);
+}
+
+std::vector<std::string> CLinuxDriveAccess::ListDrives() const {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(m_SysRoot) / "block", error)) {
+    std::string name = entry.path().filename().string();
+    if (!IsExcluded(name) && name != m_RootDisk) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  names.insert(names.begin(), m_RootDisk);
+  return names;
+}
+
+bool CLinuxDriveAccess::IsRemovableDisk(const std::string& name) const {
+  fs::path disk = fs::path(m_SysRoot) / "block" / name;
+  if (ReadFirstLine(disk / "removable") == "1") return true;
+  // SD cards in a built-in reader always report removable 0.
+  return name.rfind("mmcblk", 0) == 0 && ReadFirstLine(disk / "device" / "type") == "SD";
+}
+
+std::string CLinuxDriveAccess::FindRootDisk() const {
+  struct stat status {};
+  if (::stat("/", &status) != 0) return {};
+  std::string number = std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
+  std::error_code error;
+  fs::path device = fs::canonical(fs::path(m_SysRoot) / "dev" / "block" / number, error);
+  if (error) return {};
+  return WholeDiskOf(device.string());
+}
+
+// The whole disk under a /sys device folder: the parent of a partition, the disk below an LVM or RAID
+// volume, or the folder itself.
+std::string CLinuxDriveAccess::WholeDiskOf(const std::string& devicePath) const {
+  fs::path device(devicePath);
+  for (int depth = 0; depth < 8; ++depth) {
+    if (fs::exists(device / "partition")) device = device.parent_path();
+    std::error_code error;
+    fs::directory_iterator slaves(device / "slaves", error);
+    if (error || slaves == fs::directory_iterator()) break;
+    device = fs::canonical(slaves->path(), error);
+    if (error) return {};
+  }
+  return device.filename().string();
+}

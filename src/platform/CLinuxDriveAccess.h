@@ -1,0 +1,42 @@
+// Physical drives on Linux: drive 0 is the disk of the root file system, the other whole disks of
+// /sys/block follow in name order as drives 1, 2, ...; an image file named in the settings
+// ("Cards"/"Image%d") stands for its drive. Only removable media opens, and only exclusively.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "card/IBlockDevice.h"
+
+constexpr int MAX_IMAGE_DRIVE = 15;
+
+class CLinuxDriveAccess : public IDriveAccess {
+public:
+  // sysRoot and deviceRoot hold the block/ tree and the device nodes; rootDisk names the disk of
+  // the root file system (empty: found from the mount of "/"). Tests give a fake tree.
+  explicit CLinuxDriveAccess(std::string sysRoot = "/sys", std::string deviceRoot = "/dev",
+                             std::string rootDisk = {});
+
+  int OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) override;
+
+  // An image file for drive 1..15 that wins over the settings file (vintrel-cli --image).
+  void SetImage(int drive, const std::string& path);
+  // Whole-disk names by drive number: [0] is the root disk ("" when not found), then the others.
+  std::vector<std::string> ListDrives() const;
+
+private:
+  std::string ImageFor(int drive) const;
+  bool IsRemovableDisk(const std::string& name) const;
+  std::string FindRootDisk() const;
+  std::string WholeDiskOf(const std::string& name) const;
+
+  std::string m_SysRoot;
+  std::string m_DeviceRoot;
+  std::string m_RootDisk;
+  std::map<int, std::string> m_Images;
+};
+
+// Opens a block device or an image file for reading and writing, exclusively for block devices.
+// OPEN_OK with device set, OPEN_ACCESS_DENIED, or OPEN_NO_CARD (missing, busy, or of size 0).
+int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device);
