@@ -52,13 +52,13 @@ int CDvSource::OpenAvi(const std::string& path) {
 bool CDvSource::ReadFrame(std::int32_t index, std::uint8_t* buffer) {
   if (index < 0 || index >= m_FrameCount) return false;
   if (m_Avi) return m_Avi->ReadFrame(index, buffer);
+  // A file cut short after opening would otherwise hand out a frame partly left from the last read.
   try {
     m_File.Seek(static_cast<std::uint64_t>(index) * FRAME_SIZE);
-    m_File.Read(buffer, FRAME_SIZE);
+    return m_File.Read(buffer, FRAME_SIZE) == FRAME_SIZE;
   } catch (const CFileException&) {
     return false;
   }
-  return true;
 }
 
 void CDvSource::Close() {
