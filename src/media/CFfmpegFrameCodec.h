@@ -1,0 +1,29 @@
+// Frame decoding and encoding, and AVI-to-DV conversion, through FFmpeg. A frame or picture travels
+// through a temporary one-frame AVI file built from the stored templates, as the card program always did.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "media/CFrameSinkCallback.h"
+#include "video/IFrameCodec.h"
+
+class CFfmpegFrameCodec : public IFrameCodec {
+public:
+  // True when the dvvideo decoder and encoder, the AVI demuxer, the dv muxer and swscale are all
+  // usable here. Asked once; the answer holds for the life of the object.
+  bool IsDirectX8Present() override;
+  int DecodeDvFrame(const std::uint8_t* frame, std::uint32_t* pixels) override;
+  int EncodeDvFrame(const std::uint32_t* pixels, std::uint8_t* frame) override;
+  int ConvertAviToDv(const std::string& source, const std::string& destination) override;
+
+  // Replaces the remembered answer (tests use it to act as if the codecs were missing).
+  void ForcePresence(bool present) { m_Present = present; }
+  // How many times the libraries were actually probed.
+  int GetPresenceProbes() const { return m_PresenceProbes; }
+
+private:
+  std::optional<bool> m_Present;
+  int m_PresenceProbes = 0;
+  CFrameSinkCallback m_FrameSink;
+};

@@ -1,0 +1,23 @@
+// Receives the muxed DV frames of a conversion and appends them to the destination raw DV file.
+// Outside a conversion no file is open and whatever arrives is dropped.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "video/CDataFile.h"
+
+class CFrameSinkCallback {
+public:
+  // Creates or empties the destination; false when it cannot be opened.
+  bool OpenDestination(const std::string& path);
+  // Appends length bytes while the destination is open. False only when the append failed (a full
+  // disk): the failure is reported here and never thrown into the muxer.
+  bool BufferCB(const std::uint8_t* buffer, std::size_t length);
+  void CloseDestination();
+  bool IsFileOpen() const { return m_FileOpen; }
+
+private:
+  bool m_FileOpen = false;
+  CDataFile m_Destination;
+};
