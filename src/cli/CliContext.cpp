@@ -6,11 +6,8 @@
 #include "app/Profile.h"
 #include "app/Texts.h"
 #include "platform/CIniFile.h"
-#include "platform/CLinuxDriveAccess.h"
-#if __has_include("media/MediaLayer.h")
 #include "media/MediaLayer.h"
-#define VINTREL_HAS_MEDIA_LAYER 1
-#endif
+#include "platform/CLinuxDriveAccess.h"
 #include "platform/ProgramPath.h"
 
 bool ParseCliOptions(const std::vector<std::string>& arguments, std::size_t& index, CliOptions& options) {
@@ -47,9 +44,7 @@ CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), 
   SetLanguage(GetProfileInt("Layout", "Language", IsRussianUser() ? 1 : 0));
   SetMessageSink(this);
   if (!options.image.empty()) m_Impl->drives.SetImage(1, options.image);
-#ifdef VINTREL_HAS_MEDIA_LAYER
   InstallMediaLayer();
-#endif
 }
 
 IDriveAccess& CliContext::Drives() { return m_Impl->drives; }

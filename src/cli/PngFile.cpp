@@ -1,0 +1,17 @@
+#include "cli/PngFile.h"
+
+#include <QImage>
+
+#include "clock/CPicture.h"
+
+bool WritePicturePng(const CPicture& picture, const std::string& path) {
+  if (picture.IsEmpty()) return false;
+  QImage image(picture.GetWidth(), picture.GetHeight(), QImage::Format_RGB32);
+  for (int y = 0; y < picture.GetHeight(); ++y) {
+    const std::uint32_t* from = picture.GetRow(y);
+    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+    // Qt wants 0xFF in the top byte of RGB32; the picture keeps its transparency there.
+    for (int x = 0; x < picture.GetWidth(); ++x) to[x] = from[x] | 0xFF000000u;
+  }
+  return image.save(QString::fromStdString(path), "PNG");
+}
