@@ -12,8 +12,10 @@ std::string GetProgramPath() {
   return error ? std::string("vintrel") : path.string();
 }
 
-std::string SettingsFilePath(const std::string& extension) {
-  fs::path beside = fs::path(GetProgramPath()).replace_extension(extension);
+std::string SettingsFilePath(const std::string& extension) { return SettingsFilePathFor(GetProgramPath(), extension); }
+
+std::string SettingsFilePathFor(const std::string& programPath, const std::string& extension) {
+  fs::path beside = fs::path(programPath).replace_extension(extension);
   std::error_code error;
   if (fs::exists(beside, error) || ::access(beside.parent_path().c_str(), W_OK) == 0) return beside.string();
   const char* config = std::getenv("XDG_CONFIG_HOME");

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/CIniFile.h"
+#include "platform/ProgramPath.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -120,6 +122,31 @@ TEST_F(IniFileTest, ALineBreakInAValueCannotAddKeysOrSections) {
   ASSERT_TRUE(m_Ini.WriteString("General", "File", "x.dv\n[Debug]\r\nLog=1"));
   EXPECT_EQ(m_Ini.GetInt("Debug", "Log", -1), 0);
   EXPECT_EQ(m_Ini.GetString("General", "File", ""), "x.dv [Debug]  Log=1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SettingsFilePathTest, FollowsTheProgramsNameBesideIt) {
+  CTempDir folder;
+  const std::string base = folder.Path().string();
+  EXPECT_EQ(SettingsFilePathFor(base + "/vintrel", ".ini"), base + "/vintrel.ini");
+  EXPECT_EQ(SettingsFilePathFor(base + "/card.exe", ".ini"), base + "/card.ini");
+  EXPECT_EQ(SettingsFilePathFor(base + "/card.exe", ".log"), base + "/card.log");
+  EXPECT_EQ(SettingsFilePathFor(base + "/my.tool.bin", ".log"), base + "/my.tool.log");
+}
+
+TEST(SettingsFilePathTest, FallsBackToTheUserConfigFolder) {
+  CTempDir folder;
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string restore = saved ? saved : "";
+  ::setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+  const std::string path = SettingsFilePathFor(folder.File("gone/bin/card"), ".ini");
+  if (saved) ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+  else ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(path, folder.File("vintrel/vintrel.ini"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder.File("vintrel")));
 }
 
 }  // namespace
