@@ -113,7 +113,10 @@ int ReadRunLength(CDataFile& file, const TgaLayout& layout, CPicture& picture) {
   std::uint64_t length = file.GetLength();
   if (length < layout.dataStart) return PICTURE_TRUNCATED;
   std::uint64_t pixelCount = static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.height);
-  std::uint64_t blockSize = std::min(length - layout.dataStart, pixelCount * 4);
+  // The longest sound stream gives every pixel its own one-pixel packet; a limit of four bytes per pixel
+  // would cut the end off streams that did not compress.
+  std::uint64_t longestStream = pixelCount * (1 + layout.bytesPerPixel);
+  std::uint64_t blockSize = std::min(length - layout.dataStart, longestStream);
   // Even packets of 128 repeated pixels need this many bytes; a shorter stream cannot describe the
   // picture, and refusing it keeps a tiny file from asking for gigabytes.
   std::uint64_t shortestStream = (pixelCount + MOST_PIXELS_PER_PACKET - 1) / MOST_PIXELS_PER_PACKET * (1 + layout.bytesPerPixel);
