@@ -1,0 +1,11 @@
+// LoadTga on any file.
+#include "clock/CPicture.h"
+#include "FuzzInput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  CFuzzFile file(data, size, ".tga");
+  if (!file.IsOpen()) return 0;
+  CPicture picture;
+  picture.LoadTga(file.Path());
+  return 0;
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for SECONDS (default 20) from a seed corpus
+# made with the real tools (ImageMagick, ffmpeg) and the project's own writers. Exits non-zero on a
+# finding; the crashing input is left in fuzz/findings/ to be kept as a regression test.
+set -euo pipefail
+seconds=${1:-20}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FUZZ_BUILD:-$root/build-fuzz}
+work=${FUZZ_WORK:-$build/fuzz-work}
+targets=(fuzz_directory fuzz_clip_info fuzz_bmp fuzz_bmp_pair fuzz_tga fuzz_clock_record fuzz_settings fuzz_avi)
+
+command -v clang++ >/dev/null || { echo "run-fuzzers: clang++ not installed, skipped"; exit 0; }
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DVINTREL_BUILD_FUZZ=ON -DVINTREL_BUILD_TESTS=OFF \
+  -DVINTREL_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+
+seeds() {  # target corpus-folder
+  local corpus=$2
+  mkdir -p "$corpus"
+  [ -n "$(ls -A "$corpus")" ] && return 0
+  case $1 in
+    fuzz_directory|fuzz_clip_info) cp "$root"/fuzz/seeds/"$1"/* "$corpus"/ 2>/dev/null || head -c 516 /dev/zero >"$corpus/zero" ;;
+    fuzz_bmp|fuzz_bmp_pair)
+      for depth in 16 24 32; do convert -size 8x6 gradient:red-blue -define bmp:format=bmp3 \
+        -depth 8 -type TrueColor${depth/32/Alpha} "BMP3:$corpus/g$depth.bmp" 2>/dev/null || true; done
+      [ "$1" = fuzz_bmp_pair ] && for f in "$corpus"/*.bmp; do cat "$f" "$f" >"$f.pair"; rm "$f"; done ;;
+    fuzz_tga)
+      convert -size 8x6 gradient:red-blue "$corpus/plain.tga"
+      convert -size 8x6 gradient:red-blue -compress RLE "$corpus/rle.tga" ;;
+    fuzz_clock_record) cp "$root"/fuzz/seeds/fuzz_clock_record/* "$corpus"/ 2>/dev/null || head -c 20480 /dev/zero | tr '\0' '\377' >"$corpus/empty" ;;
+    fuzz_settings) printf '[General]\nFile=/tmp/a.dv\n[Layout]\nLeft=10\nWidth=abc\n' >"$corpus/basic.ini" ;;
+    fuzz_avi)
+      ffmpeg -loglevel error -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i anullsrc=r=48000:cl=stereo \
+        -t 0.12 -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -vtag dvsd "$corpus/type2.avi" ;;
+  esac
+}
+
+status=0
+mkdir -p "$root/fuzz/findings"
+for target in "${targets[@]}"; do
+  corpus="$work/corpus/$target"
+  seeds "$target" "$corpus"
+  log="$work/$target.log"
+  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+       -artifact_prefix="$root/fuzz/findings/$target-" "$corpus" >"$log" 2>&1; then
+    echo "$target: $(grep -E '^#[0-9]+.*(DONE|pulse)' "$log" | tail -1)"
+  else
+    echo "$target: FINDING"; tail -30 "$log"; status=1
+  fi
+done
+exit $status
