@@ -1,0 +1,239 @@
+// The card object on sparse image files: sizes, positions, the directory on the medium, and how
+// failed transfers are reported.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "app/ByteOrder.h"
+#include "app/CMemoryProfile.h"
+#include "app/Log.h"
+#include "card/CDisk.h"
+#include "support/CMemoryDevice.h"
+#include "support/CScriptedHost.h"
+#include "support/TempDir.h"
+
+namespace {
+constexpr int READ_ERROR = 10015;
+constexpr int WRITE_ERROR = 10016;
+
+std::string ReadBytes(const std::string& path, std::uint64_t offset, std::size_t size) {
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(offset));
+  std::string bytes(size, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  return bytes;
+}
+
+// Moves only half of every write, as a device that gives up part way does.
+class CShortWriteDevice : public IBlockDevice {
+public:
+  explicit CShortWriteDevice(std::unique_ptr<IBlockDevice> inner) : m_Inner(std::move(inner)) {}
+  bool IsRemovable() const override { return true; }
+  std::uint64_t GetSectorCount() const override { return m_Inner->GetSectorCount(); }
+  bool Seek(std::uint64_t offset) override { return m_Inner->Seek(offset); }
+  bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override {
+    return m_Inner->Read(buffer, size, moved, error);
+  }
+  bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override {
+    bool done = m_Inner->Write(buffer, size / 2, moved, error);
+    error = ENOSPC;
+    return done;
+  }
+  bool Flush() override { return true; }
+
+private:
+  std::unique_ptr<IBlockDevice> m_Inner;
+};
+
+class DiskTest : public ::testing::Test {
+protected:
+  std::string MakeImage(std::uint64_t bytes) {
+    std::string path = m_Folder.File("card" + std::to_string(m_Images++) + ".img");
+    EXPECT_TRUE(CreateSparseImage(path, bytes));
+    return path;
+  }
+  void OpenImage(const std::string& path) { ASSERT_EQ(m_Disk.OpenDevice(OpenImageDevice(path), 0), OPEN_OK); }
+
+  CTempDir m_Folder;
+  CScriptedHost m_Host;
+  CDisk m_Disk;
+  int m_Images = 0;
+};
+}  // namespace
+
+TEST_F(DiskTest, SizeFiguresAtTheEdgeOfTheDataArea) {
+  struct Case {
+    std::uint64_t sectors;
+    std::int32_t clusters;
+  };
+  const Case cases[] = {{1728283, 0}, {1728283 + 281, 0}, {1728283 + 282, 1}, {1728283 + 3 * 282 + 5, 3}};
+  for (const Case& test : cases) {
+    OpenImage(MakeImage(test.sectors * 512));
+    EXPECT_TRUE(m_Disk.m_Open);
+    EXPECT_EQ(m_Disk.m_TotalClusters, test.clusters) << test.sectors;
+    EXPECT_EQ(m_Disk.m_Capacity, static_cast<std::uint32_t>((test.sectors * 512) >> 20)) << test.sectors;
+  }
+}
+
+TEST_F(DiskTest, OpenRefusesFixedAndEmptyMedia) {
+  std::string path = MakeImage(ONE_GIB);
+  EXPECT_EQ(m_Disk.OpenDevice(OpenImageDevice(path, false), 0), OPEN_NO_CARD);
+  EXPECT_FALSE(m_Disk.m_Open);
+  EXPECT_EQ(m_Disk.OpenDevice(OpenImageDevice(MakeImage(0)), 0), OPEN_NO_CARD);
+  EXPECT_FALSE(m_Disk.m_Open);
+}
+
+TEST_F(DiskTest, OpenNumbersDrivesFromOneAndLogsThem) {
+  CMemoryProfile profile;
+  profile.WriteInt("Debug", "Log", 1);
+  std::string log = m_Folder.File("vintrel.log");
+  SetLogPath(log);
+  std::string path = MakeImage(ONE_GIB);
+  CImageDrives drives;
+  int asked = -1;
+  drives.m_Open = [&](int drive) {
+    asked = drive;
+    return OpenImageDevice(path);
+  };
+  CDisk disk(&drives);
+  EXPECT_EQ(disk.Open(0), OPEN_OK);
+  EXPECT_EQ(asked, 1);
+  drives.m_DeniedDrive = 3;
+  EXPECT_EQ(disk.Open(2), OPEN_ACCESS_DENIED);
+  EXPECT_FALSE(disk.m_Open);
+  SetLogPath({});
+  EXPECT_NE(ReadWholeFile(log).find("open disk: 1, total clusters: 1308"), std::string::npos);
+}
+
+TEST_F(DiskTest, FormattedCardReadsBackAsNineEmptySlots) {
+  std::string path = MakeImage(ONE_GIB);
+  OpenImage(path);
+  EXPECT_FALSE(m_Disk.ReadFAT());  // all zero: slot 0 with a one-cluster run at sector 0
+  m_Disk.Format();
+  EXPECT_EQ(m_Disk.m_FreeClusters, 1308);
+  ASSERT_TRUE(m_Disk.WriteFAT());
+  std::string sector = ReadBytes(path, 0, 16);
+  EXPECT_EQ(sector, std::string("\x00\x00\x00\x00\x00\x1A\x5E\x01\x01\x00\x00\x00\x00\x1A\x5E\x01", 16));
+  m_Disk.m_Slots[2].length = 5;  // dropped by the reread
+  ASSERT_TRUE(m_Disk.ReadFAT());
+  EXPECT_TRUE(m_Disk.m_DirectoryValid);
+  for (const SlotInfo& slot : m_Disk.m_Slots) EXPECT_EQ(slot.length, 0);
+  EXPECT_EQ(m_Disk.m_FreeClusters, 1308);
+  EXPECT_TRUE(m_Host.m_Messages.empty());
+}
+
+TEST_F(DiskTest, TooSmallCardNeverHasAValidDirectory) {
+  std::string path = MakeImage(1728283ull * 512);
+  OpenImage(path);
+  m_Disk.Format();
+  ASSERT_TRUE(m_Disk.WriteFAT());  // a valid empty directory is on the card...
+  EXPECT_FALSE(m_Disk.ReadFAT());  // ...but without clusters it is never read
+  EXPECT_FALSE(m_Disk.m_DirectoryValid);
+  EXPECT_TRUE(m_Host.m_Messages.empty());
+}
+
+TEST_F(DiskTest, UnitsLandAtTheirByteOffsets) {
+  std::string path = MakeImage(ONE_GIB);
+  OpenImage(path);
+  std::vector<std::uint8_t> cluster(CLUSTER_SIZE, 0xC1);
+  std::vector<std::uint8_t> record(CLOCK_RECORD_SIZE, 0xA5);
+  ASSERT_TRUE(m_Disk.WriteCluster(-1, cluster.data()));
+  ASSERT_TRUE(m_Disk.WriteClockRecord(11, 59, 59, record.data()));
+  ASSERT_TRUE(m_Disk.WriteClockRecord(0, 0, 0, record.data()));
+  cluster.assign(CLUSTER_SIZE, 0xC2);
+  ASSERT_TRUE(m_Disk.WriteCluster(0, cluster.data()));
+  // Each unit begins exactly where the one before it ends.
+  EXPECT_EQ(ReadBytes(path, 884736511, 2), std::string("\xA5\xC1"));  // clock area end, cluster -1 start
+  EXPECT_EQ(ReadBytes(path, 884716031, 2), std::string("\x00\xA5", 2));  // record 11:59:59 at 884716032
+  EXPECT_EQ(ReadBytes(path, 511, 2), std::string("\x00\xA5", 2));        // record 0:00:00 at 512
+  EXPECT_EQ(ReadBytes(path, 884880895, 2), std::string("\xC1\xC2"));     // cluster 0 at 884880896
+}
+
+TEST_F(DiskTest, ShortWriteFailsWithTheWriteMessageOnce) {
+  std::string path = MakeImage(ONE_GIB);
+  CMemoryProfile profile;
+  profile.WriteInt("Debug", "Log", 1);
+  std::string log = m_Folder.File("vintrel.log");
+  SetLogPath(log);
+  ASSERT_EQ(m_Disk.OpenDevice(std::make_unique<CShortWriteDevice>(OpenImageDevice(path)), 0), OPEN_OK);
+  std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
+  EXPECT_FALSE(m_Disk.WriteCluster(4, cluster.data()));
+  EXPECT_EQ(m_Host.m_Messages, std::vector<int>{WRITE_ERROR});
+  m_Host.m_Messages.clear();
+  std::vector<std::uint8_t> record(CLOCK_RECORD_SIZE);
+  EXPECT_FALSE(m_Disk.WriteClockRecord(1, 2, 3, record.data()));
+  m_Disk.Format();
+  EXPECT_FALSE(m_Disk.WriteFAT());
+  EXPECT_EQ(m_Host.m_Messages, (std::vector<int>{WRITE_ERROR, WRITE_ERROR}));
+  SetLogPath({});
+  std::string lines = ReadWholeFile(log);
+  EXPECT_NE(lines.find("write cluster # 4: 0, error: 28"), std::string::npos);
+  EXPECT_NE(lines.find("write clock file: 0, error: 28"), std::string::npos);
+  EXPECT_NE(lines.find("write FAT: 0, error: 28"), std::string::npos);
+}
+
+TEST_F(DiskTest, FailedReadsReportTheReadErrorOnce) {
+  std::string path = MakeImage(ONE_GIB);
+  auto faulty = std::make_unique<CFaultyDevice>(OpenImageDevice(path));
+  faulty->m_FailRead = [](std::uint64_t) { return true; };
+  ASSERT_EQ(m_Disk.OpenDevice(std::move(faulty), 0), OPEN_OK);
+  EXPECT_FALSE(m_Disk.ReadFAT());
+  m_Disk.Format();
+  m_Disk.m_Slots[1] = {3, 7, 0, {}};
+  m_Disk.m_Slots[1].info.magic = CLIP_INFO_MAGIC;
+  std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
+  EXPECT_FALSE(m_Disk.ReadClipInfo(1, cluster.data()));
+  EXPECT_FALSE(m_Disk.m_Slots[1].info.IsValid());
+  EXPECT_EQ(m_Host.m_Messages, (std::vector<int>{READ_ERROR, READ_ERROR}));  // one per failed call
+}
+
+TEST_F(DiskTest, ReadClipInfoTakesTheTrailerOnlyWithItsMagic) {
+  std::string path = MakeImage(ONE_GIB);
+  OpenImage(path);
+  m_Disk.Format();
+  m_Disk.m_Slots[2] = {3, 7, 0, {}};
+  std::vector<std::uint8_t> cluster(CLUSTER_SIZE, 0);
+  ClipInfo written;
+  written.magic = CLIP_INFO_MAGIC;
+  written.SetName("holiday");
+  written.year = 2003;
+  written.month = 7;
+  written.day = 14;
+  WriteClipInfo(written, cluster.data() + CLIP_INFO_OFFSET);
+  ASSERT_TRUE(m_Disk.WriteCluster(7, cluster.data()));
+  std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
+  ASSERT_TRUE(m_Disk.ReadClipInfo(2, buffer.data()));
+  EXPECT_EQ(m_Disk.m_Slots[2].info.GetName(), "holiday");
+  EXPECT_EQ(m_Disk.m_Slots[2].info.year, 2003);
+  EXPECT_EQ(m_Disk.m_Slots[2].info.day, 14);
+
+  cluster[CLIP_INFO_OFFSET] ^= 1;  // not the magic any more
+  ASSERT_TRUE(m_Disk.WriteCluster(7, cluster.data()));
+  ASSERT_TRUE(m_Disk.ReadClipInfo(2, buffer.data()));
+  EXPECT_FALSE(m_Disk.m_Slots[2].info.IsValid());
+}
+
+TEST_F(DiskTest, FreeClustersNeverGoBelowZero) {
+  OpenImage(MakeImage(ONE_GIB));
+  m_Disk.Format();
+  m_Disk.m_Slots[1].length = 1000;
+  m_Disk.m_Slots[2].length = 1000;
+  m_Disk.UpdateFree();
+  EXPECT_EQ(m_Disk.m_FreeClusters, 0);
+}
+
+TEST_F(DiskTest, ClearSlotKeepsLoopOnlyForTheClockBackground) {
+  OpenImage(MakeImage(ONE_GIB));
+  m_Disk.Format();
+  m_Disk.m_Slots[0] = {5, 1, 0, {}};
+  m_Disk.m_Slots[4] = {5, 9, 1, {}};
+  m_Disk.ClearSlot(0);
+  m_Disk.ClearSlot(4);
+  EXPECT_EQ(m_Disk.m_Slots[0].length, 0);
+  EXPECT_EQ(m_Disk.m_Slots[0].loop, 1);
+  EXPECT_EQ(m_Disk.m_Slots[4].loop, 0);
+  EXPECT_EQ(m_Disk.m_Slots[4].start, 0);
+}
