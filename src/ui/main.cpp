@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "ui/CCardApp.h"
+
+int main(int argc, char** argv) {
+  CCardApp application;
+  return application.Run(argc, argv);
+}

@@ -1,0 +1,121 @@
+// The main window: the card, clip, clock and slot commands over one CCardSession, which it serves as
+// CHost (dialogs, progress, event pump, views) and as the message sink of every message box.
+#pragma once
+#include <QDialog>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/Messages.h"
+#include "ops/CCardSession.h"
+#include "ops/CHost.h"
+#include "ui/FileDialogs.h"
+
+class QComboBox;
+class QLabel;
+class QMessageBox;
+class QProgressBar;
+class QPushButton;
+class QSocketNotifier;
+class CPictureBox;
+class CSlotList;
+class CUdevMonitor;
+struct ClockInputs;
+struct ControlTemplate;
+
+class CMainWin : public QDialog, public CHost, public IMessageSink {
+  Q_OBJECT
+public:
+  // drives: how cards are opened (not owned; may be null). dialogs: the file dialogs (not owned);
+  // null for the real ones.
+  explicit CMainWin(IDriveAccess* drives, IFileDialogs* dialogs = nullptr);
+  ~CMainWin() override;
+
+  CCardSession& Session() { return m_Session; }
+  QWidget* Control(int id) const;
+  CSlotList* SlotList() const { return m_SlotList; }
+  CPictureBox* PreviewBox() const { return m_PreviewBox; }
+  CPictureBox* ClockBox() const { return m_ClockBox; }
+
+  void UpdateSelectionControls();
+  void SetCaptions();
+  // A device arrived or went away (udev): refresh the card list unless an operation runs.
+  void OnDeviceChange(int eventCode, int eventData);
+  // Listens to udev for card arrival and removal; false when udev is unavailable.
+  bool StartDeviceMonitor();
+
+  // CHost
+  bool PickFile(FileDialog which, std::string& path) override;
+  void ShowProgress(bool visible, std::uint32_t total) override;
+  void SetProgressPosition(std::uint32_t position) override;
+  void SetProgressPercent(int percent) override;
+  void ProcessEvents() override;
+  void SetWaitCursor(bool on) override;
+  void UpdateControls() override;
+  void UpdateThumbnail(int slot) override;
+  void UpdateSlotLabel(int slot) override;
+  void ClearSlotSelection(int slot) override;
+  void ScrollToSlot(int slot) override;
+  int GetSelectedSlot() override;
+  void ShowCardList(const std::vector<CardListItem>& items, int selected) override;
+  void ShowClipPreview(const CPicture* picture) override;
+  void ShowClockPreview(const CPicture* picture) override;
+
+  // IMessageSink
+  int ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string& title) override;
+
+  // Command handlers (the buttons, lists and keys call these).
+  void OnStartTimer();
+  void OnLoop();
+  void OnPreviewClip();
+  void OnCreateClock();
+  void OnLanguageChanged(int index);
+
+protected:
+  // Runs a prepared message box; tests answer here instead of waiting on a real box.
+  virtual int RunMessageBox(QMessageBox& box);
+  // Hooks for the player window and the clock wizard, which live in their own classes.
+  virtual void RunPlayer(const std::string& clipFile);
+  virtual void PreviewSlot(int slot);
+  virtual bool RunClockWizard(ClockInputs& inputs);
+
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void reject() override;
+
+private:
+  void SetupControls();
+  void SetupConnections();
+  void LoadConfig();
+  void SaveConfig();
+  void OnInitDialog();
+  void OnDestroy();
+  QWidget* CreateControl(const ControlTemplate& control);
+  void SetEnabled(int id, bool on);
+  bool IsClipOpen() const;
+  bool IsSelectedSlotUsable(int slot) const;
+
+  CCardSession m_Session;
+  std::unique_ptr<IFileDialogs> m_OwnDialogs;
+  IFileDialogs* m_FileDialogs;
+  std::map<int, QWidget*> m_Controls;
+  std::map<int, QRect> m_TemplatePlaces;  // pixels, for the anchored controls' first layout
+  CPictureBox* m_PreviewBox = nullptr;
+  CPictureBox* m_ClockBox = nullptr;
+  CSlotList* m_SlotList = nullptr;
+  QComboBox* m_CardList = nullptr;
+  QComboBox* m_LanguageList = nullptr;
+  QProgressBar* m_Progress = nullptr;
+  QLabel* m_Percent = nullptr;
+  QPushButton* m_Loop = nullptr;
+  QTimer m_DiscoveryTimer;
+  QSize m_TemplateSize;
+  int m_PreviousWidth = -1;
+  int m_PreviousHeight = -1;
+  int m_WaitCursorDepth = 0;
+  bool m_Destroyed = false;
+  std::unique_ptr<CUdevMonitor> m_DeviceMonitor;
+  QSocketNotifier* m_DeviceNotifier = nullptr;
+};

@@ -1,0 +1,123 @@
+#include "ui/FileDialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+#include <array>
+
+#include "app/Texts.h"
+
+namespace {
+constexpr std::array<const char*, 6> EXTENSIONS = {".*", ".tga", ".bmp", ".dv", ".avi", ".clk"};
+constexpr int ALL_SUPPORTED_TEXT = 10022;
+constexpr int FIRST_TYPE_NAME_TEXT = 10023;
+
+// Qt reads a filter's patterns from the parentheses that end its name.
+QString ToQtNameFilter(const std::string& name, const std::string& pattern) {
+  QString patterns = QString::fromStdString(pattern).replace(';', ' ');
+  QString display = QString::fromStdString(name).trimmed();
+  if (display.endsWith("(" + patterns + ")")) return display;
+  return display + " (" + patterns + ")";
+}
+}  // namespace
+
+std::string FileTypeExtension(int type) {
+  if (type < 0 || type >= static_cast<int>(EXTENSIONS.size())) return {};
+  return EXTENSIONS[static_cast<std::size_t>(type)];
+}
+
+std::string BuildFileFilter(int first, int second, int third, bool withAllSupported) {
+  std::vector<int> types;
+  for (int type : {first, second, third}) {
+    if (type < 0 || type >= static_cast<int>(EXTENSIONS.size())) break;
+    types.push_back(type);
+  }
+  std::string filter;
+  if (withAllSupported) {
+    filter += LoadText(ALL_SUPPORTED_TEXT) + " |";
+    std::string patterns;
+    for (int type : types) {
+      if (type == FILE_TYPE_ALL) continue;
+      if (!patterns.empty()) patterns += ";";
+      patterns += "*" + FileTypeExtension(type);
+    }
+    filter += patterns + "|";
+  }
+  for (int type : types) {
+    std::string extension = FileTypeExtension(type);
+    filter += LoadText(FIRST_TYPE_NAME_TEXT + type) + " (*" + extension + ")|*" + extension + "|";
+  }
+  return filter;
+}
+
+std::vector<std::pair<std::string, std::string>> SplitFileFilter(const std::string& filter) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::size_t position = 0;
+  while (position < filter.size()) {
+    std::size_t nameEnd = filter.find('|', position);
+    if (nameEnd == std::string::npos) break;
+    std::size_t patternEnd = filter.find('|', nameEnd + 1);
+    if (patternEnd == std::string::npos) break;
+    entries.emplace_back(filter.substr(position, nameEnd - position),
+                         filter.substr(nameEnd + 1, patternEnd - nameEnd - 1));
+    position = patternEnd + 1;
+  }
+  return entries;
+}
+
+FileDialogSpec GetFileDialogSpec(FileDialog which) {
+  FileDialogSpec spec;
+  switch (which) {
+    case FileDialog::OPEN_CLIP:
+      spec.filter = BuildFileFilter(FILE_TYPE_DV, FILE_TYPE_AVI, FILE_TYPE_ALL, true);
+      break;
+    case FileDialog::READ_CLIP:
+    case FileDialog::CONVERT_CLIP:
+      spec.save = true;
+      spec.filter = BuildFileFilter(FILE_TYPE_DV, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      spec.defaultExtension = FileTypeExtension(FILE_TYPE_DV);
+      break;
+    case FileDialog::WRITE_CLOCK:
+      spec.filter = BuildFileFilter(FILE_TYPE_CLOCK, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      break;
+    case FileDialog::READ_CLOCK:
+      spec.save = true;
+      spec.filter = BuildFileFilter(FILE_TYPE_CLOCK, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      spec.defaultExtension = FileTypeExtension(FILE_TYPE_CLOCK);
+      break;
+  }
+  return spec;
+}
+
+FileDialogSpec GetClockPictureDialogSpec() {
+  FileDialogSpec spec;
+  spec.filter = BuildFileFilter(FILE_TYPE_BMP, FILE_TYPE_TGA, FILE_TYPE_NONE, true);
+  spec.keepWorkingFolder = false;
+  return spec;
+}
+
+bool CQtFileDialogs::Run(const FileDialogSpec& spec, std::string& path) {
+  QFileDialog dialog(m_Parent);
+  QStringList filters;
+  for (const auto& [name, pattern] : SplitFileFilter(spec.filter)) filters << ToQtNameFilter(name, pattern);
+  dialog.setNameFilters(filters);
+  if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
+  // The save dialog asks before it overwrites (Qt's default); the open dialog takes only existing files.
+  dialog.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(spec.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!spec.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(spec.defaultExtension.substr(1)));
+  if (!path.empty()) {
+    QFileInfo initial(QString::fromStdString(path));
+    if (initial.isAbsolute()) dialog.setDirectory(initial.absolutePath());
+    dialog.selectFile(initial.fileName());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  QString chosen = dialog.selectedFiles().front();
+  // A save dialog needs an existing folder for the chosen name.
+  if (spec.save && !QFileInfo(chosen).absoluteDir().exists()) return false;
+  // Qt never changes the working folder, which is what every dialog but the clock pictures' wants.
+  if (!spec.keepWorkingFolder) QDir::setCurrent(QFileInfo(chosen).absolutePath());
+  path = chosen.toStdString();
+  return true;
+}
