@@ -1,0 +1,251 @@
+#include "ops/ClipWriting.h"
+
+#include <filesystem>
+
+#include "clip_fixture.h"
+#include "ops/ClipReading.h"
+
+namespace {
+using ::testing::ElementsAre;
+
+class ClipWriting : public ClipCardTest {};
+
+
+TEST_F(ClipWriting, EmptyCardTakesClusterZeroWithTitleFramesAndTrailer) {
+  OpenCard(40);
+  OpenClip("Holiday.dv", 5);
+  m_Host.m_SelectedSlot = 3;
+  OnWriteClip(m_Session);
+
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10039));
+  SlotInfo onCard = CardSlots()[3];
+  EXPECT_EQ(onCard.start, 0);
+  EXPECT_EQ(onCard.length, 6);
+  EXPECT_EQ(onCard.loop, 0);
+  for (int frame = 0; frame < 5; ++frame) EXPECT_EQ(ClusterMark(1 + frame), FILE_FRAME_MARK | frame);
+  // Data clusters end in 384 zero bytes.
+  std::vector<std::uint8_t> data = ReadClusterBytes(1);
+  EXPECT_TRUE(std::all_of(data.begin() + FRAME_SIZE, data.end(), [](std::uint8_t b) { return b == 0; }));
+
+  std::vector<std::uint8_t> title = ReadClusterBytes(0);
+  EXPECT_EQ(ReadLittle32(title.data()), CFakeFrameCodec::TITLE_MARK);
+  EXPECT_EQ(ReadLittle32(title.data() + 4), FILE_FRAME_MARK | 2u);  // frame (6 - 1) / 2
+  ClipInfo info = ReadClipInfoBytes(title.data() + CLIP_INFO_OFFSET);
+  EXPECT_TRUE(info.IsValid());
+  EXPECT_EQ(info.GetName(), "Holiday");
+  EXPECT_GE(info.year, 2000);
+  EXPECT_TRUE(m_Host.Called("thumbnail 3"));
+  EXPECT_TRUE(m_Host.Called("scroll 3"));
+  EXPECT_FALSE(m_Session.m_Busy);
+}
+
+TEST_F(ClipWriting, NoSelectionTakesFirstEmptyClipSlotNeverTheBackground) {
+  OpenCard(100);
+  PlaceClip(1, 0, 10);
+  OpenClip("a.dv", 2);
+  OnWriteClip(m_Session);
+  EXPECT_EQ(CardSlots()[2].start, 10);
+  EXPECT_EQ(CardSlots()[0].length, 0);
+
+  m_Host.m_Calls.clear();
+  for (int slot = 3; slot <= 8; ++slot) PlaceClip(slot, 10 * slot, 3);
+  OnWriteClip(m_Session);  // slots 1 to 8 used, slot 0 empty: nothing happens
+  EXPECT_TRUE(m_Host.m_Calls.empty());
+  EXPECT_EQ(m_Session.m_Disk.m_Slots[0].length, 0);
+}
+
+TEST_F(ClipWriting, NotEnoughRoomChangesNothing) {
+  OpenCard(20);
+  PlaceClip(1, 0, 10);
+  OpenClip("a.dv", 10);  // needs 11 of 10 free
+  m_Host.m_SelectedSlot = 2;
+  OnWriteClip(m_Session);
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10044));
+  EXPECT_TRUE(m_Writes->empty());
+}
+
+TEST_F(ClipWriting, ReplacingAsksFirstAndCountsTheOldClipAsRoom) {
+  OpenCard(12);
+  PlaceClip(2, 0, 10);
+  OpenClip("b.dv", 9);  // 10 clusters: only fits when the old clip's room counts
+  m_Host.m_SelectedSlot = 2;
+
+  OnWriteClip(m_Session);  // the scripted host answers No
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10033));
+  EXPECT_EQ(m_Host.m_MessageTexts[0], "Replace clip at slot 02?");
+  EXPECT_TRUE(m_Writes->empty());
+
+  m_Host.m_Answers.push_back(ID_YES);
+  OnWriteClip(m_Session);
+  EXPECT_EQ(m_Host.m_Messages.back(), 10039);
+  EXPECT_EQ(CardSlots()[2].start, 0);
+  EXPECT_EQ(CardSlots()[2].length, 10);
+  // The old clip left the directory before any new cluster was written.
+  int firstDirectory = FirstWriteAt(0);
+  int firstData = FirstWriteAt(ClusterOffset(1));
+  ASSERT_GE(firstDirectory, 0);
+  ASSERT_GE(firstData, 0);
+  EXPECT_LT(firstDirectory, firstData);
+}
+
+TEST_F(ClipWriting, ReplacingTheBackgroundAsksItsOwnQuestion) {
+  OpenCard(20);
+  PlaceClip(0, 0, 5);
+  OpenClip("b.dv", 2);
+  m_Host.m_SelectedSlot = 0;
+  OnWriteClip(m_Session);
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10040));
+}
+
+TEST_F(ClipWriting, CompactsWhenNoGapFits) {
+  OpenCard(400);
+  PlaceClip(1, 0, 100);
+  PlaceClip(2, 200, 100);
+  OpenClip("c.dv", 149);  // need 150: gaps of 100 and 100
+  m_Host.m_SelectedSlot = 5;
+  OnWriteClip(m_Session);
+
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10039));
+  std::vector<SlotInfo> card = CardSlots();
+  EXPECT_EQ(card[2].start, 100);
+  EXPECT_EQ(card[5].start, 200);
+  EXPECT_EQ(ClusterMark(100), CARD_FRAME_MARK | 200u);
+  EXPECT_EQ(ClusterMark(199), CARD_FRAME_MARK | 299u);
+  EXPECT_EQ(ClusterMark(201), FILE_FRAME_MARK | 0u);
+}
+
+TEST_F(ClipWriting, FailedCompactionEndsSilentlyAndKeepsAnUnmovedClipWhereItWas) {
+  OpenCard(400);
+  PlaceClip(1, 0, 100);
+  PlaceClip(2, 300, 50);  // moves to 100 without overlapping its old place
+  OpenClip("c.dv", 249);  // need 250 = all free space
+  m_Host.m_SelectedSlot = 5;
+  m_Faulty->m_FailWrite = [](std::uint64_t offset) { return offset == ClusterOffset(110); };
+  OnWriteClip(m_Session);
+
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10016));
+  std::vector<SlotInfo> card = CardSlots();
+  EXPECT_EQ(card[2].start, 300);
+  EXPECT_EQ(m_Session.m_Disk.m_Slots[2].start, 300);
+  EXPECT_EQ(card[5].length, 0);
+  EXPECT_EQ(ClusterMark(300), CARD_FRAME_MARK | 300u);
+  EXPECT_FALSE(m_Session.m_Busy);
+}
+
+TEST_F(ClipWriting, AbortDuringCompactionCommitsTheClipBeingMoved) {
+  OpenCard(400);
+  PlaceClip(1, 50, 50);
+  PlaceClip(2, 200, 100);
+  OpenClip("c.dv", 199);  // need 200, free 250 in gaps of 50, 100, 100
+  m_Host.m_AbortAfterPumps = 10;
+  m_Host.m_OnAbort = [this] { m_Session.RequestAbort(); };
+  OnWriteClip(m_Session);
+
+  EXPECT_TRUE(m_Host.m_Messages.empty());
+  std::vector<SlotInfo> card = CardSlots();
+  EXPECT_EQ(card[1].start, 0);    // moved whole, then committed
+  EXPECT_EQ(card[2].start, 200);  // not moved after the abort
+  EXPECT_EQ(ClusterMark(49), CARD_FRAME_MARK | 99u);
+}
+
+struct CopyFailure {
+  const char* why;
+  std::function<void(ClipCardTest&, CFaultyDevice&)> arrange;
+  std::vector<int> messages;
+};
+
+TEST_F(ClipWriting, FailedOrAbortedCopyLeavesTheSlotEmpty) {
+  const std::vector<CopyFailure> cases = {
+      {"a cluster write fails",
+       [](ClipCardTest&, CFaultyDevice& device) {
+         device.m_FailWrite = [](std::uint64_t offset) { return offset == ClusterOffset(3); };
+       },
+       {10016, 10038}},
+      {"the directory write after the copy fails",
+       [](ClipCardTest&, CFaultyDevice& device) {
+         device.m_FailWrite = [](std::uint64_t offset) { return offset == 0; };
+       },
+       {10016, 10038}},
+      {"Abort is pressed", [](ClipCardTest&, CFaultyDevice&) {}, {10038}},
+  };
+  for (const CopyFailure& c : cases) {
+    SCOPED_TRACE(c.why);
+    OpenCard(40);
+    OpenClip("d.dv", 8);
+    ResetHost();
+    m_Host.m_SelectedSlot = 4;
+    if (c.messages.size() == 1) {
+      m_Host.m_AbortAfterPumps = 4;
+      m_Host.m_OnAbort = [this] { m_Session.RequestAbort(); };
+    }
+    c.arrange(*this, *m_Faulty);
+    OnWriteClip(m_Session);
+    EXPECT_EQ(m_Host.m_Messages, c.messages);
+    EXPECT_EQ(m_Session.m_Disk.m_Slots[4].length, 0);
+    m_Faulty->m_FailWrite = nullptr;
+    EXPECT_EQ(CardSlots()[4].length, 0);
+    EXPECT_EQ(m_Session.m_Disk.m_FreeClusters, 40);
+    EXPECT_TRUE(m_Host.Called("progress-end"));
+  }
+}
+
+TEST_F(ClipWriting, UnreadableFrameStopsWithOperationAborted) {
+  OpenCard(40);
+  OpenClip("short.dv", 6);
+  std::filesystem::resize_file(m_Session.m_ClipPath, 3 * FRAME_SIZE);  // cut after opening
+  m_Host.m_SelectedSlot = 1;
+  OnWriteClip(m_Session);
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10038));
+  EXPECT_EQ(CardSlots()[1].length, 0);
+}
+
+TEST_F(ClipWriting, OldClipStaysWhenItCannotLeaveTheDirectory) {
+  OpenCard(12);
+  PlaceClip(2, 0, 10);
+  OpenClip("b.dv", 9);
+  m_Host.m_SelectedSlot = 2;
+  m_Host.m_Answers.push_back(ID_YES);
+  m_Faulty->m_FailWrite = [](std::uint64_t offset) { return offset == 0; };
+  OnWriteClip(m_Session);
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10033, 10016, 10038));
+  m_Faulty->m_FailWrite = nullptr;
+  EXPECT_EQ(CardSlots()[2].length, 10);
+  EXPECT_EQ(ClusterMark(1), CARD_FRAME_MARK | 1u);  // nothing of the new clip written over it
+}
+
+TEST_F(ClipWriting, TitleFrameFailureStillCompletesWithoutTrailer) {
+  OpenCard(40);
+  WriteMarkedCluster(0, 0xABCD0000);  // what the first cluster held before
+  m_Writes->clear();
+  OpenClip("e.dv", 3);
+  m_Host.m_SelectedSlot = 1;
+  m_Codec.m_EncodeResult = MEDIA_GRAPH_FAILED;
+  OnWriteClip(m_Session);
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10039));
+  EXPECT_EQ(CardSlots()[1].length, 4);
+  std::vector<std::uint8_t> first = ReadClusterBytes(0);
+  EXPECT_EQ(ReadLittle32(first.data()), 0xABCD0000u);
+  EXPECT_NE(ReadLittle32(first.data() + CLIP_INFO_OFFSET), CLIP_INFO_MAGIC);
+}
+
+TEST_F(ClipWriting, BackgroundDeletedThenWrittenLoops) {
+  OpenCard(40);
+  PlaceClip(0, 0, 5);
+  ASSERT_TRUE(DeleteSlot(m_Session, 0, true));
+  OpenClip("bg.dv", 3);
+  m_Host.m_SelectedSlot = 0;
+  OnWriteClip(m_Session);
+  EXPECT_EQ(CardSlots()[0].length, 4);
+  EXPECT_EQ(CardSlots()[0].loop, 1);
+}
+
+TEST_F(ClipWriting, ProgressCoversTheCopyAndEndsFull) {
+  OpenCard(40);
+  OpenClip("p.dv", 4);
+  m_Host.m_SelectedSlot = 1;
+  OnWriteClip(m_Session);
+  EXPECT_TRUE(m_Host.Called("progress-begin 6"));
+  EXPECT_EQ(m_Host.m_Percents.back(), 100);
+  EXPECT_FALSE(m_Session.m_Busy);
+}
+}  // namespace
