@@ -15,3 +15,15 @@ bool WritePicturePng(const CPicture& picture, const std::string& path) {
   }
   return image.save(QString::fromStdString(path), "PNG");
 }
+
+bool WritePictureAlphaPng(const CPicture& picture, const std::string& path) {
+  if (picture.IsEmpty()) return false;
+  QImage image(picture.GetWidth(), picture.GetHeight(), QImage::Format_ARGB32);
+  for (int y = 0; y < picture.GetHeight(); ++y) {
+    const std::uint32_t* from = picture.GetRow(y);
+    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+    // Same byte order as Qt's ARGB32, but the top byte is a transparency rather than an opacity.
+    for (int x = 0; x < picture.GetWidth(); ++x) to[x] = from[x] ^ 0xFF000000u;
+  }
+  return image.save(QString::fromStdString(path), "PNG");
+}

@@ -1,0 +1,46 @@
+// vintrel-cli commands for the clock wizard's pictures: load one as the wizard would, and find the
+// hands centre in a marker picture.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/CliCommand.h"
+#include "cli/CliContext.h"
+#include "cli/PngFile.h"
+#include "clock/CPicture.h"
+#include "clock/HandsCentre.h"
+
+namespace {
+int LoadPicture(CliContext&, const std::vector<std::string>& arguments) {
+  if (arguments.size() != 2) {
+    std::fprintf(stderr, "usage: vintrel-cli load-picture PICTURE.bmp|.tga OUT.png\n");
+    return 2;
+  }
+  CPicture picture;
+  if (!LoadClockPicture(arguments[0], picture)) return 1;
+  if (!WritePictureAlphaPng(picture, arguments[1])) {
+    std::fprintf(stderr, "vintrel-cli: cannot write '%s'\n", arguments[1].c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int FindCentre(CliContext&, const std::vector<std::string>& arguments) {
+  if (arguments.size() != 1) {
+    std::fprintf(stderr, "usage: vintrel-cli find-centre MARKER\n");
+    return 2;
+  }
+  CPicture marker;
+  int x = 0;
+  int y = 0;
+  if (!LoadClockPicture(arguments[0], marker) || !FindHandsCentre(marker, x, y)) return 1;
+  std::printf("%d %d\n", x, y);
+  return 0;
+}
+
+CliRegistration g_LoadPicture({"load-picture", "load-picture PICTURE.bmp|.tga OUT.png",
+                               "load a 720 x 576 clock picture as the wizard does; PNG alpha = 255 - transparency",
+                               LoadPicture});
+CliRegistration g_FindCentre({"find-centre", "find-centre MARKER", "print the hands centre \"x y\" of a marker picture",
+                              FindCentre});
+}  // namespace
