@@ -1,0 +1,299 @@
+#include "codec/CClockEncoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "codec/ColourSpace.h"
+#include "codec/Tables.h"
+
+namespace {
+// The separable DCT differs from the direct sum by far less than 1e-9 (64 terms of at most 128);
+// within this distance of a rounding boundary the direct sum decides.
+constexpr double ROUNDING_MARGIN = 1e-7;
+constexpr int MAX_TABLE_RUN = 14;
+constexpr int MAX_TABLE_AMPLITUDE = 22;
+
+struct CCode {
+  std::uint16_t bits = 0;   // right-aligned, sign bit slot included (0)
+  std::uint8_t length = 0;  // 0: not in the table
+};
+
+struct CFastTables {
+  CCode codes[MAX_TABLE_RUN + 1][MAX_TABLE_AMPLITUDE + 1];
+  CCode oneZero;            // (0, 0): a single zero
+  double factor[64];        // C(u) C(v) / Q(u, v) at 8 u + v
+  std::uint8_t scanIndex[64];
+};
+
+CFastTables BuildFastTables() {
+  const CCodecTables& tables = GetCodecTables();
+  CFastTables fast{};
+  for (const CAcCode& code : AC_CODES) {
+    int codeLength = code.amplitude > 0 ? code.length - 1 : code.length;
+    CCode entry{static_cast<std::uint16_t>(code.code >> (16 - codeLength)), static_cast<std::uint8_t>(code.length)};
+    if (code.amplitude > 0) entry.bits = static_cast<std::uint16_t>(entry.bits << 1);
+    if (code.amplitude == 0 && code.run == 0) fast.oneZero = entry;
+    if (code.amplitude > 0) fast.codes[code.run][code.amplitude] = entry;
+  }
+  for (int position = 0; position < 64; ++position) {
+    int u = position / 8, v = position % 8;
+    fast.factor[position] = tables.normaliser[u] * tables.normaliser[v] / tables.quantiser[position];
+    fast.scanIndex[position] = static_cast<std::uint8_t>(ZIGZAG_ORDER[u][v] - 1);
+  }
+  return fast;
+}
+
+const CFastTables& GetFastTables() {
+  static const CFastTables tables = BuildFastTables();
+  return tables;
+}
+
+class CBitWriter {
+public:
+  explicit CBitWriter(std::uint8_t* out) : m_Out(out) {}
+  void Put(std::uint32_t bits, int length) {
+    m_Accumulator = (m_Accumulator << length) | bits;
+    m_Pending += length;
+    m_Length += length;
+    while (m_Pending >= 8) {
+      m_Pending -= 8;
+      *m_Out++ = static_cast<std::uint8_t>(m_Accumulator >> m_Pending);
+    }
+  }
+  // Pads the last byte with 0 bits.
+  void Finish() {
+    if (m_Pending > 0) *m_Out++ = static_cast<std::uint8_t>(m_Accumulator << (8 - m_Pending));
+    m_Pending = 0;
+  }
+  int Length() const { return m_Length; }
+
+private:
+  std::uint8_t* m_Out;
+  std::uint64_t m_Accumulator = 0;
+  int m_Pending = 0;
+  int m_Length = 0;
+};
+
+void CodeBlock(CBitWriter& writer, const std::int16_t* coefficients, const CFastTables& tables) {
+  int dc = coefficients[0];
+  writer.Put((static_cast<std::uint32_t>(std::abs(dc)) << 1) | (dc < 0 ? 1u : 0u), 9);
+  int p = 1;
+  while (true) {
+    int zeros = 0;
+    while (p + zeros < BLOCK_SAMPLES && coefficients[p + zeros] == 0) ++zeros;
+    if (p + zeros >= BLOCK_SAMPLES) {
+      writer.Put(END_OF_BLOCK_BITS, END_OF_BLOCK_LENGTH);
+      return;
+    }
+    int value = coefficients[p + zeros];
+    std::uint32_t sign = value < 0 ? 1u : 0u;
+    int amplitude = std::abs(value);
+    if (zeros <= MAX_TABLE_RUN && amplitude <= MAX_TABLE_AMPLITUDE && tables.codes[zeros][amplitude].length > 0) {
+      const CCode& code = tables.codes[zeros][amplitude];
+      writer.Put(code.bits | sign, code.length);
+      p += zeros + 1;
+    } else if (zeros == 0) {
+      writer.Put((ESCAPE_AMPLITUDE_BITS << 9) | (static_cast<std::uint32_t>(amplitude) << 1) | sign, ESCAPE_LENGTH + 9);
+      p += 1;
+    } else if (zeros == 1) {
+      writer.Put(tables.oneZero.bits, tables.oneZero.length);
+      p += 1;
+    } else {
+      writer.Put((ESCAPE_ZEROS_BITS << 6) | static_cast<std::uint32_t>(zeros - 1), ESCAPE_LENGTH + 6);
+      p += zeros;
+    }
+  }
+}
+
+// Codes the ten blocks, dropping small coefficients until the bits fit a payload.
+void CodeMacroblock(CMacroblockRecord& record, const CFastTables& tables) {
+  for (int threshold = 0;; ) {
+    CBitWriter writer(record.bits.data());
+    bool fits = true;
+    for (int block = 0; block < BLOCKS_PER_MACROBLOCK; ++block) {
+      CodeBlock(writer, record.coefficients.data() + block * BLOCK_SAMPLES, tables);
+      if (writer.Length() > MAX_MACROBLOCK_BITS) {
+        fits = false;
+        break;
+      }
+    }
+    if (fits) {
+      writer.Finish();
+      record.byteLength = (writer.Length() + 7) / 8;
+      record.placed = false;
+      return;
+    }
+    DropSmallCoefficients(record, ++threshold);
+  }
+}
+
+bool IsUniform(const int* samples) {
+  for (int i = 1; i < BLOCK_SAMPLES; ++i) {
+    if (samples[i] != samples[0]) return false;
+  }
+  return true;
+}
+
+int Red(std::uint32_t pixel) { return static_cast<int>((pixel >> 16) & 0xFF); }
+int Green(std::uint32_t pixel) { return static_cast<int>((pixel >> 8) & 0xFF); }
+int Blue(std::uint32_t pixel) { return static_cast<int>(pixel & 0xFF); }
+}  // namespace
+
+void CClockEncoder::FindVisibleMacroblocks(const CPicture& picture) {
+  int rows = std::min(picture.GetHeight() / MACROBLOCK_SIZE, 255);
+  int columns = std::min(picture.GetWidth() / MACROBLOCK_SIZE, 255);
+  m_Count = 0;
+  for (int row = 0; row < rows; ++row) {
+    m_RowMask.assign(static_cast<std::size_t>(columns), 0xFFFFFFFFu);
+    for (int y = 0; y < MACROBLOCK_SIZE; ++y) {
+      const std::uint32_t* line = picture.GetRow(MACROBLOCK_SIZE * row + y);
+      for (int column = 0; column < columns; ++column) {
+        std::uint32_t mask = m_RowMask[column];
+        for (int x = 0; x < MACROBLOCK_SIZE; ++x) mask &= line[MACROBLOCK_SIZE * column + x];
+        m_RowMask[column] = mask;
+      }
+    }
+    for (int column = 0; column < columns; ++column) {
+      // Every pixel see-through (transparency 240 and up) exactly when the AND keeps the top nibble F.
+      if ((m_RowMask[column] & 0xF0000000u) == 0xF0000000u) continue;
+      if (static_cast<std::size_t>(m_Count) == m_Records.size()) m_Records.emplace_back();
+      CMacroblockRecord& record = m_Records[static_cast<std::size_t>(m_Count++)];
+      record.row = row;
+      record.column = column;
+    }
+  }
+}
+
+void CClockEncoder::AnalyseMacroblock(const CPicture& picture, CMacroblockRecord& record) {
+  int samples[BLOCKS_PER_MACROBLOCK][BLOCK_SAMPLES];
+  int x0 = MACROBLOCK_SIZE * record.column;
+  int y0 = MACROBLOCK_SIZE * record.row;
+  std::uint32_t lastColour = 0;
+  int lastLuma = LumaFromRgb(0, 0, 0);
+  for (int y = 0; y < MACROBLOCK_SIZE; ++y) {
+    const std::uint32_t* line = picture.GetRow(y0 + y) + x0;
+    for (int x = 0; x < MACROBLOCK_SIZE; ++x) {
+      std::uint32_t pixel = line[x];
+      std::uint32_t colour = pixel & 0xFFFFFFu;
+      if (colour != lastColour) {
+        lastColour = colour;
+        lastLuma = LumaFromRgb(Red(pixel), Green(pixel), Blue(pixel));
+      }
+      int quadrant = 2 * (y / 8) + x / 8;
+      int at = 8 * (y % 8) + x % 8;
+      samples[quadrant][at] = lastLuma - 128;
+      samples[6 + quadrant][at] = static_cast<int>(pixel >> 24) - 128;
+    }
+  }
+  for (int y = 0; y < MACROBLOCK_SIZE; y += 2) {
+    const std::uint32_t* upper = picture.GetRow(y0 + y) + x0;
+    const std::uint32_t* lower = picture.GetRow(y0 + y + 1) + x0;
+    for (int x = 0; x < MACROBLOCK_SIZE; x += 2) {
+      std::uint32_t a = upper[x], b = upper[x + 1], c = lower[x], d = lower[x + 1];
+      int red = (Red(a) + Red(b) + Red(c) + Red(d)) / 4;
+      int green = (Green(a) + Green(b) + Green(c) + Green(d)) / 4;
+      int blue = (Blue(a) + Blue(b) + Blue(c) + Blue(d)) / 4;
+      int at = 8 * (y / 2) + x / 2;
+      samples[4][at] = RedDifferenceFromRgb(red, green, blue) - 128;
+      samples[5][at] = BlueDifferenceFromRgb(red, green, blue) - 128;
+    }
+  }
+  for (int block = 0; block < BLOCKS_PER_MACROBLOCK; ++block) {
+    TransformBlock(samples[block], record.coefficients.data() + block * BLOCK_SAMPLES);
+  }
+}
+
+void CClockEncoder::TransformBlock(const int* samples, std::int16_t* coefficients) {
+  if (IsUniform(samples)) {
+    // Every AC term of a flat block sums to a rounding error far below 0.5, which quantises to 0.
+    std::fill(coefficients, coefficients + BLOCK_SAMPLES, std::int16_t{0});
+    coefficients[0] = static_cast<std::int16_t>(QuantiseCoefficient(DirectDctCoefficient(samples, 0, 0), 0));
+    return;
+  }
+  const CCodecTables& tables = GetCodecTables();
+  const CFastTables& fast = GetFastTables();
+  double rows[8][8];
+  for (int y = 0; y < 8; ++y) {
+    for (int v = 0; v < 8; ++v) {
+      double sum = 0.0;
+      for (int x = 0; x < 8; ++x) sum += samples[8 * y + x] * tables.basis[x][v];
+      rows[y][v] = sum;
+    }
+  }
+  for (int u = 0; u < 8; ++u) {
+    for (int v = 0; v < 8; ++v) {
+      double sum = 0.0;
+      for (int y = 0; y < 8; ++y) sum += tables.basis[y][u] * rows[y][v];
+      int position = 8 * u + v;
+      double rounded = sum * fast.factor[position] + 0.5;
+      double whole = std::floor(rounded);
+      double fraction = rounded - whole;
+      int quantised;
+      if (fraction < ROUNDING_MARGIN || fraction > 1.0 - ROUNDING_MARGIN) {
+        quantised = QuantiseCoefficient(DirectDctCoefficient(samples, u, v), position);
+      } else {
+        quantised = static_cast<int>(std::clamp(whole, -double(MAX_COEFFICIENT), double(MAX_COEFFICIENT)));
+      }
+      coefficients[fast.scanIndex[position]] = static_cast<std::int16_t>(quantised);
+    }
+  }
+}
+
+bool CClockEncoder::Pack(std::uint8_t* record, int limit, int& chunks) {
+  std::uint8_t payload[CHUNK_PAYLOAD_SIZE];
+  m_Unplaced.resize(static_cast<std::size_t>(m_Count));
+  for (int i = 0; i < m_Count; ++i) m_Unplaced[static_cast<std::size_t>(i)] = i;
+  chunks = 0;
+  while (!m_Unplaced.empty()) {
+    if (chunks == limit) return false;
+    int fill = 0;
+    std::size_t kept = 0;
+    for (int index : m_Unplaced) {
+      CMacroblockRecord& macroblock = m_Records[static_cast<std::size_t>(index)];
+      if (macroblock.byteLength > MAX_MACROBLOCK_BYTES - fill) {
+        m_Unplaced[kept++] = index;
+        continue;
+      }
+      payload[fill] = static_cast<std::uint8_t>(macroblock.row);
+      payload[fill + 1] = static_cast<std::uint8_t>(macroblock.column);
+      std::memcpy(payload + fill + 2, macroblock.bits.data(), static_cast<std::size_t>(macroblock.byteLength));
+      fill += 2 + macroblock.byteLength;
+      macroblock.placed = true;
+    }
+    m_Unplaced.resize(kept);
+    std::memset(payload + fill, 0xFF, static_cast<std::size_t>(CHUNK_PAYLOAD_SIZE - fill));
+    WriteChunk(record, chunks, payload);
+    ++chunks;
+  }
+  return true;
+}
+
+int CClockEncoder::Encode(const CPicture& picture, std::uint8_t* record, int limit) {
+  limit = ClampChunkLimit(limit);
+  const CFastTables& tables = GetFastTables();
+  FindVisibleMacroblocks(picture);
+  m_LastStep = 0;
+  if (m_Count == 0) return 0;
+  for (int i = 0; i < m_Count; ++i) AnalyseMacroblock(picture, m_Records[static_cast<std::size_t>(i)]);
+  // Too many macroblocks to fit at any step: keep the finest step's packing, which holds as many as fit.
+  bool hopeless = m_Count > COARSEST_MACROBLOCKS_PER_CHUNK * limit;
+  int chunks = 0;
+  for (int step = 1;; ++step) {
+    for (int i = 0; i < m_Count; ++i) {
+      CMacroblockRecord& macroblock = m_Records[static_cast<std::size_t>(i)];
+      // Unchanged coefficients code to the bits they already have (the kept drops make them fit at once).
+      if (step == 1 || CoarsenCoefficients(macroblock, step)) CodeMacroblock(macroblock, tables);
+    }
+    if (Pack(record, limit, chunks) || hopeless) {
+      m_LastStep = step;
+      return chunks;
+    }
+  }
+}
+
+int EncodeClockPicture(const CPicture& picture, std::uint8_t* record, int limit) {
+  thread_local CClockEncoder encoder;
+  return encoder.Encode(picture, record, limit);
+}
