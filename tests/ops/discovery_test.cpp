@@ -1,0 +1,135 @@
+// Card discovery and selection over image files standing for physical drives.
+#include "discovery_fixture.h"
+
+#include "ops/CardDiscovery.h"
+
+namespace {
+constexpr int NO_RIGHTS_TEXT = 10013;
+
+std::vector<std::string> SlotCalls(const std::vector<std::string>& calls) {
+  std::vector<std::string> kept;
+  for (const std::string& call : calls) {
+    if (call.rfind("thumbnail", 0) == 0 || call.rfind("label", 0) == 0 || call.rfind("clear-selection", 0) == 0 ||
+        call.rfind("clock-preview", 0) == 0 || call.rfind("scroll", 0) == 0) {
+      kept.push_back(call);
+    }
+  }
+  return kept;
+}
+}  // namespace
+
+TEST_F(DiscoveryTest, ListsCardsByDriveNumberAndKeepsTheSelectionOnRefresh) {
+  AddCard(2);
+  AddCard(4);
+  DiscoverCards(m_Session, false);
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{"CARD2  (1024 MB)", "CARD4  (1024 MB)"}));
+  EXPECT_EQ(m_Host.m_CardList[0].drive, 1);
+  EXPECT_EQ(m_Host.m_CardList[1].drive, 3);
+  EXPECT_EQ(m_Host.m_CardListSelected, 0);
+  EXPECT_FALSE(m_Session.m_NoCard);
+  EXPECT_TRUE(m_Session.m_Disk.m_Open);
+  EXPECT_FALSE(m_Session.m_Disk.m_DirectoryValid);  // blank image: not formatted
+  // Drives 1 to 15 only; never the system disk.
+  std::set<int> expected;
+  for (int drive = 1; drive <= 15; ++drive) expected.insert(drive);
+  EXPECT_EQ(m_Asked, expected);
+
+  OnCardSelectionChanged(m_Session, 1);
+  m_ProbesWhileBusy = 0;
+  DiscoverCards(m_Session, true);
+  EXPECT_EQ(m_ProbesWhileBusy, 15);
+  EXPECT_EQ(m_OpensWithCardOpen, 0);
+  EXPECT_EQ(m_Host.m_CardListSelected, 1);
+  EXPECT_EQ(m_Session.m_SelectedCard, 1);
+  EXPECT_TRUE(m_Session.m_Disk.m_Open);
+  EXPECT_FALSE(m_Session.m_Busy);
+  EXPECT_TRUE(m_Host.m_Messages.empty());
+}
+
+TEST_F(DiscoveryTest, RefreshAfterTheSelectedCardWasRemoved) {
+  AddCard(2);
+  AddCard(4);
+  DiscoverCards(m_Session, false);
+  OnCardSelectionChanged(m_Session, 1);
+  RemoveCard(4);
+  DiscoverCards(m_Session, true);
+  EXPECT_EQ(ListTexts(), std::vector<std::string>{"CARD2  (1024 MB)"});
+  EXPECT_EQ(m_Host.m_CardListSelected, 0);
+  EXPECT_TRUE(m_Session.m_Disk.m_Open);
+
+  RemoveCard(2);
+  DiscoverCards(m_Session, true);
+  EXPECT_EQ(ListTexts(), std::vector<std::string>{"Empty"});
+  EXPECT_EQ(m_Host.m_CardList[0].drive, -1);
+  EXPECT_TRUE(m_Session.m_NoCard);
+  EXPECT_FALSE(m_Session.m_Disk.m_Open);
+  EXPECT_TRUE(m_Host.m_Messages.empty());
+}
+
+TEST_F(DiscoveryTest, MissingRightsAreReportedOnlyByTheFirstDiscovery) {
+  struct Case {
+    const char* reason;
+    bool denied;
+    bool withCard;
+    bool refresh;
+    bool message;
+  };
+  const Case cases[] = {
+      {"no card, no access problem", false, false, false, false},
+      {"no card, a drive refused", true, false, false, true},
+      {"refresh: the same without a message", true, false, true, false},
+      {"a card found despite a refusal", true, true, false, false},
+  };
+  for (const Case& test : cases) {
+    m_Images.clear();
+    if (test.withCard) AddCard(5);
+    m_Drives.m_DeniedDrive = test.denied ? 3 : -1;
+    m_Session.m_RefreshLock = false;
+    ClearHost();
+    DiscoverCards(m_Session, test.refresh);
+    EXPECT_EQ(m_Host.Called("message " + std::to_string(NO_RIGHTS_TEXT)), test.message) << test.reason;
+    EXPECT_EQ(m_Session.m_RefreshLock, test.message) << test.reason;
+    EXPECT_EQ(ListTexts().front(), test.withCard ? "CARD5  (1024 MB)" : "Empty") << test.reason;
+  }
+}
+
+TEST_F(DiscoveryTest, SelectingAFormattedCardFillsTheSlotList) {
+  AddCard(1, 50);
+  AddCard(2, 0);  // too small for the layout: listed, never formatted
+  DiscoverCards(m_Session, false);
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{"CARD1  (850 MB)", "CARD2  (843 MB)"}));
+  m_Session.m_Disk.Format();
+  ASSERT_TRUE(m_Session.m_Disk.WriteFAT());
+  ClearHost();
+  OnCardSelectionChanged(m_Session, 0);
+  EXPECT_TRUE(m_Session.IsCardReady());
+  std::vector<std::string> expected;
+  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+    expected.push_back("thumbnail " + std::to_string(slot));
+    expected.push_back("label " + std::to_string(slot));
+    expected.push_back("clear-selection " + std::to_string(slot));
+  }
+  expected.push_back("clock-preview-clear");
+  expected.push_back("scroll 0");
+  EXPECT_EQ(SlotCalls(m_Host.m_Calls), expected);
+  EXPECT_EQ(m_Host.m_Calls.front(), "wait-on");
+  EXPECT_EQ(m_Host.m_Calls.back(), "wait-off");
+
+  OnCardSelectionChanged(m_Session, 1);
+  EXPECT_TRUE(m_Session.m_Disk.m_Open);
+  EXPECT_EQ(m_Session.m_Disk.m_TotalClusters, 0);
+  EXPECT_FALSE(m_Session.m_Disk.m_DirectoryValid);
+  EXPECT_TRUE(m_Host.m_Messages.empty());
+}
+
+TEST_F(DiscoveryTest, ACardThatCannotBeReopenedShowsAsNotFormatted) {
+  AddCard(3, 20);
+  DiscoverCards(m_Session, false);
+  m_Session.m_Disk.Format();
+  ASSERT_TRUE(m_Session.m_Disk.WriteFAT());
+  RemoveCard(3);  // pulled out between discovery and selection
+  OnCardSelectionChanged(m_Session, 0);
+  EXPECT_FALSE(m_Session.m_Disk.m_Open);
+  EXPECT_FALSE(m_Session.IsCardReady());
+  EXPECT_TRUE(m_Host.m_Messages.empty());
+}
