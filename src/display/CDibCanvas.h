@@ -1,0 +1,22 @@
+// A picture that the platform's text drawing can write on: the pixels stay in CPicture's layout and
+// memory, and are painted through a Qt image over that memory while text is drawn.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "clock/CPicture.h"
+
+class CDibCanvas : public CPicture {
+public:
+  // A canvas of source's size holding an exact copy of its pixels.
+  explicit CDibCanvas(const CPicture& source);
+  // Draws text in face at size (tenths of a point, at 96 dots per inch) with its point (x, y) placed by
+  // alignment (TEXT_ALIGN_*), in textColour over a one-pixel outline in outlineColour (red in the low
+  // byte). Pixels the text touches become opaque; the others keep their transparency.
+  void DrawOutlinedText(const std::string& face, int size, int x, int y, int alignment, std::uint32_t textColour,
+                        std::uint32_t outlineColour, const std::string& text);
+};
+
+// DrawOutlinedText straight on a picture's own memory, without a copy.
+void DrawOutlinedTextOn(CPicture& picture, const std::string& face, int size, int x, int y, int alignment,
+                        std::uint32_t textColour, std::uint32_t outlineColour, const std::string& text);

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <QtGui/QGuiApplication>
+
+#include "display/CDibCanvas.h"
+#include "display/CQtTextPainter.h"
+#include "display/DisplayLayer.h"
+#include "ops/ITextPainter.h"
+
+namespace {
+constexpr std::uint32_t GREY = 0x00404040;
+
+class Canvas : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "vintrel_display_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) s_App = new QGuiApplication(argc, argv);
+  }
+  static QGuiApplication* s_App;
+
+  static CPicture Grey(int width, int height, std::uint32_t pixel = GREY) {
+    CPicture picture;
+    picture.Create(width, height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) picture.SetPixel(x, y, pixel);
+    }
+    return picture;
+  }
+
+  struct Changed {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int white = 0, black = 0, count = 0;
+  };
+  static Changed Compare(const CPicture& before, const CPicture& after) {
+    Changed changed;
+    for (int y = 0; y < before.GetHeight(); ++y) {
+      for (int x = 0; x < before.GetWidth(); ++x) {
+        std::uint32_t pixel = after.GetPixel(x, y);
+        if (pixel == before.GetPixel(x, y)) continue;
+        ++changed.count;
+        changed.left = std::min(changed.left, x);
+        changed.right = std::max(changed.right, x);
+        changed.top = std::min(changed.top, y);
+        changed.bottom = std::max(changed.bottom, y);
+        if ((pixel & 0xFFFFFF) == 0xFFFFFF) ++changed.white;
+        if ((pixel & 0xFFFFFF) == 0) ++changed.black;
+      }
+    }
+    return changed;
+  }
+};
+QGuiApplication* Canvas::s_App = nullptr;
+
+TEST_F(Canvas, CopiesItsSourceExactly) {
+  CPicture source = Grey(7, 5);
+  source.SetPixel(3, 2, 0x12345678);
+  CDibCanvas canvas(source);
+  ASSERT_EQ(canvas.GetWidth(), 7);
+  ASSERT_EQ(canvas.GetHeight(), 5);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(canvas.GetPixel(x, y), source.GetPixel(x, y));
+  }
+}
+
+TEST_F(Canvas, DigitAtTopLeftStaysInsideItsOutlinedBox) {
+  CPicture source = Grey(720, 576);
+  CDibCanvas canvas(source);
+  canvas.DrawOutlinedText("Arial", 320, 32, 32, TEXT_ALIGN_TOP_LEFT, TEXT_WHITE, TEXT_BLACK, "1");
+  Changed changed = Compare(source, canvas);
+  ASSERT_GT(changed.count, 0);
+  EXPECT_GT(changed.white, 20);
+  EXPECT_GT(changed.black, 20);  // the outline
+  // A 32-point digit at 96 dpi: about 43 pixels of em, inside the box from the point, grown by one.
+  EXPECT_GE(changed.left, 31);
+  EXPECT_GE(changed.top, 31);
+  EXPECT_LE(changed.right, 32 + 43);
+  EXPECT_LE(changed.bottom, 32 + 50);
+}
+
+TEST_F(Canvas, AlignmentsPlaceTheTextAroundThePoint) {
+  CPicture source = Grey(720, 576);
+  CDibCanvas right(source);
+  right.DrawOutlinedText("Arial", 240, 688, 32, TEXT_ALIGN_TOP_RIGHT, TEXT_WHITE, TEXT_BLACK, "0:00:04.00");
+  Changed r = Compare(source, right);
+  EXPECT_LE(r.right, 689);
+  EXPECT_GT(r.right, 680);
+  EXPECT_GE(r.top, 31);
+
+  CDibCanvas centred(source);
+  centred.DrawOutlinedText("Arial", 240, 360, 480, TEXT_ALIGN_BASELINE_CENTRE, TEXT_WHITE, TEXT_BLACK, "Holiday");
+  Changed c = Compare(source, centred);
+  EXPECT_LT(std::abs((c.left + c.right) / 2 - 360), 4);
+  EXPECT_LT(c.top, 470);      // letters rise above the base line
+  EXPECT_LE(c.bottom, 481 + 8);  // only descenders below it ("y")
+}
+
+TEST_F(Canvas, TransparencyKeptWhereUntouchedAndOpaqueWhereDrawn) {
+  CPicture source = Grey(200, 100, 0x7F404040);
+  CDibCanvas canvas(source);
+  canvas.DrawOutlinedText("Arial", 240, 10, 10, TEXT_ALIGN_TOP_LEFT, TEXT_WHITE, TEXT_BLACK, "Ab");
+  EXPECT_EQ(canvas.GetPixel(150, 90), 0x7F404040u);
+  int opaqueWhite = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 200; ++x) opaqueWhite += canvas.GetPixel(x, y) == 0x00FFFFFFu;
+  }
+  EXPECT_GT(opaqueWhite, 10);
+}
+
+TEST_F(Canvas, InstalledLayerDrawsThroughTheCoreAndFormatsDates) {
+  InstallDisplayLayer();
+  CPicture picture = Grey(100, 60, 0);
+  DrawOutlinedText(picture, "Arial", 240, 5, 5, TEXT_ALIGN_TOP_LEFT, TEXT_WHITE, TEXT_BLACK, "8");
+  EXPECT_GT(Compare(Grey(100, 60, 0), picture).white, 5);
+  EXPECT_FALSE(FormatShortDate(2004, 7, 9).empty());
+  EXPECT_EQ(FormatShortDate(0, 0, 0), "");
+  EXPECT_EQ(CQtDateFormatter().FormatShortDate(2004, 13, 40), "");
+  SetTextPainter(nullptr);
+  SetDateFormatter(nullptr);
+}
+}  // namespace
