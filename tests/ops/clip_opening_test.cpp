@@ -1,0 +1,163 @@
+#include "ops/ClipOpening.h"
+
+#include "clip_fixture.h"
+#include "ops/SlotViews.h"
+#include "video/IAviReader.h"
+
+namespace {
+using ::testing::ElementsAre;
+
+// An AVI reader over the frames of a raw file named by the path, reporting a separate audio track.
+class CFakeAviReader : public IAviReader {
+public:
+  explicit CFakeAviReader(bool separateAudio) : m_SeparateAudio(separateAudio) {}
+  int Open(const std::string& path) override { return m_Source.Open(path, true); }
+  std::int32_t GetFrameCount() const override { return m_Source.GetFrameCount(); }
+  bool HasSeparateAudio() const override { return m_SeparateAudio; }
+  bool ReadFrame(std::int32_t index, std::uint8_t* buffer) override { return m_Source.ReadFrame(index, buffer); }
+
+private:
+  CDvSource m_Source;
+  bool m_SeparateAudio;
+};
+
+class ConvertingCodec : public CFakeFrameCodec {
+public:
+  int m_ConvertResult = MEDIA_DONE;
+  std::string m_Destination;
+  int ConvertAviToDv(const std::string&, const std::string& destination) override {
+    m_Destination = destination;
+    return m_ConvertResult;
+  }
+};
+
+class ClipOpening : public ClipCardTest {
+protected:
+  void SetUp() override {
+    ClipCardTest::SetUp();
+    SetFrameCodec(&m_Converter);
+    ResetPreviewWarning();
+  }
+  void TearDown() override {
+    SetAviReaderFactory(nullptr);
+    ClipCardTest::TearDown();
+  }
+  void InstallAviReader(bool separateAudio) {
+    SetAviReaderFactory([separateAudio] { return std::make_unique<CFakeAviReader>(separateAudio); });
+  }
+  ConvertingCodec m_Converter;
+};
+
+TEST_F(ClipOpening, CancelledDialogChangesNothing) {
+  OpenClip("kept.dv", 3);
+  std::string before = m_Session.m_ClipPath;
+  OnOpenClip(m_Session);
+  EXPECT_EQ(m_Host.m_Calls, std::vector<std::string>{"pick 0 " + before});
+  EXPECT_EQ(m_Session.m_ClipPath, before);
+  EXPECT_TRUE(m_Session.m_Clip.IsOpen());
+}
+
+TEST_F(ClipOpening, MiddleFrameIsPreviewed) {
+  struct Case {
+    int frames;
+    std::uint32_t previewed;
+  };
+  for (const Case& c : std::vector<Case>{{1, 0}, {5, 2}, {6, 3}}) {
+    SCOPED_TRACE(c.frames);
+    ResetHost();
+    m_Host.m_Files.push_back(MakeClipFile("clip.dv", c.frames));
+    OnOpenClip(m_Session);
+    EXPECT_TRUE(m_Session.m_Clip.IsOpen());
+    EXPECT_EQ(m_Converter.m_LastDecodedMark, FILE_FRAME_MARK | c.previewed);
+    EXPECT_TRUE(m_Host.m_HasClipPreview);
+    EXPECT_TRUE(m_Host.m_Messages.empty());
+    EXPECT_TRUE(m_Host.Called("update-controls"));
+  }
+}
+
+TEST_F(ClipOpening, ExtensionChoosesTheMode) {
+  // Without an AVI reader an AVI cannot open (10010); raw files of whole frames open as DV.
+  struct Case {
+    const char* name;
+    bool opens;
+  };
+  for (const Case& c : std::vector<Case>{{"a.AVI", false}, {"a.avi.dv", true}, {"noext", true}, {"a.mov", true}}) {
+    SCOPED_TRACE(c.name);
+    ResetHost();
+    m_Session.m_ClipPath = MakeClipFile(c.name, 2);
+    LoadClip(m_Session);
+    EXPECT_EQ(m_Session.m_Clip.IsOpen(), c.opens);
+    EXPECT_EQ(m_Host.m_Messages, c.opens ? std::vector<int>{} : std::vector<int>{10010});
+  }
+}
+
+TEST_F(ClipOpening, EmptyAndNonDvFiles) {
+  m_Session.m_ClipPath = MakeClipFile("empty.dv", 0);
+  LoadClip(m_Session);
+  EXPECT_TRUE(m_Session.m_Clip.IsOpen());
+  EXPECT_EQ(m_Session.m_Clip.GetFrameCount(), 0);
+  EXPECT_TRUE(m_Host.m_Messages.empty());
+
+  std::string path = MakeClipFile("bad.dv", 3);
+  std::string bytes = ReadWholeFile(path);
+  bytes[FRAME_SIZE + 4323] = 0x51;  // the middle frame fails the DV frame test
+  WriteWholeFile(path, bytes);
+  m_Session.m_ClipPath = path;
+  LoadClip(m_Session);
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10011));
+  EXPECT_NE(m_Host.m_MessageTexts[0].find(path), std::string::npos);
+  EXPECT_FALSE(m_Session.m_Clip.IsOpen());
+
+  ResetHost();
+  WriteWholeFile(path, std::string(FRAME_SIZE + 1, '\0'));  // not whole frames
+  LoadClip(m_Session);
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10011));
+}
+
+TEST_F(ClipOpening, MissingDecoderWarnsOnceAndKeepsTheClipOpen) {
+  m_Converter.m_DecodeResult = MEDIA_MISSING;
+  m_Session.m_ClipPath = MakeClipFile("x.dv", 3);
+  LoadClip(m_Session);
+  LoadClip(m_Session);
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10042));
+  EXPECT_TRUE(m_Session.m_Clip.IsOpen());
+}
+
+TEST_F(ClipOpening, SeparateAudioOffer) {
+  struct Case {
+    const char* why;
+    int answer;
+    bool pickDestination;
+    int convertResult;
+    bool open;
+    bool pathIsConverted;
+    std::vector<int> messages;
+  };
+  const std::vector<Case> cases = {
+      {"No: the type-2 file is used as it is", ID_NO, false, MEDIA_DONE, true, false, {10041}},
+      {"Yes, save cancelled", ID_YES, false, MEDIA_DONE, false, false, {10041}},
+      {"Yes, converted", ID_YES, true, MEDIA_DONE, false, true, {10041}},
+      {"Yes, destination fails", ID_YES, true, MEDIA_FILE_FAILED, false, false, {10041, 10010}},
+      {"Yes, conversion fails", ID_YES, true, MEDIA_GRAPH_FAILED, false, false, {10041, 10043}},
+      {"Yes, media missing", ID_YES, true, MEDIA_MISSING, false, false, {10041, 10042}},
+  };
+  InstallAviReader(true);
+  std::string source = MakeClipFile("type2.avi", 4);
+  std::string converted = m_Dir.File("converted.dv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ResetHost();
+    ResetPreviewWarning();
+    m_Session.m_ClipPath = source;
+    m_Host.m_Answers.push_back(c.answer);
+    if (c.pickDestination) m_Host.m_Files.push_back(converted);
+    m_Converter.m_ConvertResult = c.convertResult;
+    LoadClip(m_Session);
+    EXPECT_EQ(m_Host.m_Messages, c.messages);
+    EXPECT_EQ(m_Session.m_Clip.IsOpen(), c.open);
+    EXPECT_EQ(m_Session.m_ClipPath, c.pathIsConverted ? converted : source);
+    EXPECT_EQ(m_Converter.m_LastDecodedMark != 0, c.open);
+    m_Converter.m_LastDecodedMark = 0;
+  }
+}
+}  // namespace
