@@ -26,20 +26,31 @@ void InverseTransformBlock(const std::int16_t* scanCoefficients, int low, int hi
     int position = tables.scanPosition[i];
     frequency[position] = scanCoefficients[i] * tables.quantiser[position];
   }
-  // Separable: the same double sum as the definition, grouped by rows first.
-  double partial[8][8];
+  // Separable, frequency rows first; zero coefficients (most of them) add nothing and are skipped.
+  double partial[8][8] = {};
+  bool rowUsed[8] = {};
   for (int u = 0; u < 8; ++u) {
-    for (int x = 0; x < 8; ++x) {
-      double sum = 0.0;
-      for (int v = 0; v < 8; ++v) sum += tables.normaliser[v] * frequency[8 * u + v] * tables.basis[x][v];
-      partial[u][x] = sum;
+    for (int v = 0; v < 8; ++v) {
+      double weight = tables.normaliser[v] * frequency[8 * u + v];
+      if (weight == 0.0) continue;
+      rowUsed[u] = true;
+      for (int x = 0; x < 8; ++x) partial[u][x] += weight * tables.basis[x][v];
+    }
+  }
+  double values[8][8] = {};
+  for (int y = 0; y < 8; ++y) {
+    for (int u = 0; u < 8; ++u) {
+      if (!rowUsed[u]) continue;
+      double weight = tables.normaliser[u] * tables.basis[y][u];
+      for (int x = 0; x < 8; ++x) values[y][x] += weight * partial[u][x];
     }
   }
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
-      double sum = 0.0;
-      for (int u = 0; u < 8; ++u) sum += tables.normaliser[u] * tables.basis[y][u] * partial[u][x];
-      samples[8 * y + x] = std::clamp(static_cast<int>(std::floor(sum + 0.5)) + 128, low, high);
+      double rounded = values[y][x] + 0.5;
+      int whole = static_cast<int>(rounded);  // floor, by hand: std::floor is a library call here
+      if (rounded < whole) --whole;
+      samples[8 * y + x] = std::clamp(whole + 128, low, high);
     }
   }
 }

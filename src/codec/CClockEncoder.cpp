@@ -1,6 +1,7 @@
 #include "codec/CClockEncoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@ struct CFastTables {
   CCode codes[MAX_TABLE_RUN + 1][MAX_TABLE_AMPLITUDE + 1];
   CCode oneZero;            // (0, 0): a single zero
   double factor[64];        // C(u) C(v) / Q(u, v) at 8 u + v
+  double basis[8][8];       // a copy of the shared basis, next to the other tables
   std::uint8_t scanIndex[64];
 };
 
@@ -37,6 +39,7 @@ CFastTables BuildFastTables() {
     if (code.amplitude == 0 && code.run == 0) fast.oneZero = entry;
     if (code.amplitude > 0) fast.codes[code.run][code.amplitude] = entry;
   }
+  std::memcpy(fast.basis, tables.basis, sizeof fast.basis);
   for (int position = 0; position < 64; ++position) {
     int u = position / 8, v = position % 8;
     fast.factor[position] = tables.normaliser[u] * tables.normaliser[v] / tables.quantiser[position];
@@ -79,14 +82,17 @@ private:
 void CodeBlock(CBitWriter& writer, const std::int16_t* coefficients, const CFastTables& tables) {
   int dc = coefficients[0];
   writer.Put((static_cast<std::uint32_t>(std::abs(dc)) << 1) | (dc < 0 ? 1u : 0u), 9);
+  // Bit i set when AC coefficient i is not zero: runs of zeros become bit scans.
+  std::uint64_t nonZero = 0;
+  for (int i = 1; i < BLOCK_SAMPLES; ++i) nonZero |= static_cast<std::uint64_t>(coefficients[i] != 0) << i;
   int p = 1;
   while (true) {
-    int zeros = 0;
-    while (p + zeros < BLOCK_SAMPLES && coefficients[p + zeros] == 0) ++zeros;
-    if (p + zeros >= BLOCK_SAMPLES) {
+    std::uint64_t ahead = p < BLOCK_SAMPLES ? nonZero >> p : 0;
+    if (ahead == 0) {
       writer.Put(END_OF_BLOCK_BITS, END_OF_BLOCK_LENGTH);
       return;
     }
+    int zeros = std::countr_zero(ahead);
     int value = coefficients[p + zeros];
     std::uint32_t sign = value < 0 ? 1u : 0u;
     int amplitude = std::abs(value);
@@ -212,32 +218,40 @@ void CClockEncoder::TransformBlock(const int* samples, std::int16_t* coefficient
     coefficients[0] = static_cast<std::int16_t>(QuantiseCoefficient(DirectDctCoefficient(samples, 0, 0), 0));
     return;
   }
-  const CCodecTables& tables = GetCodecTables();
   const CFastTables& fast = GetFastTables();
+  double values[BLOCK_SAMPLES];
+  for (int i = 0; i < BLOCK_SAMPLES; ++i) values[i] = samples[i];
+  // Separable: rows first, then columns; the innermost loops run along contiguous frequencies.
   double rows[8][8];
   for (int y = 0; y < 8; ++y) {
-    for (int v = 0; v < 8; ++v) {
-      double sum = 0.0;
-      for (int x = 0; x < 8; ++x) sum += samples[8 * y + x] * tables.basis[x][v];
-      rows[y][v] = sum;
+    double sum[8] = {};
+    for (int x = 0; x < 8; ++x) {
+      double value = values[8 * y + x];
+      for (int v = 0; v < 8; ++v) sum[v] += value * fast.basis[x][v];
     }
+    for (int v = 0; v < 8; ++v) rows[y][v] = sum[v];
   }
+  double sums[8][8];
   for (int u = 0; u < 8; ++u) {
-    for (int v = 0; v < 8; ++v) {
-      double sum = 0.0;
-      for (int y = 0; y < 8; ++y) sum += tables.basis[y][u] * rows[y][v];
-      int position = 8 * u + v;
-      double rounded = sum * fast.factor[position] + 0.5;
-      double whole = std::floor(rounded);
-      double fraction = rounded - whole;
-      int quantised;
-      if (fraction < ROUNDING_MARGIN || fraction > 1.0 - ROUNDING_MARGIN) {
-        quantised = QuantiseCoefficient(DirectDctCoefficient(samples, u, v), position);
-      } else {
-        quantised = static_cast<int>(std::clamp(whole, -double(MAX_COEFFICIENT), double(MAX_COEFFICIENT)));
-      }
-      coefficients[fast.scanIndex[position]] = static_cast<std::int16_t>(quantised);
+    double sum[8] = {};
+    for (int y = 0; y < 8; ++y) {
+      double weight = fast.basis[y][u];
+      for (int v = 0; v < 8; ++v) sum[v] += weight * rows[y][v];
     }
+    for (int v = 0; v < 8; ++v) sums[u][v] = sum[v];
+  }
+  for (int position = 0; position < BLOCK_SAMPLES; ++position) {
+    double rounded = sums[position / 8][position % 8] * fast.factor[position] + 0.5;
+    int whole = static_cast<int>(rounded);  // floor, by hand: std::floor is a library call here
+    if (rounded < whole) --whole;
+    double fraction = rounded - whole;
+    int quantised;
+    if (fraction < ROUNDING_MARGIN || fraction > 1.0 - ROUNDING_MARGIN) {
+      quantised = QuantiseCoefficient(DirectDctCoefficient(samples, position / 8, position % 8), position);
+    } else {
+      quantised = std::clamp(whole, -MAX_COEFFICIENT, MAX_COEFFICIENT);
+    }
+    coefficients[fast.scanIndex[position]] = static_cast<std::int16_t>(quantised);
   }
 }
 
