@@ -2,6 +2,8 @@
 // stretched by 16/15 vertically, with an optional shadow, put together on a clear 720 x 576 picture.
 #pragma once
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "clock/CPicture.h"
 
@@ -54,10 +56,12 @@ public:
   // second hand 0..59). Valid until the next call.
   const CPicture& RenderSecond(int hourHandTime, int minuteHandTime, int secondHandTime);
 
-  // Redraws the hour or minute hand only when RenderSecond would; a worker that joins a run midway
-  // uses ForceHand to bring a hand to the time at which the serial run last drew it.
+  // Whether RenderSecond redraws the hour or minute hand for this angle: it has moved by a step since
+  // it was last drawn, or it has not been drawn yet in this run. A worker that joins a run midway uses
+  // ForceHand to bring a hand to the time at which the serial run last drew it.
   bool NeedsRender(int hand, double angle) const;
   void ForceHand(int hand, int handTime);
+  int GetHandTime(int hand) const { return m_Hands[hand].time; }  // -1 before the first rendering
   // Renders the composite from the hands as they stand, with the second hand at its time.
   const CPicture& Compose(int secondHandTime);
 
@@ -86,15 +90,19 @@ private:
     int shadowX = 0;
     int shadowY = 0;
     double lastAngle = 0.0;
+    int time = -1;                  // hand time of the last rendering
     int renderCount = 0;
     CPicture rotated;
     CPicture shadow;
+    std::vector<std::uint8_t> clearTiles;  // 1 where an 8 x 8 tile of the source is entirely clear
+    int tileColumns = 0;
   };
 
-  void RenderHand(Hand& hand, double angle);
+  void RenderHand(Hand& hand, double angle, int handTime);
   void RotateHand(Hand& hand, double angle);
   void CastShadow(Hand& hand);
-  void ClearRectangle(CPicture& picture, const ClockRectangle& rectangle);
+  static void ClearRectangle(CPicture& picture, const ClockRectangle& rectangle);
+  static void FindClearTiles(Hand& hand);
 
   std::array<Hand, 3> m_Hands;
   int m_CentreX = 0;

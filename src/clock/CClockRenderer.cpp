@@ -1,0 +1,263 @@
+#include "clock/CClockRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+// Twelve o'clock; the angle falls as time passes.
+constexpr double TWELVE_O_CLOCK = 1.570796326795;
+// 6.28318530718 divided by 43200, 3600 and 60.
+constexpr double HOUR_STEP = 0.00014544410433287039;
+constexpr double MINUTE_STEP = 0.0017453292519944445;
+constexpr double SECOND_STEP = 0.10471975511966666;
+constexpr double FULL_TURN = 6.28318530718;
+// The device shows pixels 16/15 as tall as wide; the source is sampled 15/16 as far vertically.
+constexpr double VERTICAL_STRETCH = 1.0666666666666667;
+constexpr double VERTICAL_SAMPLING = 0.9375;
+constexpr int BOX_MARGIN = 16;
+constexpr int RECTANGLE_MARGIN = 8;
+constexpr int CLEAR_TOLERANCE = 15;
+constexpr int TILE = 8;  // hand pictures are scanned once per run for tiles that are entirely clear
+
+constexpr int LIGHT_FACTORS[3] = {-1, 0, 1};
+constexpr int HEIGHT_DIFFERENCES[8] = {1, 1, 2, 2, 3, 3, 3, 3};
+constexpr int PRECISION_SECONDS[6] = {60, 30, 15, 10, 5, 1};
+constexpr double STEPS_PER_REVOLUTION[6] = {60.0, 120.0, 240.0, 360.0, 720.0, 3600.0};
+
+int IndexOrDefault(int index, int count, int fallback) { return index >= 0 && index < count ? index : fallback; }
+
+constexpr int LAST_X = CLOCK_PICTURE_WIDTH - 1;
+constexpr int LAST_Y = CLOCK_PICTURE_HEIGHT - 1;
+
+// The shadow of a pixel: black, a quarter as opaque; a clear pixel stays clear.
+inline std::uint32_t Darken(std::uint32_t pixel) {
+  std::uint32_t transparency = pixel >> 24;
+  return (255u - (255u - transparency) / 4u) << 24;
+}
+
+inline std::uint32_t Channel(double value) {
+  if (value > 255.0) return 255u;
+  // A sample just left of or above the picture has a negative fraction; its sum may fall below 0.
+  if (value < 0.0) return 0u;
+  return static_cast<std::uint32_t>(value);
+}
+}  // namespace
+
+int PrecisionSeconds(int precision) { return PRECISION_SECONDS[IndexOrDefault(precision, 6, 2)]; }
+double StepsPerRevolution(int precision) { return STEPS_PER_REVOLUTION[IndexOrDefault(precision, 6, 2)]; }
+double HourAngle(int hourHandTime) { return TWELVE_O_CLOCK - hourHandTime * HOUR_STEP; }
+double MinuteAngle(int minuteHandTime) { return TWELVE_O_CLOCK - minuteHandTime * MINUTE_STEP; }
+double SecondAngle(int secondHandTime) { return TWELVE_O_CLOCK - secondHandTime * SECOND_STEP; }
+
+ClockRectangle CClockRenderer::FindHandBox(const CPicture& hand) {
+  ClockRectangle box{0, 0, hand.GetWidth() - 1, hand.GetHeight() - 1};
+  while (box.left < hand.GetWidth() / 2 && hand.IsColumnClear(box.left, CLEAR_TOLERANCE)) ++box.left;
+  while (box.right > 0 && hand.IsColumnClear(box.right, CLEAR_TOLERANCE)) --box.right;
+  while (box.top < hand.GetHeight() / 2 && hand.IsRowClear(box.top, CLEAR_TOLERANCE)) ++box.top;
+  while (box.bottom > 0 && hand.IsRowClear(box.bottom, CLEAR_TOLERANCE)) --box.bottom;
+  return {box.left - BOX_MARGIN, box.top - BOX_MARGIN, box.right + BOX_MARGIN, box.bottom + BOX_MARGIN};
+}
+
+void CClockRenderer::Prepare(const CPicture& hourHand, const CPicture& minuteHand, const CPicture& secondHand,
+                             int centreX, int centreY, const ClockOptions& options) {
+  m_CentreX = centreX;
+  m_CentreY = centreY;
+  m_Shadows = options.shadows;
+  m_StepAngle = FULL_TURN / StepsPerRevolution(options.precision);
+  int lightX = LIGHT_FACTORS[IndexOrDefault(options.lightHorizontal, 3, 0)];
+  int lightY = LIGHT_FACTORS[IndexOrDefault(options.lightVertical, 3, 0)];
+  int difference = options.differentHeights ? HEIGHT_DIFFERENCES[IndexOrDefault(options.handHeight, 8, 5)] : 0;
+  const CPicture* sources[3] = {&secondHand, &minuteHand, &hourHand};
+  for (int i = 0; i < 3; ++i) {
+    Hand& hand = m_Hands[i];
+    hand = Hand{};
+    hand.source = sources[i];
+    hand.box = FindHandBox(*hand.source);
+    FindClearTiles(hand);
+    if (m_Shadows) {
+      // The second hand is the highest; lower hands may reach height 0 or below.
+      int height = (IndexOrDefault(options.handHeight, 8, 5) + 1) - i * difference;
+      hand.shadowX = lightX * height;
+      hand.shadowY = lightY * height;
+    }
+    hand.rotated.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
+    hand.shadow.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
+    ClearRectangle(hand.rotated, {0, 0, LAST_X, LAST_Y});
+    ClearRectangle(hand.shadow, {0, 0, LAST_X, LAST_Y});
+  }
+  m_Composite.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
+  ClearRectangle(m_Composite, {0, 0, LAST_X, LAST_Y});
+}
+
+bool CClockRenderer::NeedsRender(int hand, double angle) const {
+  // A first call near three o'clock (hour) or a quarter past (minute) would otherwise never draw the
+  // hand, its angle being within a step of the starting 0.0; a run from 0:00:00 is not affected.
+  if (m_Hands[hand].time < 0) return true;
+  return std::fabs(angle - m_Hands[hand].lastAngle) >= m_StepAngle;
+}
+
+void CClockRenderer::ForceHand(int hand, int handTime) {
+  double angle = hand == HOUR_HAND ? HourAngle(handTime) : hand == MINUTE_HAND ? MinuteAngle(handTime) : SecondAngle(handTime);
+  RenderHand(m_Hands[hand], angle, handTime);
+}
+
+const CPicture& CClockRenderer::RenderSecond(int hourHandTime, int minuteHandTime, int secondHandTime) {
+  double hourAngle = HourAngle(hourHandTime);
+  if (NeedsRender(HOUR_HAND, hourAngle)) RenderHand(m_Hands[HOUR_HAND], hourAngle, hourHandTime);
+  double minuteAngle = MinuteAngle(minuteHandTime);
+  if (NeedsRender(MINUTE_HAND, minuteAngle)) RenderHand(m_Hands[MINUTE_HAND], minuteAngle, minuteHandTime);
+  return Compose(secondHandTime);
+}
+
+const CPicture& CClockRenderer::Compose(int secondHandTime) {
+  RenderHand(m_Hands[SECOND_HAND], SecondAngle(secondHandTime), secondHandTime);
+  if (m_WholeFrames) {
+    ClearRectangle(m_Composite, {0, 0, LAST_X, LAST_Y});
+  } else {
+    // Only the last composition's rectangles hold anything.
+    for (Hand& hand : m_Hands) ClearRectangle(m_Composite, hand.composedRectangle);
+  }
+  for (int i : {HOUR_HAND, MINUTE_HAND, SECOND_HAND}) {
+    Hand& hand = m_Hands[i];
+    const ClockRectangle& r = hand.rectangle;
+    int width = r.right - r.left;
+    int height = r.bottom - r.top;
+    if (m_Shadows) m_Composite.Blit(hand.shadow, r.left, r.top, width, height, r.left, r.top, BlitMode::BLEND);
+    m_Composite.Blit(hand.rotated, r.left, r.top, width, height, r.left, r.top, BlitMode::BLEND);
+    hand.composedRectangle = r;
+  }
+  return m_Composite;
+}
+
+void CClockRenderer::RenderHand(Hand& hand, double angle, int handTime) {
+  RotateHand(hand, angle);
+  if (m_Shadows) CastShadow(hand);
+  hand.lastAngle = angle;
+  hand.time = handTime;
+  ++hand.renderCount;
+}
+
+void CClockRenderer::RotateHand(Hand& hand, double angle) {
+  double cosine = std::cos(angle);
+  double sine = std::sin(angle);
+  const ClockRectangle& box = hand.box;
+  int corners[4][2] = {{box.left, box.top}, {box.right, box.top}, {box.left, box.bottom}, {box.right, box.bottom}};
+  ClockRectangle r;
+  for (int i = 0; i < 4; ++i) {
+    int x = corners[i][0] - m_CentreX;
+    int y = corners[i][1] - m_CentreY;
+    int mappedX = m_CentreX + static_cast<int>(x * cosine + y * sine);
+    int mappedY = m_CentreY + static_cast<int>(VERTICAL_STRETCH * (y * cosine - x * sine));
+    if (i == 0) r = {mappedX, mappedY, mappedX, mappedY};
+    r.left = std::min(r.left, mappedX);
+    r.top = std::min(r.top, mappedY);
+    r.right = std::max(r.right, mappedX);
+    r.bottom = std::max(r.bottom, mappedY);
+  }
+  r.left = std::max(r.left - RECTANGLE_MARGIN, 0);
+  r.top = std::max(r.top - RECTANGLE_MARGIN, 0);
+  r.right = std::min(r.right + RECTANGLE_MARGIN, LAST_X);
+  r.bottom = std::min(r.bottom + RECTANGLE_MARGIN, LAST_Y);
+
+  ClearRectangle(hand.rotated, m_WholeFrames ? ClockRectangle{0, 0, LAST_X, LAST_Y} : hand.lastRectangle);
+  hand.rectangle = r;
+  hand.lastRectangle = r;
+
+  const CPicture& source = *hand.source;
+  int sourceWidth = source.GetWidth();
+  int sourceHeight = source.GetHeight();
+  for (int y = r.top; y <= r.bottom; ++y) {
+    int dy = y - m_CentreY;
+    // The same products as the per-pixel formula, taken out of the inner loop.
+    double rowX = VERTICAL_SAMPLING * dy * sine;
+    double rowY = VERTICAL_SAMPLING * dy * cosine;
+    std::uint32_t* out = hand.rotated.GetRow(y);
+    for (int x = r.left; x <= r.right; ++x) {
+      int dx = x - m_CentreX;
+      double sx = m_CentreX + dx * cosine - rowX;
+      double sy = m_CentreY + dx * sine + rowY;
+      int ix = static_cast<int>(sx);
+      int iy = static_cast<int>(sy);
+      if (ix < 0 || ix >= sourceWidth - 1 || iy < 0 || iy >= sourceHeight - 1) {
+        out[x] = PIXEL_CLEAR;
+        continue;
+      }
+      double fx = sx - ix;
+      double fy = sy - iy;
+      double weight00 = (1.0 - fx) * (1.0 - fy);
+      double weight10 = fx * (1.0 - fy);
+      double weight01 = (1.0 - fx) * fy;
+      double weight11 = fx * fy;
+      const std::uint8_t* tileRow = hand.clearTiles.data() + (iy / TILE) * hand.tileColumns;
+      const std::uint8_t* nextTileRow = hand.clearTiles.data() + ((iy + 1) / TILE) * hand.tileColumns;
+      if (tileRow[ix / TILE] & tileRow[(ix + 1) / TILE] & nextTileRow[ix / TILE] & nextTileRow[(ix + 1) / TILE]) {
+        // Four clear source pixels: the same sum as below, without touching the source.
+        double value = 255u * weight00 + 255u * weight10 + 255u * weight01 + 255u * weight11;
+        out[x] = Channel(value) << 24;
+        continue;
+      }
+      const std::uint32_t* upper = source.GetRow(iy) + ix;
+      const std::uint32_t* lower = source.GetRow(iy + 1) + ix;
+      std::uint32_t p00 = upper[0], p10 = upper[1], p01 = lower[0], p11 = lower[1];
+      std::uint32_t pixel = 0;
+      for (int shift = (p00 | p10 | p01 | p11) == PIXEL_CLEAR ? 24 : 0; shift < 32; shift += 8) {
+        // Colour bytes of four clear pixels are 0 and stay 0; only the transparency needs the sum.
+        double value = ((p00 >> shift) & 0xFFu) * weight00 + ((p10 >> shift) & 0xFFu) * weight10 +
+                       ((p01 >> shift) & 0xFFu) * weight01 + ((p11 >> shift) & 0xFFu) * weight11;
+        pixel |= Channel(value) << shift;
+      }
+      out[x] = pixel;
+    }
+  }
+}
+
+void CClockRenderer::CastShadow(Hand& hand) {
+  int dx = hand.shadowX;
+  int dy = hand.shadowY;
+  if (m_WholeFrames) {
+    ClearRectangle(hand.shadow, {0, 0, LAST_X, LAST_Y});
+    hand.shadow.Blit(hand.rotated, std::max(-dx, 0), std::max(-dy, 0), CLOCK_PICTURE_WIDTH - std::abs(dx),
+                     CLOCK_PICTURE_HEIGHT - std::abs(dy), std::max(dx, 0), std::max(dy, 0), BlitMode::COPY);
+    for (int y = 0; y <= LAST_Y; ++y) {
+      std::uint32_t* row = hand.shadow.GetRow(y);
+      for (int x = 0; x <= LAST_X; ++x) row[x] = Darken(row[x]);
+    }
+    return;
+  }
+  // Only the hand's rectangle of the shadow is ever composed (the rest may keep an older shadow);
+  // outside that rectangle the rotated picture is clear.
+  const ClockRectangle& r = hand.rectangle;
+  for (int y = r.top; y <= r.bottom; ++y) {
+    std::uint32_t* out = hand.shadow.GetRow(y);
+    int fromY = y + dy;
+    bool rowInside = fromY >= 0 && fromY <= LAST_Y;
+    const std::uint32_t* from = rowInside ? hand.rotated.GetRow(fromY) : nullptr;
+    for (int x = r.left; x <= r.right; ++x) {
+      int fromX = x + dx;
+      bool inside = rowInside && fromX >= 0 && fromX <= LAST_X;
+      out[x] = Darken(inside ? from[fromX] : PIXEL_CLEAR);
+    }
+  }
+}
+
+void CClockRenderer::FindClearTiles(Hand& hand) {
+  const CPicture& source = *hand.source;
+  hand.tileColumns = (source.GetWidth() + TILE - 1) / TILE;
+  int tileRows = (source.GetHeight() + TILE - 1) / TILE;
+  hand.clearTiles.assign(static_cast<std::size_t>(hand.tileColumns) * tileRows, 1);
+  for (int y = 0; y < source.GetHeight(); ++y) {
+    const std::uint32_t* row = source.GetRow(y);
+    for (int x = 0; x < source.GetWidth(); ++x)
+      if (row[x] != PIXEL_CLEAR) hand.clearTiles[static_cast<std::size_t>(y / TILE) * hand.tileColumns + x / TILE] = 0;
+  }
+}
+
+void CClockRenderer::ClearRectangle(CPicture& picture, const ClockRectangle& rectangle) {
+  int left = std::max(rectangle.left, 0);
+  int right = std::min(rectangle.right, picture.GetWidth() - 1);
+  int top = std::max(rectangle.top, 0);
+  int bottom = std::min(rectangle.bottom, picture.GetHeight() - 1);
+  for (int y = top; y <= bottom && left <= right; ++y)
+    std::fill(picture.GetRow(y) + left, picture.GetRow(y) + right + 1, PIXEL_CLEAR);
+}
