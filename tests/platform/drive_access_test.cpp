@@ -1,0 +1,178 @@
+// Drive numbering and opening on a fake /sys tree whose device nodes are image files; the instance
+// lock; the device-change codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "app/CMemoryProfile.h"
+#include "platform/CInstanceLock.h"
+#include "platform/CLinuxDriveAccess.h"
+#include "platform/CUdevMonitor.h"
+#include "support/CMemoryDevice.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct FakeDisk {
+  const char* name;
+  const char* removable;     // content of removable, nullptr for no file
+  const char* type;          // content of device/type, nullptr for none
+  std::uint64_t bytes;       // size of the device node; 0 makes an empty node
+};
+
+class DriveAccessTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const FakeDisk disks[] = {
+        {"nvme0n1", "1", nullptr, ONE_GIB},  // the system disk, even if it claims to be removable
+        {"sdb", "0", nullptr, ONE_GIB},      // fixed
+        {"sda", "1", nullptr, ONE_GIB},      // a USB card reader with a card
+        {"mmcblk0", "0", "SD", 2 * ONE_GIB}, // built-in SD reader: removable is always 0
+        {"mmcblk1", "0", "MMC", ONE_GIB},    // eMMC soldered on the board
+        {"sdc", "1", nullptr, 0},            // a reader without a card
+        {"loop0", "1", nullptr, ONE_GIB},   {"zram0", "1", nullptr, ONE_GIB}, {"dm-0", "1", nullptr, ONE_GIB},
+        {"md0", "1", nullptr, ONE_GIB},     {"sr0", "1", nullptr, ONE_GIB},   {"nbd0", "1", nullptr, ONE_GIB},
+        {"ram0", "1", nullptr, ONE_GIB},
+    };
+    fs::create_directories(Sys() / "block");
+    fs::create_directories(Dev());
+    for (const FakeDisk& disk : disks) AddDisk(disk);
+  }
+
+  void AddDisk(const FakeDisk& disk) {
+    fs::path folder = Sys() / "block" / disk.name;
+    fs::create_directories(folder / "device");
+    if (disk.removable) WriteWholeFile((folder / "removable").string(), std::string(disk.removable) + "\n");
+    if (disk.type) WriteWholeFile((folder / "device" / "type").string(), std::string(disk.type) + "\n");
+    ASSERT_TRUE(CreateSparseImage((Dev() / disk.name).string(), disk.bytes));
+  }
+
+  fs::path Sys() const { return m_Dir.Path() / "sys"; }
+  fs::path Dev() const { return m_Dir.Path() / "dev"; }
+
+  CTempDir m_Dir;
+  CMemoryProfile m_Profile;  // no images unless a test names one
+};
+}  // namespace
+
+TEST_F(DriveAccessTest, RootDiskIsDriveZeroAndTheOtherWholeDisksFollowInNameOrder) {
+  CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
+  EXPECT_EQ(drives.ListDrives(), (std::vector<std::string>{"nvme0n1", "mmcblk0", "mmcblk1", "sda", "sdb", "sdc"}));
+}
+
+TEST_F(DriveAccessTest, OnlyRemovableMediaWithASizeOpens) {
+  CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
+  struct Case {
+    int drive;
+    int result;
+    std::uint64_t sectors;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {0, OPEN_NO_CARD, 0, "the system disk is never opened"},
+      {1, OPEN_OK, 2 * ONE_GIB / 512, "SD card in a built-in reader"},
+      {2, OPEN_NO_CARD, 0, "eMMC is not an SD card"},
+      {3, OPEN_OK, ONE_GIB / 512, "removable disk"},
+      {4, OPEN_NO_CARD, 0, "fixed disk"},
+      {5, OPEN_NO_CARD, 0, "reader without a card (size 0)"},
+      {6, OPEN_NO_CARD, 0, "no such drive"},
+      {16, OPEN_NO_CARD, 0, "far beyond the disks"},
+  };
+  for (const Case& test : cases) {
+    std::unique_ptr<IBlockDevice> device;
+    EXPECT_EQ(drives.OpenDrive(test.drive, device), test.result) << test.reason;
+    EXPECT_EQ(device != nullptr, test.result == OPEN_OK) << test.reason;
+    if (device) {
+      EXPECT_TRUE(device->IsRemovable()) << test.reason;
+      EXPECT_EQ(device->GetSectorCount(), test.sectors) << test.reason;
+    }
+  }
+}
+
+TEST_F(DriveAccessTest, OpenedDeviceMovesWholeUnitsAtAbsoluteOffsets) {
+  CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
+  std::unique_ptr<IBlockDevice> device;
+  ASSERT_EQ(drives.OpenDrive(3, device), OPEN_OK);
+  const std::string unit = "card bytes";
+  std::size_t moved = 0;
+  int error = -1;
+  ASSERT_TRUE(device->Seek(884880896));
+  ASSERT_TRUE(device->Write(unit.data(), unit.size(), moved, error));
+  EXPECT_EQ(moved, unit.size());
+  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(device->Flush());
+  std::string back(unit.size(), '\0');
+  ASSERT_TRUE(device->Seek(884880896));
+  ASSERT_TRUE(device->Read(back.data(), back.size(), moved, error));
+  EXPECT_EQ(back, unit);
+  // Past the end a read moves nothing: a short transfer for the card layer.
+  ASSERT_TRUE(device->Seek(ONE_GIB));
+  ASSERT_TRUE(device->Read(back.data(), back.size(), moved, error));
+  EXPECT_EQ(moved, 0u);
+}
+
+TEST_F(DriveAccessTest, ImageFilesStandForTheirDrives) {
+  std::string image = m_Dir.File("card.img");
+  ASSERT_TRUE(CreateSparseImage(image, ONE_GIB + 1000));  // a partial last sector is not counted
+  m_Profile.WriteString("Cards", "Image2", image);                 // over the eMMC
+  m_Profile.WriteString("Cards", "Image7", m_Dir.File("gone.img"));  // names a missing file
+  CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
+  std::unique_ptr<IBlockDevice> device;
+  ASSERT_EQ(drives.OpenDrive(2, device), OPEN_OK);
+  EXPECT_TRUE(device->IsRemovable());
+  EXPECT_EQ(device->GetSectorCount(), ONE_GIB / 512 + 1);
+  EXPECT_EQ(drives.OpenDrive(7, device), OPEN_NO_CARD);
+
+  drives.SetImage(4, image);  // vintrel-cli --image, over the fixed disk
+  EXPECT_EQ(drives.OpenDrive(4, device), OPEN_OK);
+}
+
+TEST_F(DriveAccessTest, RefusedOpenIsAccessDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root opens any file";
+  fs::permissions(Dev() / "sda", fs::perms::owner_read);
+  CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
+  std::unique_ptr<IBlockDevice> device;
+  EXPECT_EQ(drives.OpenDrive(3, device), OPEN_ACCESS_DENIED);
+}
+
+TEST_F(DriveAccessTest, RootDiskIsFoundThroughItsPartition) {
+  // The root file system's device number leads to a partition of sdb.
+  struct stat root {};
+  ASSERT_EQ(::stat("/", &root), 0);
+  fs::path partition = Sys() / "block" / "sdb" / "sdb2";
+  fs::create_directories(partition);
+  WriteWholeFile((partition / "partition").string(), "2\n");
+  fs::create_directories(Sys() / "dev" / "block");
+  std::string number = std::to_string(major(root.st_dev)) + ":" + std::to_string(minor(root.st_dev));
+  fs::create_symlink(partition, Sys() / "dev" / "block" / number);
+  CLinuxDriveAccess drives(Sys().string(), Dev().string());
+  std::vector<std::string> names = drives.ListDrives();
+  EXPECT_EQ(names.front(), "sdb");
+  EXPECT_EQ(names, (std::vector<std::string>{"sdb", "mmcblk0", "mmcblk1", "nvme0n1", "sda", "sdc"}));
+}
+
+TEST(InstanceLockTest, SecondCopyIsRefusedUntilTheFirstEnds) {
+  CTempDir folder;
+  CInstanceLock first("Qiv_Vintrel", folder.Path().string());
+  ASSERT_TRUE(first.Acquire());
+  EXPECT_EQ(first.GetPath(), folder.File("Qiv_Vintrel"));
+  {
+    CInstanceLock second("Qiv_Vintrel", folder.Path().string());
+    EXPECT_FALSE(second.Acquire());
+  }
+  first.Release();
+  CInstanceLock third("Qiv_Vintrel", folder.Path().string());
+  EXPECT_TRUE(third.Acquire());
+}
+
+TEST(DeviceChangeTest, UdevActionsMapToArrivalAndRemoval) {
+  EXPECT_EQ(DeviceChangeCode("add"), 0x8000);
+  EXPECT_EQ(DeviceChangeCode("change"), 0x8000);  // a card put into a reader that stays plugged in
+  EXPECT_EQ(DeviceChangeCode("remove"), 0x8004);
+  EXPECT_EQ(DeviceChangeCode("bind"), 0);
+  EXPECT_EQ(DeviceChangeCode(nullptr), 0);
+}
