@@ -1,0 +1,75 @@
+// vintrel-cli commands for the clock picture codec: encode a clock picture into a clock record, and
+// decode a record back into a picture.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cli/CliCommand.h"
+#include "cli/CliContext.h"
+#include "cli/PngFile.h"
+#include "clock/CPicture.h"
+#include "codec/CClockEncoder.h"
+#include "codec/ClockDecoder.h"
+
+namespace {
+bool WriteRecordFile(const std::string& path, const std::vector<std::uint8_t>& record) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+  return static_cast<bool>(file.flush());
+}
+
+int EncodePicture(CliContext&, const std::vector<std::string>& arguments) {
+  if (arguments.size() != 2) {
+    std::fprintf(stderr, "usage: vintrel-cli encode-picture PICTURE.bmp|.tga RECORD\n");
+    return 2;
+  }
+  CPicture picture;
+  if (!LoadClockPicture(arguments[0], picture)) return 1;
+  std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
+  int chunks = EncodeClockPicture(picture, record.data());
+  // The encoder leaves the rest of the record to its caller, as the clock transfer does.
+  std::fill(record.begin() + CHUNK_SIZE * chunks, record.end(), 0xFF);
+  if (!WriteRecordFile(arguments[1], record)) {
+    std::fprintf(stderr, "vintrel-cli: cannot write '%s'\n", arguments[1].c_str());
+    return 1;
+  }
+  std::printf("%d chunks\n", chunks);
+  return 0;
+}
+
+int DecodeRecord(CliContext&, const std::vector<std::string>& arguments) {
+  if (arguments.size() != 2) {
+    std::fprintf(stderr, "usage: vintrel-cli decode-record RECORD OUT.png\n");
+    return 2;
+  }
+  std::ifstream file(arguments[0], std::ios::binary);
+  if (!file) {
+    std::fprintf(stderr, "vintrel-cli: cannot open '%s'\n", arguments[0].c_str());
+    return 1;
+  }
+  std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES, 0xFF);
+  file.read(reinterpret_cast<char*>(record.data()), CLOCK_RECORD_BYTES);
+  std::streamsize length = file.gcount();
+  bool longer = file && file.peek() != std::char_traits<char>::eof();
+  if (length != CLOCK_RECORD_BYTES || longer) {
+    // A short file decodes like a record cut off (its tail is 0xFF); a longer one only by its first record.
+    std::fprintf(stderr, "vintrel-cli: '%s' is not %d bytes; decoding its first %ld\n", arguments[0].c_str(),
+                 CLOCK_RECORD_BYTES, static_cast<long>(length));
+  }
+  CPicture picture;
+  picture.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
+  DecodeClockPicture(picture, record.data());
+  if (!WritePictureAlphaPng(picture, arguments[1])) {
+    std::fprintf(stderr, "vintrel-cli: cannot write '%s'\n", arguments[1].c_str());
+    return 1;
+  }
+  return 0;
+}
+
+CliRegistration g_EncodePicture({"encode-picture", "encode-picture PICTURE.bmp|.tga RECORD",
+                                 "encode a 720 x 576 clock picture into a 20480-byte clock record", EncodePicture});
+CliRegistration g_DecodeRecord({"decode-record", "decode-record RECORD OUT.png",
+                                "decode a clock record into a PNG (alpha = 255 - transparency)", DecodeRecord});
+}  // namespace
