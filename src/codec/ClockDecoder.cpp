@@ -156,13 +156,6 @@ void DrawMacroblock(CPicture& picture, int row, int column, const int samples[BL
   }
 }
 
-void ClearPicture(CPicture& picture) {
-  for (int y = 0; y < picture.GetHeight(); ++y) {
-    std::uint32_t* line = picture.GetRow(y);
-    std::fill(line, line + picture.GetWidth(), PIXEL_CLEAR);
-  }
-}
-
 // Decodes one chunk's macroblocks; false when decoding must stop altogether.
 bool DecodeChunk(CPicture& picture, const std::uint8_t* payload) {
   CBitReader reader(payload, CHUNK_PAYLOAD_SIZE);
@@ -184,7 +177,7 @@ bool DecodeChunk(CPicture& picture, const std::uint8_t* payload) {
 
 void DecodeClockPicture(CPicture& picture, const std::uint8_t* record, int limit) {
   GetCodecTables();
-  ClearPicture(picture);
+  picture.Fill(PIXEL_CLEAR, 0, 0, 0, 0);  // clear is the same in both byte orders
   limit = ClampChunkLimit(limit);
   std::uint8_t payload[CHUNK_PAYLOAD_SIZE];
   for (int chunk = 0; chunk < limit; ++chunk) {
