@@ -1,0 +1,171 @@
+// vintrel-cli commands about clips: writing a clip file into a slot, reading one back, deleting,
+// moving, the Loop flag, and opening a clip file to check it.
+#include <QtGui/QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/CliCommand.h"
+#include "cli/CliContext.h"
+#include "cli/CliHost.h"
+#include "display/DisplayLayer.h"
+#include "ops/ClipOpening.h"
+#include "ops/ClipReading.h"
+#include "ops/ClipWriting.h"
+#include "ops/ITextPainter.h"
+#include "ops/SlotViews.h"
+#include "video/DvFrame.h"
+
+namespace {
+constexpr int WRITE_COMPLETED_TEXT = 10039;
+
+// Title frames need fonts, which need a QGuiApplication; the CLI has no window, so it runs offscreen.
+// It lives for one command: destroyed at process exit it would outlive Qt's own globals.
+class CDisplayScope {
+public:
+  CDisplayScope() {
+    if (!QGuiApplication::instance()) {
+      setenv("QT_QPA_PLATFORM", "offscreen", 0);
+      m_Application = std::make_unique<QGuiApplication>(m_Argc, m_Argv);
+    }
+    InstallDisplayLayer();
+  }
+  ~CDisplayScope() {
+    SetTextPainter(nullptr);
+    SetDateFormatter(nullptr);
+  }
+  CDisplayScope(const CDisplayScope&) = delete;
+  CDisplayScope& operator=(const CDisplayScope&) = delete;
+
+private:
+  int m_Argc = 1;
+  char m_Name[12] = "vintrel-cli";
+  char* m_Argv[2] = {m_Name, nullptr};
+  std::unique_ptr<QGuiApplication> m_Application;
+};
+
+bool ParseSlot(const std::string& text, int lowest, int& slot) {
+  char* end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < lowest || value >= SLOT_COUNT) {
+    std::fprintf(stderr, "vintrel-cli: a slot must be %d to 8, not '%s'\n", lowest, text.c_str());
+    return false;
+  }
+  slot = static_cast<int>(value);
+  return true;
+}
+
+int Usage(const char* usage) {
+  std::fprintf(stderr, "usage: vintrel-cli %s\n", usage);
+  return 2;
+}
+
+int WriteClip(CliContext& context, const std::vector<std::string>& arguments) {
+  int slot = 0;
+  if (arguments.size() != 2) return Usage("write-clip SLOT FILE");
+  if (!ParseSlot(arguments[0], 0, slot)) return 2;
+  CDisplayScope display;
+  CliCardSession card(context);
+  if (!card.OpenCard(true)) return 1;
+  card.m_Session.m_ClipPath = arguments[1];
+  LoadClip(card.m_Session);
+  if (!card.m_Session.m_Clip.IsOpen()) return 1;
+  card.m_Host.m_SelectedSlot = slot;
+  context.lastMessageId = 0;
+  OnWriteClip(card.m_Session);
+  return context.lastMessageId == WRITE_COMPLETED_TEXT ? 0 : 1;
+}
+
+int ReadClip(CliContext& context, const std::vector<std::string>& arguments) {
+  int slot = 0;
+  if (arguments.size() != 2) return Usage("read-clip SLOT FILE");
+  if (!ParseSlot(arguments[0], 0, slot)) return 2;
+  CliCardSession card(context);
+  if (!card.OpenCard(true)) return 1;
+  if (!card.m_Session.IsSlotUsed(slot)) {
+    std::fprintf(stderr, "vintrel-cli: slot %d is empty\n", slot);
+    return 1;
+  }
+  card.m_Host.m_SelectedSlot = slot;
+  card.m_Host.m_Files.push_back(arguments[1]);
+  OnReadClip(card.m_Session);
+  // Only a completed read makes the file the current clip.
+  return card.m_Session.m_ClipPath == arguments[1] ? 0 : 1;
+}
+
+int DeleteClip(CliContext& context, const std::vector<std::string>& arguments) {
+  int slot = 0;
+  if (arguments.empty() || arguments.size() > 2) return Usage("delete SLOT [--yes]");
+  if (arguments.size() == 2) {
+    if (arguments[1] != "--yes") return Usage("delete SLOT [--yes]");
+    context.options.yes = true;
+  }
+  if (!ParseSlot(arguments[0], 0, slot)) return 2;
+  CliCardSession card(context);
+  if (!card.OpenCard(true)) return 1;
+  card.m_Host.m_SelectedSlot = slot;
+  OnDeleteClip(card.m_Session);
+  return card.m_Session.IsSlotUsed(slot) ? 1 : 0;
+}
+
+int MoveClip(CliContext& context, const std::vector<std::string>& arguments) {
+  int source = 0;
+  int target = 0;
+  if (arguments.size() != 2) return Usage("move SOURCE TARGET");
+  if (!ParseSlot(arguments[0], 1, source) || !ParseSlot(arguments[1], 1, target)) return 2;
+  if (source == target) {
+    std::fprintf(stderr, "vintrel-cli: SOURCE and TARGET must differ\n");
+    return 2;
+  }
+  CDisplayScope display;
+  CliCardSession card(context);
+  if (!card.OpenCard(true)) return 1;
+  if (!card.m_Session.IsSlotUsed(source)) {
+    std::fprintf(stderr, "vintrel-cli: slot %d is empty\n", source);
+    return 1;
+  }
+  MoveSlot(card.m_Session, source, target);
+  return 0;
+}
+
+int SetLoop(CliContext& context, const std::vector<std::string>& arguments) {
+  int slot = 0;
+  if (arguments.size() != 2 || (arguments[1] != "on" && arguments[1] != "off")) return Usage("loop SLOT on|off");
+  if (!ParseSlot(arguments[0], 1, slot)) return 2;
+  CliCardSession card(context);
+  if (!card.OpenCard(true)) return 1;
+  if (!card.m_Session.IsSlotUsed(slot)) {
+    std::fprintf(stderr, "vintrel-cli: slot %d is empty\n", slot);
+    return 1;
+  }
+  bool on = arguments[1] == "on";
+  card.m_Host.m_SelectedSlot = slot;
+  OnLoopToggled(card.m_Session, on);
+  return card.m_Session.m_Disk.m_Slots[static_cast<std::size_t>(slot)].loop == (on ? 1 : 0) ? 0 : 1;
+}
+
+int OpenClip(CliContext& context, const std::vector<std::string>& arguments) {
+  if (arguments.size() != 1) return Usage("open-clip FILE");
+  CliCardSession card(context);
+  CCardSession& session = card.m_Session;
+  session.m_ClipPath = arguments[0];
+  context.lastMessageId = 0;
+  LoadClip(session);
+  // A clip whose middle frame fails the DV frame test is closed again with message 10011.
+  bool opened = session.m_Clip.IsOpen();
+  std::printf("frames %d\ndv_frame_test %s\n", opened ? session.m_Clip.GetFrameCount() : 0,
+              opened ? "pass" : "fail");
+  return opened ? 0 : 1;
+}
+
+CliRegistration g_WriteClip({"write-clip", "write-clip SLOT FILE", "write a clip file into a slot (0-8)", WriteClip});
+CliRegistration g_ReadClip({"read-clip", "read-clip SLOT FILE", "save a slot's clip as a raw DV file", ReadClip});
+CliRegistration g_Delete({"delete", "delete SLOT [--yes]", "empty a slot (asks unless --yes)", DeleteClip});
+CliRegistration g_Move({"move", "move SOURCE TARGET", "move a clip to another slot (1-8), swapping", MoveClip});
+CliRegistration g_Loop({"loop", "loop SLOT on|off", "set a clip slot's Loop flag", SetLoop});
+CliRegistration g_OpenClip({"open-clip", "open-clip FILE", "open a clip file: its frames and the DV frame test",
+                            OpenClip});
+}  // namespace
