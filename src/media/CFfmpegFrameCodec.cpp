@@ -1,6 +1,7 @@
 #include "media/CFfmpegFrameCodec.h"
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "media/AviToDvConversion.h"
@@ -177,6 +178,9 @@ int CFfmpegFrameCodec::EncodeDvFrame(const std::uint32_t* pixels, std::uint8_t* 
 
 int CFfmpegFrameCodec::ConvertAviToDv(const std::string& source, const std::string& destination) {
   if (!IsDirectX8Present()) return MEDIA_MISSING;
+  // Creating the destination empties it: never when it is the source itself.
+  std::error_code error;
+  if (std::filesystem::equivalent(source, destination, error)) return MEDIA_FILE_FAILED;
   if (!m_FrameSink.OpenDestination(destination)) return MEDIA_FILE_FAILED;
   int result = RunDvConversion(source, m_FrameSink);
   m_FrameSink.CloseDestination();

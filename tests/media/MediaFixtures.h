@@ -1,6 +1,6 @@
 // Small DV clip files made once per test program with ffmpeg: 5 frames of a moving test picture with a
-// tone, as raw DV, type-2 AVI (with and without audio, and with audio ending early) and a type-1 AVI
-// that this file writes itself (ffmpeg cannot make "iavs" streams).
+// tone, as raw DV, type-2 AVI (with PCM, MP2 or no audio, or audio ending early), AVI files that are not
+// DV, and a type-1 AVI that this file writes itself (ffmpeg cannot make "iavs" streams).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,6 +16,8 @@ struct MediaFiles {
   std::string type2;
   std::string type2NoAudio;
   std::string type2ShortAudio;
+  std::string type2Mp2Audio;   // audio the dv muxer cannot take
+  std::string type2Unpacked;   // frames straight from the DV encoder: no audio packs until muxed
   std::string audioFirst;
   std::string notDvVideo;
   std::vector<std::string> rawFrames;  // the frames of rawDv, 144000 bytes each
@@ -93,6 +95,8 @@ inline MediaFiles MakeMediaFiles(const CTempDir& folder) {
   files.type2 = folder.File("type2.avi");
   files.type2NoAudio = folder.File("noaudio.avi");
   files.type2ShortAudio = folder.File("shortaudio.avi");
+  files.type2Mp2Audio = folder.File("mp2.avi");
+  files.type2Unpacked = folder.File("unpacked.avi");
   files.audioFirst = folder.File("audiofirst.avi");
   files.notDvVideo = folder.File("mjpeg.avi");
   const std::string q = "'";
@@ -103,6 +107,9 @@ inline MediaFiles MakeMediaFiles(const CTempDir& folder) {
   Ffmpeg("-i " + q + files.rawDv + q + " -an -c:v copy " + q + files.type2NoAudio + q);
   Ffmpeg("-i " + q + files.rawDv + q + " -f lavfi -t 0.09 -i sine=sample_rate=48000 -map 0:v -map 1:a "
          "-c:v copy -c:a pcm_s16le -ac 2 " + q + files.type2ShortAudio + q);
+  Ffmpeg("-i " + q + files.rawDv + q + " -c:v copy -c:a mp2 " + q + files.type2Mp2Audio + q);
+  Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 0.2 -c:v dvvideo "
+         "-pix_fmt yuv420p -c:a pcm_s16le -ac 2 " + q + files.type2Unpacked + q);
   Ffmpeg("-i " + q + files.rawDv + q + " -map 0:a -map 0:v -c:v copy -c:a pcm_s16le " + q + files.audioFirst + q);
   Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 2 -c:v mjpeg " + q + files.notDvVideo + q);
   std::string raw = ReadWholeFile(files.rawDv);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "MediaFixtures.h"
+#include "media/CAviReader.h"
 #include "video/CDvSource.h"
 #include "video/StoredResources.h"
 
@@ -166,11 +167,19 @@ TEST_F(FrameCodec, ConvertsAviClipsIntoRawDvFrames) {
       {files.type2, MEDIA_DONE, 5, "video and audio streams"},
       {files.type2NoAudio, MEDIA_DONE, 5, "no audio stream: video alone"},
       {files.type2ShortAudio, MEDIA_DONE, 5, "audio ends after 2 frames: the rest get silence"},
+      {files.type2Mp2Audio, MEDIA_DONE, 5, "audio the muxer cannot take: video alone"},
+      {files.type2Unpacked, MEDIA_DONE, 5, "the muxer writes the audio packs the frames lacked"},
       {files.type1, MEDIA_DONE, 5, "type-1 source"},
       {files.notDvVideo, MEDIA_GRAPH_FAILED, 0, "stream 0 is not DV"},
       {files.audioFirst, MEDIA_GRAPH_FAILED, 0, "stream 0 is audio"},
       {files.rawDv, MEDIA_GRAPH_FAILED, 0, "not an AVI"},
   };
+  CAviReader unpacked;
+  std::string frame(FRAME_SIZE, '\0');
+  ASSERT_EQ(unpacked.Open(files.type2Unpacked), 0);
+  ASSERT_TRUE(unpacked.ReadFrame(0, reinterpret_cast<std::uint8_t*>(frame.data())));
+  ASSERT_FALSE(IsDvFrame(Bytes(frame)));
+
   std::string destination = m_Folder.File("converted.dv");
   for (const ConversionCase& c : cases) {
     SCOPED_TRACE(c.why);
@@ -187,8 +196,17 @@ TEST_F(FrameCodec, ConvertsAviClipsIntoRawDvFrames) {
   EXPECT_FALSE(clip.HasSeparateAudio());
 }
 
-TEST_F(FrameCodec, ConversionDestinationThatCannotBeCreatedGivesTwo) {
+TEST_F(FrameCodec, DestinationThatCannotBeWrittenGivesTwo) {
   EXPECT_EQ(m_Codec.ConvertAviToDv(m_Files.type2, m_Folder.File("missing/out.dv")), MEDIA_FILE_FAILED);
+  // A full disk while frames are appended is a failure, not a short clip reported as converted.
+  if (std::filesystem::exists("/dev/full")) {
+    EXPECT_EQ(m_Codec.ConvertAviToDv(m_Files.type2, "/dev/full"), MEDIA_FILE_FAILED);
+  }
+  // The source itself as destination would be emptied before it is read.
+  std::string copy = m_Folder.File("copy.avi");
+  WriteWholeFile(copy, ReadWholeFile(m_Files.type2));
+  EXPECT_EQ(m_Codec.ConvertAviToDv(copy, copy), MEDIA_FILE_FAILED);
+  EXPECT_TRUE(ReadWholeFile(copy) == ReadWholeFile(m_Files.type2));
 }
 
 }  // namespace
