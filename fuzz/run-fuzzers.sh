@@ -21,9 +21,13 @@ seeds() {  # target corpus-folder
   case $1 in
     fuzz_directory|fuzz_clip_info) cp "$root"/fuzz/seeds/"$1"/* "$corpus"/ 2>/dev/null || head -c 516 /dev/zero >"$corpus/zero" ;;
     fuzz_bmp|fuzz_bmp_pair)
-      for depth in 16 24 32; do convert -size 8x6 gradient:red-blue -define bmp:format=bmp3 \
-        -depth 8 -type TrueColor${depth/32/Alpha} "BMP3:$corpus/g$depth.bmp" 2>/dev/null || true; done
-      [ "$1" = fuzz_bmp_pair ] && for f in "$corpus"/*.bmp; do cat "$f" "$f" >"$f.pair"; rm "$f"; done ;;
+      convert -size 8x6 gradient:red-blue -type TrueColor "BMP3:$corpus/g24.bmp"
+      convert -size 8x6 gradient:red-blue -alpha on -channel A -evaluate set 50% "BMP:$corpus/g32.bmp"
+      convert -size 8x6 gradient:red-blue -define bmp:subtype=RGB565 "BMP:$corpus/g16.bmp" 2>/dev/null || true
+      convert -size 8x6 gradient:red-blue -flip -type TrueColor "BMP3:$corpus/flip.bmp"
+      if [ "$1" = fuzz_bmp_pair ]; then
+        for f in "$corpus"/*.bmp; do cat "$f" "$f" >"$f.pair"; rm "$f"; done
+      fi ;;
     fuzz_tga)
       convert -size 8x6 gradient:red-blue "$corpus/plain.tga"
       convert -size 8x6 gradient:red-blue -compress RLE "$corpus/rle.tga" ;;
