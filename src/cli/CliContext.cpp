@@ -43,7 +43,11 @@ CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), 
   SetLogPath(path.substr(0, path.rfind('.')) + ".log");
   SetLanguage(GetProfileInt("Layout", "Language", IsRussianUser() ? 1 : 0));
   SetMessageSink(this);
-  if (!options.image.empty()) m_Impl->drives.SetImage(1, options.image);
+  if (!options.image.empty()) {
+    // A run on an image file works on that file alone.
+    m_Impl->drives.SetImage(1, options.image);
+    m_Impl->drives.SetImagesOnly(true);
+  }
   InstallMediaLayer();
 }
 

@@ -12,7 +12,7 @@ struct CliOptions {
   bool yes = false;           // answer every question Yes
   int card = -1;              // card list index to select (-1: the remembered or first card)
   std::string settingsPath;   // settings file (default: beside the program)
-  std::string image;          // an image file standing for card drive 1
+  std::string image;          // an image file standing for card drive 1 (no real drive is probed then)
 };
 
 // Reads leading options; index ends at the command name. False on a malformed option.

@@ -119,6 +119,7 @@ int CLinuxDriveAccess::OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice
   if (physicalDrive < 1) return OPEN_NO_CARD;  // the system disk
   std::string image = ImageFor(physicalDrive);
   if (!image.empty()) return OpenCardDevice(image, true, device);
+  if (m_ImagesOnly) return OPEN_NO_CARD;
   std::vector<std::string> drives = ListDrives();
   if (physicalDrive >= static_cast<int>(drives.size())) return OPEN_NO_CARD;
   const std::string& name = drives[static_cast<std::size_t>(physicalDrive)];

@@ -22,6 +22,9 @@ public:
 
   // An image file for drive 1..15 that wins over the settings file (vintrel-cli --image).
   void SetImage(int drive, const std::string& path);
+  // Serve image files only: every drive without an image answers "no card" (runs on images never
+  // reach a real disk).
+  void SetImagesOnly(bool imagesOnly) { m_ImagesOnly = imagesOnly; }
   // Whole-disk names by drive number: [0] is the root disk ("" when not found), then the others.
   std::vector<std::string> ListDrives() const;
 
@@ -35,6 +38,7 @@ private:
   std::string m_DeviceRoot;
   std::string m_RootDisk;
   std::map<int, std::string> m_Images;
+  bool m_ImagesOnly = false;
 };
 
 // Opens a block device or an image file for reading and writing, exclusively for block devices.

@@ -129,6 +129,10 @@ TEST_F(DriveAccessTest, ImageFilesStandForTheirDrives) {
 
   drives.SetImage(4, image);  // vintrel-cli --image, over the fixed disk
   EXPECT_EQ(drives.OpenDrive(4, device), OPEN_OK);
+  EXPECT_EQ(drives.OpenDrive(3, device), OPEN_OK);
+  drives.SetImagesOnly(true);  // and then no real disk is reached
+  EXPECT_EQ(drives.OpenDrive(3, device), OPEN_NO_CARD);
+  EXPECT_EQ(drives.OpenDrive(4, device), OPEN_OK);
 }
 
 TEST_F(DriveAccessTest, RefusedOpenIsAccessDenied) {
