@@ -1,5 +1,5 @@
-// Frame decoding and encoding, and AVI-to-DV conversion, through FFmpeg. A frame or picture travels
-// through a temporary one-frame AVI file built from the stored templates, as the card program always did.
+// Frame decoding and encoding, and AVI-to-DV conversion, through FFmpeg. A frame or picture goes to the
+// codec as a temporary one-frame AVI file built from the stored templates and read back by libavformat.
 #pragma once
 #include <cstdint>
 #include <optional>

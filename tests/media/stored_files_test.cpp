@@ -89,6 +89,17 @@ TEST(StoredFiles, FillerRangesAreZero) {
   }
 }
 
+// The committed templates are what their generator makes today.
+TEST(StoredFiles, TemplatesMatchTheirGenerator) {
+  CTempDir folder;
+  ASSERT_EQ(RunCommand("python3 '" VINTREL_SOURCE_DIR "/tools/make_avi_templates.py' '" + folder.Path().string() + "'"), 0);
+  for (int number : {143, 144, 145, 146}) {
+    std::span<const std::uint8_t> stored = LoadBinaryResource(number);
+    EXPECT_TRUE(ReadWholeFile(folder.File(std::to_string(number) + ".bin")) == std::string(stored.begin(), stored.end()))
+        << number;
+  }
+}
+
 // The DV template around a frame is a one-frame type-2 AVI whose one frame is that frame.
 TEST(StoredFiles, DvTemplatesMakeAReadableOneFrameAvi) {
   CTempDir folder;
