@@ -470,6 +470,7 @@ int CMainWin::ShowMessageBox(int, MsgKind kind, const std::string& text, const s
     box.setDefaultButton(kind == MsgKind::QUESTION ? QMessageBox::Yes : QMessageBox::No);
   } else {
     box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
   }
   int pressed = RunMessageBox(box);
   if (!question) return ID_OK;

@@ -67,6 +67,7 @@ CSlotList::CSlotList(QWidget* parent) : QListWidget(parent) {
   setFrameShape(QFrame::StyledPanel);
   setDragEnabled(true);
   setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   setDragDropMode(QAbstractItemView::DragDrop);
   for (int slot = 0; slot < SLOT_ROWS; ++slot) {
     auto* item = new QListWidgetItem(QIcon(BlackThumbnail()), QString(), this);

@@ -1,0 +1,120 @@
+// Shared pieces of the window tests: the offscreen application, a window whose message boxes and file
+// dialogs answer from queues, and a 1 GiB sparse card image standing for drive 1.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CMemoryProfile.h"
+#include "app/Texts.h"
+#include "support/CMemoryDevice.h"
+#include "support/TempDir.h"
+#include "ui/CMainWin.h"
+#include "ui/CSlotList.h"
+
+inline QApplication& TestApplication() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "vintrel_ui_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication application(argc, argv);
+  return application;
+}
+
+struct RecordedBox {
+  QMessageBox::Icon icon;
+  QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton defaultButton;
+  std::string text;
+};
+
+class CScriptedDialogs : public IFileDialogs {
+public:
+  std::deque<std::string> m_Answers;  // empty: cancel
+  std::vector<FileDialogSpec> m_Specs;
+  std::vector<std::string> m_InitialNames;
+  bool Run(const FileDialogSpec& spec, std::string& path) override {
+    m_Specs.push_back(spec);
+    m_InitialNames.push_back(path);
+    if (m_Answers.empty()) return false;
+    path = m_Answers.front();
+    m_Answers.pop_front();
+    return true;
+  }
+};
+
+class CTestWin : public CMainWin {
+public:
+  CTestWin(IDriveAccess* drives, IFileDialogs* dialogs) : CMainWin(drives, dialogs) {}
+  std::deque<QMessageBox::StandardButton> m_Answers;  // empty: No for questions, OK otherwise
+  std::vector<RecordedBox> m_Boxes;
+  std::vector<int> m_PreviewedSlots;
+
+protected:
+  int RunMessageBox(QMessageBox& box) override {
+    m_Boxes.push_back({box.icon(), box.standardButtons(), box.standardButton(box.defaultButton()),
+                       box.text().toStdString()});
+    if (m_Answers.empty()) return box.standardButtons() & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
+    QMessageBox::StandardButton answer = m_Answers.front();
+    m_Answers.pop_front();
+    return answer;
+  }
+  void PreviewSlot(int slot) override { m_PreviewedSlots.push_back(slot); }
+};
+
+// A window over one card image (drive 1), after its first card discovery.
+class UiFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TestApplication();
+    SetLanguage(0);
+    m_ImagePath = m_Dir.File("card.img");
+    CreateSparseImage(m_ImagePath, ONE_GIB);
+    m_Drives.m_Open = [this](int drive) -> std::unique_ptr<IBlockDevice> {
+      if (drive == 1 && m_CardPresent) return OpenImageDevice(m_ImagePath);
+      if (drive == 2 && m_SecondCard) return OpenImageDevice(m_ImagePath);
+      return nullptr;
+    };
+  }
+  void TearDown() override { m_Window.reset(); }
+
+  CTestWin& Open() {
+    m_Window = std::make_unique<CTestWin>(&m_Drives, &m_Dialogs);
+    m_Window->OnStartTimer();
+    return *m_Window;
+  }
+  // Formats the current card of the window directly (no question) and refills the list.
+  void FormatCard() {
+    CDisk& disk = m_Window->Session().m_Disk;
+    disk.Format();
+    ASSERT_TRUE(disk.WriteFAT());
+    m_Window->UpdateControls();
+  }
+  // Puts a clip of length clusters at start into slot, straight into the directory.
+  void PlaceClip(int slot, int start, int length, bool loop = false) {
+    CDisk& disk = m_Window->Session().m_Disk;
+    SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
+    info.start = start;
+    info.length = length;
+    info.loop = loop ? 1 : 0;
+    disk.UpdateFree();
+    ASSERT_TRUE(disk.WriteFAT());
+    m_Window->UpdateControls();
+  }
+  void Select(int slot) { m_Window->SlotList()->item(slot)->setSelected(true); }
+
+  CMemoryProfile m_Profile;
+  CTempDir m_Dir;
+  std::string m_ImagePath;
+  CImageDrives m_Drives;
+  bool m_CardPresent = true;
+  bool m_SecondCard = false;
+  CScriptedDialogs m_Dialogs;
+  std::unique_ptr<CTestWin> m_Window;
+};

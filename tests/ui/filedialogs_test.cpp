@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "app/Texts.h"
+#include "ui/FileDialogs.h"
+
+namespace {
+TEST(FileDialogsTest, TypeListsInEnglish) {
+  SetLanguage(0);
+  EXPECT_EQ(BuildFileFilter(3, 4, 0, true),
+            "All supported file types |*.dv;*.avi|DV video files (*.dv)|*.dv|AVI video files (*.avi)|*.avi|"
+            "All files (*.*)|*.*|");
+  EXPECT_EQ(BuildFileFilter(2, 1, -1, true),
+            "All supported file types |*.bmp;*.tga|BMP picture files (*.bmp)|*.bmp|TGA picture files (*.tga)|*.tga|");
+  EXPECT_EQ(BuildFileFilter(3, -1, 4, false), "DV video files (*.dv)|*.dv|");  // -1 ends the list
+  EXPECT_EQ(BuildFileFilter(5, -1, -1, false), "Clock files (*.clk)|*.clk|");
+}
+
+TEST(FileDialogsTest, TypeListInRussian) {
+  SetLanguage(1);
+  std::string filter = BuildFileFilter(3, 4, 0, true);
+  SetLanguage(0);
+  EXPECT_EQ(filter.rfind("Все поддерживаемые форматы |", 0), 0u);
+  EXPECT_EQ(SplitFileFilter(filter).back(), (std::pair<std::string, std::string>{"Все файлы (*.*)", "*.*"}));
+}
+
+TEST(FileDialogsTest, ExtensionsAndDialogTable) {
+  const char* extensions[] = {".*", ".tga", ".bmp", ".dv", ".avi", ".clk"};
+  for (int type = 0; type < 6; ++type) EXPECT_EQ(FileTypeExtension(type), extensions[type]);
+  EXPECT_EQ(FileTypeExtension(6), "");
+  struct Case {
+    FileDialog which;
+    bool save;
+    std::string filter;
+    std::string extension;
+  };
+  SetLanguage(0);
+  const Case cases[] = {
+      {FileDialog::OPEN_CLIP, false, BuildFileFilter(3, 4, 0, true), ""},
+      {FileDialog::READ_CLIP, true, "DV video files (*.dv)|*.dv|", ".dv"},
+      {FileDialog::CONVERT_CLIP, true, "DV video files (*.dv)|*.dv|", ".dv"},
+      {FileDialog::WRITE_CLOCK, false, "Clock files (*.clk)|*.clk|", ""},
+      {FileDialog::READ_CLOCK, true, "Clock files (*.clk)|*.clk|", ".clk"},
+  };
+  for (const Case& row : cases) {
+    FileDialogSpec spec = GetFileDialogSpec(row.which);
+    EXPECT_EQ(spec.save, row.save) << static_cast<int>(row.which);
+    EXPECT_EQ(spec.filter, row.filter) << static_cast<int>(row.which);
+    EXPECT_EQ(spec.defaultExtension, row.extension) << static_cast<int>(row.which);
+    EXPECT_TRUE(spec.keepWorkingFolder);
+  }
+  FileDialogSpec pictures = GetClockPictureDialogSpec();
+  EXPECT_EQ(pictures.filter, BuildFileFilter(2, 1, -1, true));
+  EXPECT_FALSE(pictures.keepWorkingFolder);
+}
+}  // namespace
