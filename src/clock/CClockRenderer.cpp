@@ -46,6 +46,7 @@ inline std::uint32_t Channel(double value) {
 
 int PrecisionSeconds(int precision) { return PRECISION_SECONDS[IndexOrDefault(precision, 6, 2)]; }
 double StepsPerRevolution(int precision) { return STEPS_PER_REVOLUTION[IndexOrDefault(precision, 6, 2)]; }
+double StepAngle(int precision) { return FULL_TURN / StepsPerRevolution(precision); }
 double HourAngle(int hourHandTime) { return TWELVE_O_CLOCK - hourHandTime * HOUR_STEP; }
 double MinuteAngle(int minuteHandTime) { return TWELVE_O_CLOCK - minuteHandTime * MINUTE_STEP; }
 double SecondAngle(int secondHandTime) { return TWELVE_O_CLOCK - secondHandTime * SECOND_STEP; }
@@ -64,7 +65,7 @@ void CClockRenderer::Prepare(const CPicture& hourHand, const CPicture& minuteHan
   m_CentreX = centreX;
   m_CentreY = centreY;
   m_Shadows = options.shadows;
-  m_StepAngle = FULL_TURN / StepsPerRevolution(options.precision);
+  m_StepAngle = StepAngle(options.precision);
   int lightX = LIGHT_FACTORS[IndexOrDefault(options.lightHorizontal, 3, 0)];
   int lightY = LIGHT_FACTORS[IndexOrDefault(options.lightVertical, 3, 0)];
   int difference = options.differentHeights ? HEIGHT_DIFFERENCES[IndexOrDefault(options.handHeight, 8, 5)] : 0;

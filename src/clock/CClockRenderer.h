@@ -34,6 +34,8 @@ constexpr int HOUR_HAND = 2;
 int PrecisionSeconds(int precision);
 // Steps per revolution N for a precision index (stored as doubles).
 double StepsPerRevolution(int precision);
+// The smallest move of the hour or minute hand that redraws it: 6.28318530718 / N.
+double StepAngle(int precision);
 // The three hand angles for hand times in whole seconds, computed exactly as the dial needs them.
 double HourAngle(int hourHandTime);
 double MinuteAngle(int minuteHandTime);
