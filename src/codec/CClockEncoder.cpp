@@ -221,22 +221,37 @@ void CClockEncoder::TransformBlock(const int* samples, std::int16_t* coefficient
   const CFastTables& fast = GetFastTables();
   double values[BLOCK_SAMPLES];
   for (int i = 0; i < BLOCK_SAMPLES; ++i) values[i] = samples[i];
-  // Separable: rows first, then columns; the innermost loops run along contiguous frequencies.
+  // Separable, rows first, then columns. The basis is symmetric, basis[7 - x][v] = (-1)^v basis[x][v],
+  // so sums and differences of mirrored samples halve the products.
   double rows[8][8];
   for (int y = 0; y < 8; ++y) {
-    double sum[8] = {};
-    for (int x = 0; x < 8; ++x) {
-      double value = values[8 * y + x];
-      for (int v = 0; v < 8; ++v) sum[v] += value * fast.basis[x][v];
+    const double* line = values + 8 * y;
+    double even[4], odd[4];
+    for (int x = 0; x < 4; ++x) {
+      even[x] = line[x] + line[7 - x];
+      odd[x] = line[x] - line[7 - x];
     }
-    for (int v = 0; v < 8; ++v) rows[y][v] = sum[v];
+    for (int v = 0; v < 8; ++v) {
+      const double* half = v % 2 == 0 ? even : odd;
+      double sum = 0.0;
+      for (int x = 0; x < 4; ++x) sum += half[x] * fast.basis[x][v];
+      rows[y][v] = sum;
+    }
+  }
+  double even[4][8], odd[4][8];
+  for (int y = 0; y < 4; ++y) {
+    for (int v = 0; v < 8; ++v) {
+      even[y][v] = rows[y][v] + rows[7 - y][v];
+      odd[y][v] = rows[y][v] - rows[7 - y][v];
+    }
   }
   double sums[8][8];
   for (int u = 0; u < 8; ++u) {
+    const double (*half)[8] = u % 2 == 0 ? even : odd;
     double sum[8] = {};
-    for (int y = 0; y < 8; ++y) {
+    for (int y = 0; y < 4; ++y) {
       double weight = fast.basis[y][u];
-      for (int v = 0; v < 8; ++v) sum[v] += weight * rows[y][v];
+      for (int v = 0; v < 8; ++v) sum[v] += weight * half[y][v];
     }
     for (int v = 0; v < 8; ++v) sums[u][v] = sum[v];
   }
