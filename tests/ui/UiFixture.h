@@ -23,8 +23,9 @@ inline QApplication& TestApplication() {
   static int argc = 1;
   static char name[] = "vintrel_ui_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
+  // Never destroyed: a static QApplication would outlive the Qt globals it needs at exit.
+  static QApplication* application = new QApplication(argc, argv);
+  return *application;
 }
 
 struct RecordedBox {
