@@ -1,0 +1,307 @@
+#include "ops/ClockTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "card/CardLayout.h"
+#include "codec/ClockDecoder.h"
+#include "ops/ClockRecordSource.h"
+#include "support/CMemoryDevice.h"
+#include "support/CScriptedHost.h"
+#include "support/TempDir.h"
+
+namespace {
+constexpr int RECORD = CLOCK_RECORD_SIZE;
+
+// A bar pointing right from the centre (the hands' zero position).
+CPicture MakeHand(int length, int halfThickness, std::uint32_t colour) {
+  CPicture hand;
+  hand.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
+  hand.Fill(PIXEL_CLEAR, 0, 0, 0, 0);
+  for (int x = 356; x < 360 + length; ++x)
+    for (int y = 288 - halfThickness; y <= 288 + halfThickness; ++y) hand.SetPixel(x, y, colour);
+  return hand;
+}
+
+// Keeps a copy of every clock preview shown.
+class CPreviewHost : public CScriptedHost {
+public:
+  void ShowClockPreview(const CPicture* picture) override {
+    CScriptedHost::ShowClockPreview(picture);
+    if (picture != nullptr) m_LastPreview = CPicture(*picture, 0, 0, picture->GetWidth(), picture->GetHeight());
+  }
+  int CountCalls(const std::string& call) const {
+    return static_cast<int>(std::count(m_Calls.begin(), m_Calls.end(), call));
+  }
+  CPicture m_LastPreview;
+};
+
+class ClockTransferTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string image = m_Dir.File("card.img");
+    ASSERT_TRUE(CreateSparseImage(image, ONE_GIB));
+    auto faulty = std::make_unique<CFaultyDevice>(OpenImageDevice(image));
+    m_Faulty = faulty.get();
+    ASSERT_EQ(m_Session.m_Disk.OpenDevice(std::move(faulty), 0), OPEN_OK);
+    m_Session.m_Disk.Format();
+    ASSERT_TRUE(m_Session.IsCardReady());
+    m_Inputs.pictures[HOUR_PICTURE] = MakeHand(60, 3, 0x000000C0u);
+    m_Inputs.pictures[MINUTE_PICTURE] = MakeHand(90, 2, 0x0000C000u);
+    m_Inputs.pictures[SECOND_PICTURE] = MakeHand(110, 1, 0x00C00000u);
+    m_Inputs.centreX = 360;
+    m_Inputs.centreY = 288;
+  }
+
+  std::vector<std::uint8_t> ReadRecord(int k) {
+    std::vector<std::uint8_t> record(RECORD);
+    EXPECT_TRUE(m_Session.m_Disk.ReadClockRecord(k / 3600, k / 60 % 60, k % 60, record.data()));
+    return record;
+  }
+  void WriteRecord(int k, std::uint8_t fill) {
+    std::vector<std::uint8_t> record(RECORD, fill);
+    ASSERT_TRUE(m_Session.m_Disk.WriteClockRecord(k / 3600, k / 60 % 60, k % 60, record.data()));
+  }
+  void AbortAfterPumps(int pumps) {
+    m_Host.m_AbortAfterPumps = pumps;
+    m_Host.m_OnAbort = [this] { m_Session.RequestAbort(); };
+  }
+  ClockRun Run() const {
+    ClockRun run;
+    run.hourHand = &m_Inputs.pictures[HOUR_PICTURE];
+    run.minuteHand = &m_Inputs.pictures[MINUTE_PICTURE];
+    run.secondHand = &m_Inputs.pictures[SECOND_PICTURE];
+    run.centreX = m_Inputs.centreX;
+    run.centreY = m_Inputs.centreY;
+    run.options = m_Inputs.options;
+    return run;
+  }
+  std::string MakeSparseFile(const std::string& name, std::uint64_t size) {
+    std::string path = m_Dir.File(name);
+    { std::ofstream create(path, std::ios::binary); }
+    std::filesystem::resize_file(path, size);
+    return path;
+  }
+
+  CTempDir m_Dir;
+  CPreviewHost m_Host;
+  CCardSession m_Session{m_Host, nullptr};
+  CFaultyDevice* m_Faulty = nullptr;
+  ClockInputs m_Inputs;
+};
+
+bool SameRecords(const std::uint8_t* a, const std::uint8_t* b) { return std::memcmp(a, b, RECORD) == 0; }
+bool SamePictures(const CPicture& a, const CPicture& b) {
+  return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+         std::memcmp(a.GetBits(), b.GetBits(), 4u * a.GetWidth() * a.GetHeight()) == 0;
+}
+}  // namespace
+
+// Workers that start mid-minute must still draw the hour and minute hands exactly when the serial
+// loop did: the records and previews have to be the same bytes.
+TEST_F(ClockTransferTest, ThreadedRecordsEqualTheSerialReference) {
+  struct Case {
+    int precision;
+    bool shadows;
+    int threads;
+    int blockRecords;
+    int count;
+    const char* why;
+  };
+  const Case cases[] = {
+      {5, true, 4, 7, 240, "1-second steps: the minute hand redraws almost every second"},
+      {2, true, 3, 13, 400, "15-second steps, blocks not aligned to the steps"},
+      {0, false, 16, 1, 130, "more workers than useful, one record per block, no shadows"},
+  };
+  for (const Case& c : cases) {
+    m_Inputs.options.precision = c.precision;
+    m_Inputs.options.shadows = c.shadows;
+    CSerialClockSource serial(Run(), c.count);
+    CThreadedClockSource threaded(Run(), c.count, c.threads, c.blockRecords);
+    for (int k = 0; k < c.count; ++k) {
+      const std::uint8_t* expected = nullptr;
+      const std::uint8_t* actual = nullptr;
+      const CPicture* expectedPreview = nullptr;
+      const CPicture* actualPreview = nullptr;
+      ASSERT_TRUE(serial.Next(expected, expectedPreview));
+      ASSERT_TRUE(threaded.Next(actual, actualPreview)) << c.why;
+      ASSERT_TRUE(SameRecords(expected, actual)) << c.why << ", record " << k;
+      ASSERT_EQ(expectedPreview != nullptr, actualPreview != nullptr) << k;
+      if (expectedPreview != nullptr) {
+        ASSERT_TRUE(SamePictures(*expectedPreview, *actualPreview)) << k;
+      }
+    }
+    const std::uint8_t* record = nullptr;
+    const CPicture* preview = nullptr;
+    EXPECT_FALSE(threaded.Next(record, preview));
+  }
+}
+
+TEST_F(ClockTransferTest, RecordsAreFilledWithFFAfterTheChunks) {
+  CSerialClockSource serial(Run(), 1);
+  const std::uint8_t* record = nullptr;
+  const CPicture* preview = nullptr;
+  ASSERT_TRUE(serial.Next(record, preview));
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(record[0], 0x47);  // three hands at 0:00:00 need at least one chunk
+  int chunks = 0;
+  while (chunks < 53 && record[380 * chunks] == 0x47) ++chunks;
+  for (int i = 380 * chunks; i < RECORD; ++i) ASSERT_EQ(record[i], 0xFF) << i;
+}
+
+TEST_F(ClockTransferTest, StoppingTheWorkersMidRunEndsPromptly) {
+  CThreadedClockSource threaded(Run(), CLOCK_RECORD_COUNT, 4, 30);
+  const std::uint8_t* record = nullptr;
+  const CPicture* preview = nullptr;
+  for (int k = 0; k < 50; ++k) ASSERT_TRUE(threaded.Next(record, preview));
+  threaded.Stop();  // joins the workers; a hang here is the fault
+  EXPECT_FALSE(threaded.Next(record, preview));
+}
+
+TEST_F(ClockTransferTest, DecliningTheQuestionLeavesTheCard) {
+  WriteRecord(0, 0xAB);
+  CreateClock(m_Session, m_Inputs);  // no answer queued: No
+  EXPECT_EQ(m_Host.m_Messages, std::vector<int>{10047});
+  EXPECT_FALSE(m_Host.Called("progress-begin 43200"));
+  EXPECT_EQ(ReadRecord(0), std::vector<std::uint8_t>(RECORD, 0xAB));
+}
+
+TEST_F(ClockTransferTest, AbortAfterHundredRecordsKeepsTheRest) {
+  WriteRecord(99, 0xAB);
+  WriteRecord(100, 0xAB);
+  m_Host.m_Answers = {ID_YES};
+  AbortAfterPumps(100);
+  CreateClock(m_Session, m_Inputs);
+  EXPECT_EQ(m_Host.m_Messages, (std::vector<int>{10047, 10038}));
+  EXPECT_TRUE(m_Host.Called("progress-begin 43200"));
+  EXPECT_TRUE(m_Host.Called("position 99"));
+  EXPECT_FALSE(m_Host.Called("position 100"));
+  EXPECT_NE(ReadRecord(99), std::vector<std::uint8_t>(RECORD, 0xAB));
+  EXPECT_EQ(ReadRecord(100), std::vector<std::uint8_t>(RECORD, 0xAB));
+  // Previews after records 1, 9, ..., 97 only: the card's preview is not shown on an abort.
+  EXPECT_EQ(m_Host.CountCalls("clock-preview"), 13);
+  EXPECT_FALSE(m_Session.m_Busy);
+}
+
+TEST_F(ClockTransferTest, CardWriteFailureEndsThroughTheAbortPath) {
+  WriteRecord(6, 0xAB);
+  m_Faulty->m_FailWrite = [](std::uint64_t offset) { return offset == ClockRecordOffset(0, 0, 5); };
+  m_Host.m_Answers = {ID_YES};
+  CreateClock(m_Session, m_Inputs);
+  EXPECT_EQ(m_Host.m_Messages, (std::vector<int>{10047, 10016, 10038}));
+  EXPECT_FALSE(m_Host.Called("position 6"));
+  EXPECT_EQ(ReadRecord(6), std::vector<std::uint8_t>(RECORD, 0xAB));
+}
+
+TEST_F(ClockTransferTest, PreviewOnlyRepeatsOnePictureAndShowsItOnce) {
+  m_Inputs.previewOnly = true;
+  m_Host.m_Answers = {ID_YES};
+  AbortAfterPumps(40);
+  CreateClock(m_Session, m_Inputs);
+  EXPECT_EQ(m_Host.CountCalls("clock-preview"), 1);
+  std::vector<std::uint8_t> first = ReadRecord(0);
+  EXPECT_EQ(first[0], 0x47);
+  for (int k = 1; k < 40; ++k) ASSERT_EQ(ReadRecord(k), first) << k;
+}
+
+TEST_F(ClockTransferTest, ClockPreviewShowsRecordOfQuarterPastMidnight) {
+  // Record 0:15:37 as a full run would write it, made directly.
+  CClockRenderer renderer;
+  renderer.Prepare(m_Inputs.pictures[0], m_Inputs.pictures[1], m_Inputs.pictures[2], 360, 288, m_Inputs.options);
+  CClockRecordMaker maker;
+  std::vector<std::uint8_t> record(RECORD);
+  maker.Make(renderer.RenderSecond(937, 937, 37), record.data(), nullptr);
+  ASSERT_TRUE(m_Session.m_Disk.WriteClockRecord(0, 15, 37, record.data()));
+
+  ShowClockPreview(m_Session);
+  CPicture expected;
+  expected.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
+  DecodeClockPicture(expected, record.data());
+  expected.Halve();
+  expected.Halve();
+  EXPECT_TRUE(SamePictures(m_Host.m_LastPreview, expected));
+
+  m_Session.m_Disk.Close();  // without a card: plain black
+  ShowClockPreview(m_Session);
+  for (int y = 0; y < CLOCK_PREVIEW_HEIGHT; ++y)
+    for (int x = 0; x < CLOCK_PREVIEW_WIDTH; ++x) ASSERT_EQ(m_Host.m_LastPreview.GetPixel(x, y), 0u);
+}
+
+TEST_F(ClockTransferTest, CompletedWriteLoopShowsTheCardsPreview) {
+  CSerialClockSource serial(Run(), 3);
+  m_Session.BeginProgress(CLOCK_RECORD_COUNT);
+  WriteClockRecords(m_Session, serial);
+  EXPECT_TRUE(m_Host.m_Messages.empty());  // no completion message
+  EXPECT_EQ(m_Host.CountCalls("clock-preview"), 2);  // after record 1, then the card's record
+  EXPECT_FALSE(m_Session.m_Busy);
+}
+
+TEST_F(ClockTransferTest, ClockFileOfWrongSizeOrMissingIsRefused) {
+  WriteRecord(0, 0xAB);
+  struct Case {
+    std::string path;
+    int message;
+  };
+  const Case cases[] = {
+      {MakeSparseFile("short.clk", CLOCK_FILE_SIZE - 1), 10062},
+      {MakeSparseFile("long.clk", CLOCK_FILE_SIZE + 1), 10062},
+      {m_Dir.File("missing.clk"), 10060},
+  };
+  for (const Case& c : cases) {
+    m_Host.m_Messages.clear();
+    m_Host.m_Files = {c.path};
+    m_Host.m_Answers = {ID_YES};
+    OnWriteClockFromFile(m_Session);
+    EXPECT_EQ(m_Host.m_Messages, std::vector<int>{c.message}) << c.path;
+    EXPECT_NE(m_Host.m_MessageTexts.back().find(c.path), std::string::npos);
+  }
+  EXPECT_EQ(ReadRecord(0), std::vector<std::uint8_t>(RECORD, 0xAB));
+}
+
+TEST_F(ClockTransferTest, CardWriteFailureDuringWriteFromFile) {
+  m_Faulty->m_FailWrite = [](std::uint64_t offset) { return offset == ClockRecordOffset(0, 0, 3); };
+  m_Host.m_Files = {MakeSparseFile("zero.clk", CLOCK_FILE_SIZE)};
+  m_Host.m_Answers = {ID_YES};
+  OnWriteClockFromFile(m_Session);
+  EXPECT_EQ(m_Host.m_Messages, (std::vector<int>{10047, 10016, 10038}));
+  EXPECT_TRUE(m_Host.Called("progress-begin 43201"));
+  EXPECT_TRUE(m_Host.Called("position 3"));
+  EXPECT_FALSE(m_Host.Called("position 4"));
+  EXPECT_EQ(m_Host.CountCalls("clock-preview"), 0);
+}
+
+TEST_F(ClockTransferTest, ReadToFileThenWriteBackRestoresTheClockArea) {
+  const int marked[] = {0, 1, 937, 43199};
+  for (int k : marked) WriteRecord(k, static_cast<std::uint8_t>(k % 251 + 1));
+  std::string path = m_Dir.File("card.clk");
+  m_Host.m_Files = {path};
+  OnReadClockToFile(m_Session);
+  EXPECT_TRUE(m_Host.m_Messages.empty());
+  EXPECT_TRUE(m_Host.Called("progress-begin 43201"));
+  EXPECT_TRUE(m_Host.Called("position 43200"));
+  ASSERT_EQ(std::filesystem::file_size(path), CLOCK_FILE_SIZE);
+
+  for (int k : marked) WriteRecord(k, 0x00);
+  m_Host.m_Files = {path};
+  m_Host.m_Answers = {ID_YES};
+  OnWriteClockFromFile(m_Session);
+  EXPECT_EQ(m_Host.m_Messages, std::vector<int>{10047});
+  for (int k : marked) EXPECT_EQ(ReadRecord(k), std::vector<std::uint8_t>(RECORD, static_cast<std::uint8_t>(k % 251 + 1)));
+  EXPECT_EQ(m_Host.CountCalls("clock-preview"), 1);  // shown after a completed write
+}
+
+TEST_F(ClockTransferTest, AbortedReadToFileLeavesAShortFile) {
+  std::string path = m_Dir.File("part.clk");
+  m_Host.m_Files = {path};
+  AbortAfterPumps(21);  // two pumps per record: stops in the eleventh record, before its append
+  OnReadClockToFile(m_Session);
+  EXPECT_EQ(m_Host.m_Messages, std::vector<int>{10038});
+  EXPECT_EQ(std::filesystem::file_size(path), 10u * RECORD);
+  EXPECT_EQ(m_Host.CountCalls("clock-preview"), 0);
+}
