@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs every fuzz target in parallel for SECONDS (default 600) on the corpus that run-fuzzers.sh built,
+# and prints executions and coverage per target. For the long runs between releases.
+set -uo pipefail
+seconds=${1:-600}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FUZZ_BUILD:-$root/build-fuzz}
+work=${FUZZ_WORK:-$build/fuzz-work}
+bash "$root/fuzz/run-fuzzers.sh" 1 >/dev/null || exit 1   # build and seed
+for target in fuzz_directory fuzz_clip_info fuzz_bmp fuzz_bmp_pair fuzz_tga fuzz_clock_record fuzz_settings fuzz_avi; do
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$root/fuzz/findings/$target-" "$work/corpus/$target" >"$work/$target.long.log" 2>&1 &
+done
+wait
+status=0
+for log in "$work"/*.long.log; do
+  target=$(basename "$log" .long.log)
+  if grep -q 'ERROR: libFuzzer\|SUMMARY: .*Sanitizer' "$log"; then echo "$target: FINDING"; status=1; fi
+  echo "$target: $(grep -E '^#[0-9]+' "$log" | tail -1)"
+done
+exit $status
