@@ -10,6 +10,8 @@ PACKAGES=(
   fonts-liberation2 fontconfig
   ffmpeg imagemagick
   clang
+  # Screenshots of the window under a virtual X server; xdotool presses its buttons.
+  xvfb xauth xdotool
 )
 missing=()
 for package in "${PACKAGES[@]}"; do
