@@ -1,0 +1,261 @@
+#include <QPushButton>
+#include <QSlider>
+
+#include "card/CDisk.h"
+#include "ops/CCardSession.h"
+#include "support/CMemoryDevice.h"
+#include "support/CScriptedHost.h"
+#include "ui/CPictureBox.h"
+#include "ui/CPlayerWin.h"
+#include "video/CDvSource.h"
+#include "video/DvFrame.h"
+#include "video/IFrameCodec.h"
+#include "UiFixture.h"
+
+namespace {
+// Frames carry their number in bytes 0-1; decoding paints the whole picture in that number, so the
+// canvas tells which frame is on the screen.
+class CNumberCodec : public IFrameCodec {
+public:
+  bool m_Present = true;
+  int m_Decodes = 0;
+  bool IsDirectX8Present() override { return m_Present; }
+  int DecodeDvFrame(const std::uint8_t* frame, std::uint32_t* pixels) override {
+    ++m_Decodes;
+    std::uint32_t number = frame[0] | (frame[1] << 8);
+    std::fill(pixels, pixels + DV_WIDTH * DV_HEIGHT, number);
+    return MEDIA_DONE;
+  }
+  int EncodeDvFrame(const std::uint32_t*, std::uint8_t*) override { return MEDIA_GRAPH_FAILED; }
+  int ConvertAviToDv(const std::string&, const std::string&) override { return MEDIA_GRAPH_FAILED; }
+};
+
+std::string NumberedFrame(int number) {
+  std::string frame(FRAME_SIZE, '\0');
+  frame[0] = static_cast<char>(number & 0xFF);
+  frame[1] = static_cast<char>(number >> 8);
+  return frame;
+}
+
+class PlayerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TestApplication();
+    SetLanguage(0);
+    SetFrameCodec(&m_Codec);
+  }
+  void TearDown() override { SetFrameCodec(nullptr); }
+
+  // A raw DV clip of frames numbered 0 .. frames - 1.
+  void OpenClip(int frames) {
+    std::string bytes;
+    for (int i = 0; i < frames; ++i) bytes += NumberedFrame(i);
+    std::string path = m_Dir.File("clip.dv");
+    WriteWholeFile(path, bytes);
+    ASSERT_EQ(0, m_Clip.Open(path, true));
+  }
+  std::unique_ptr<CPlayerWin> MakePlayer() {
+    auto player = std::make_unique<CPlayerWin>(nullptr, [this] { return m_Now; });
+    player->SetFileSource(m_Clip);
+    player->show();
+    return player;
+  }
+  static int Shown(CPlayerWin& player) {
+    return static_cast<int>(player.PictureBox()->GetPicture().GetPixel(PLAYER_CANVAS_WIDTH - 1, PLAYER_CANVAS_HEIGHT - 1));
+  }
+  static void ExpectStopped(CPlayerWin& player) {
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(0, player.GetTimerId());
+    EXPECT_TRUE(player.Button(ID_PLAYER_PLAY)->isEnabled());
+    EXPECT_TRUE(player.Slider()->isEnabled());
+    EXPECT_FALSE(player.Button(ID_PLAYER_STOP)->isEnabled());
+  }
+
+  CNumberCodec m_Codec;
+  CTempDir m_Dir;
+  CDvSource m_Clip;
+  std::uint32_t m_Now = 5000;
+};
+
+TEST_F(PlayerTest, OpensStoppedOnTheFirstFrame) {
+  OpenClip(50);
+  auto player = MakePlayer();
+  EXPECT_EQ(0, player->Slider()->minimum());
+  EXPECT_EQ(49, player->Slider()->maximum());
+  EXPECT_EQ(0, player->Slider()->value());
+  EXPECT_EQ(0, Shown(*player));
+  EXPECT_EQ(1, m_Codec.m_Decodes) << "setting the range must not fetch a frame of its own";
+  ExpectStopped(*player);
+  EXPECT_EQ(">", player->Button(ID_PLAYER_PLAY)->text().toStdString());
+  EXPECT_EQ("[]", player->Button(ID_PLAYER_STOP)->text().toStdString());
+  EXPECT_EQ("X", player->Button(ID_PLAYER_CLOSE)->text().toStdString());
+}
+
+TEST_F(PlayerTest, PlaybackFollowsTheClockAndStopsOnTheLastFrame) {
+  OpenClip(50);
+  auto player = MakePlayer();
+  player->Slider()->setValue(10);
+  ASSERT_EQ(10, Shown(*player));
+  player->Play();
+  EXPECT_TRUE(player->IsPlaying());
+  EXPECT_FALSE(player->Button(ID_PLAYER_PLAY)->isEnabled());
+  EXPECT_FALSE(player->Slider()->isEnabled());
+  EXPECT_TRUE(player->Button(ID_PLAYER_STOP)->isEnabled());
+
+  m_Now += 1000;
+  player->OnTimer();
+  EXPECT_EQ(35, player->GetCurrentFrame());
+  EXPECT_EQ(35, Shown(*player));
+  EXPECT_EQ(35, player->Slider()->value());
+  EXPECT_TRUE(player->IsPlaying());
+
+  // Far past the end: the last frame, then stopped.
+  m_Now += 60000;
+  player->OnTimer();
+  EXPECT_EQ(49, Shown(*player));
+  EXPECT_EQ(49, player->Slider()->value());
+  ExpectStopped(*player);
+}
+
+TEST_F(PlayerTest, PlayOnTheLastFrameStartsAgainFromTheFirst) {
+  OpenClip(50);
+  auto player = MakePlayer();
+  player->Slider()->setValue(49);
+  player->Play();
+  EXPECT_EQ(0, Shown(*player));
+  m_Now += 80;
+  player->OnTimer();
+  EXPECT_EQ(2, player->GetCurrentFrame());
+}
+
+TEST_F(PlayerTest, ClockThatRunsBackwardsCountsAsElapsedTime) {
+  // The difference is taken as a signed 32-bit number, so a wrap of the tick count still moves on.
+  OpenClip(50);
+  m_Now = 0xFFFFFFF0u;
+  auto player = MakePlayer();
+  player->Play();
+  m_Now += 0x10 + 400;  // wraps past zero
+  player->OnTimer();
+  EXPECT_EQ(10, player->GetCurrentFrame());
+}
+
+TEST_F(PlayerTest, SliderOnTheShownFrameFetchesNothing) {
+  OpenClip(20);
+  auto player = MakePlayer();
+  player->Slider()->setValue(5);
+  int decodes = m_Codec.m_Decodes;
+  player->OnHScroll();
+  EXPECT_EQ(decodes, m_Codec.m_Decodes);
+  player->Slider()->setValue(6);
+  EXPECT_EQ(decodes + 1, m_Codec.m_Decodes);
+  EXPECT_EQ(6, Shown(*player));
+}
+
+TEST_F(PlayerTest, PlayTwiceKeepsOneTimerAndClosingStopsIt) {
+  OpenClip(20);
+  auto player = MakePlayer();
+  player->Play();
+  int timer = player->GetTimerId();
+  ASSERT_NE(0, timer);
+  player->Play();
+  EXPECT_EQ(timer, player->GetTimerId());
+  player->reject();  // the close button, Esc and the close box
+  ExpectStopped(*player);
+}
+
+TEST_F(PlayerTest, UnreadableOrUndecodableFrameKeepsThePictureAndMovesOn) {
+  OpenClip(20);
+  auto player = MakePlayer();
+  player->Slider()->setValue(3);
+  struct FailingCodec : CNumberCodec {
+    int DecodeDvFrame(const std::uint8_t*, std::uint32_t*) override { return MEDIA_GRAPH_FAILED; }
+  } failing;
+  SetFrameCodec(&failing);
+  player->Slider()->setValue(7);
+  EXPECT_EQ(3, Shown(*player));
+  EXPECT_EQ(7, player->GetCurrentFrame());
+}
+
+TEST_F(PlayerTest, ClipWithoutFramesShowsNothingAndDoesNotPlay) {
+  OpenClip(0);
+  auto player = MakePlayer();
+  EXPECT_EQ(0, m_Codec.m_Decodes);
+  EXPECT_EQ(0, Shown(*player)) << "the canvas stays black";
+  player->Play();
+  ExpectStopped(*player);
+}
+
+class PlayerSlotTest : public PlayerTest {
+protected:
+  void SetUp() override {
+    PlayerTest::SetUp();
+    std::string image = m_Dir.File("card.img");
+    ASSERT_TRUE(CreateSparseImage(image, ONE_GIB));
+    CDisk& disk = m_Session.m_Disk;
+    ASSERT_EQ(OPEN_OK, disk.OpenDevice(OpenImageDevice(image), 0));
+    disk.Format();
+    // Slot 3: 100 clusters from cluster 20; cluster 20 + i carries number i (0 is the title frame).
+    std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
+    for (int i = 0; i < 100; ++i) {
+      std::string frame = NumberedFrame(i);
+      std::copy(frame.begin(), frame.end(), cluster.begin());
+      ASSERT_TRUE(disk.WriteCluster(20 + i, cluster.data()));
+    }
+    disk.m_Slots[3].start = 20;
+    disk.m_Slots[3].length = 100;
+    ASSERT_TRUE(disk.WriteFAT());
+  }
+  // Runs PreviewSlot; the run step records the opened player instead of waiting on it.
+  bool Preview(int slot) {
+    bool ran = false;
+    PreviewSlot(nullptr, m_Session, slot, [&](QDialog& dialog) {
+      ran = true;
+      auto& player = static_cast<CPlayerWin&>(dialog);
+      dialog.show();
+      m_Range = {player.Slider()->minimum(), player.Slider()->maximum()};
+      m_FirstShown = Shown(player);
+      player.Slider()->setValue(99);
+      m_LastShown = Shown(player);
+      return 0;
+    });
+    return ran;
+  }
+
+  CScriptedHost m_Host;
+  CCardSession m_Session{m_Host, nullptr};
+  std::pair<int, int> m_Range;
+  int m_FirstShown = -1;
+  int m_LastShown = -1;
+};
+
+TEST_F(PlayerSlotTest, CardClipRunsFromOneToLengthMinusOneWithoutItsTitleFrame) {
+  ASSERT_TRUE(Preview(3));
+  EXPECT_EQ(std::make_pair(1, 99), m_Range);
+  EXPECT_EQ(1, m_FirstShown);
+  EXPECT_EQ(99, m_LastShown);
+}
+
+TEST_F(PlayerSlotTest, EmptySlotOrMissingCodecOpensNoPlayer) {
+  EXPECT_FALSE(Preview(4)) << "empty slot";
+  EXPECT_FALSE(Preview(9)) << "no such slot";
+  m_Codec.m_Present = false;
+  EXPECT_FALSE(Preview(3)) << "frames cannot be decoded here";
+}
+
+TEST_F(PlayerSlotTest, UnreadableCardClusterStopsPlaybackWithOneMessage) {
+  // The card reports each failed read itself; playing on would stack one box per frame.
+  auto device = std::make_unique<CFaultyDevice>(OpenImageDevice(m_Dir.File("card.img")));
+  device->m_FailRead = [](std::uint64_t offset) { return offset >= ClusterOffset(20 + 10); };
+  CDisk& disk = m_Session.m_Disk;
+  ASSERT_EQ(OPEN_OK, disk.OpenDevice(std::move(device), 0));
+  ASSERT_TRUE(disk.ReadFAT());
+  CPlayerWin player(nullptr, [this] { return m_Now; });
+  player.SetCardSource(disk, 20, 100);
+  player.show();
+  player.Play();
+  m_Now += 1000;
+  player.OnTimer();
+  EXPECT_FALSE(player.IsPlaying());
+  EXPECT_EQ(std::vector<int>{10015}, m_Host.m_Messages);
+}
+}  // namespace
