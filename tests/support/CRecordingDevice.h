@@ -10,14 +10,16 @@
 struct RecordedWrite {
   std::uint64_t offset;
   std::vector<std::uint8_t> bytes;
+  std::size_t flushesBefore = 0;  // flushes the device had seen when this write was made
 };
 
-// Passes everything to the inner device and keeps a copy of each write.
+// Passes everything to the inner device and keeps a copy of each write and a count of the flushes.
 class CRecordingDevice : public IBlockDevice {
 public:
   explicit CRecordingDevice(std::unique_ptr<IBlockDevice> inner) : m_Inner(std::move(inner)) {}
   std::vector<RecordedWrite>& Writes() { return *m_Writes; }
   std::shared_ptr<std::vector<RecordedWrite>> SharedWrites() { return m_Writes; }
+  std::shared_ptr<std::size_t> SharedFlushCount() { return m_Flushes; }
 
   bool IsRemovable() const override { return m_Inner->IsRemovable(); }
   std::uint64_t GetSectorCount() const override { return m_Inner->GetSectorCount(); }
@@ -26,16 +28,18 @@ public:
     return m_Inner->Read(buffer, size, moved, error);
   }
   bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override;
-  bool Flush() override { return m_Inner->Flush(); }
+  bool Flush() override;
 
 private:
   std::unique_ptr<IBlockDevice> m_Inner;
   std::shared_ptr<std::vector<RecordedWrite>> m_Writes = std::make_shared<std::vector<RecordedWrite>>();
+  std::shared_ptr<std::size_t> m_Flushes = std::make_shared<std::size_t>(0);
   std::uint64_t m_Position = 0;
 };
 
 // The base device (the card before the operation) with the first count recorded writes laid over it.
-// Reads see the overlay; writes go to the overlay too, never to the base.
+// Reads see the overlay; writes go to the overlay too, never to the base. The base and the recorded
+// writes must outlive the overlay (they are not copied, so many prefixes of a long record stay cheap).
 class COverlayDevice : public IBlockDevice {
 public:
   COverlayDevice(IBlockDevice& base, const std::vector<RecordedWrite>& writes, std::size_t count);
@@ -49,6 +53,8 @@ public:
 
 private:
   IBlockDevice& m_Base;
-  std::vector<RecordedWrite> m_Overlay;
+  const std::vector<RecordedWrite>& m_Recorded;
+  std::size_t m_Count;
+  std::vector<RecordedWrite> m_Own;  // writes made through the overlay itself
   std::uint64_t m_Position = 0;
 };

@@ -1,0 +1,344 @@
+// Power cuts during every operation that changes the card: the card is rebuilt as it would be after
+// each prefix of the operation's writes, and its directory and clips are checked there.
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "card/Directory.h"
+#include "clip_fixture.h"
+#include "ops/CardDiscovery.h"
+#include "ops/ClipReading.h"
+#include "ops/ClipWriting.h"
+#include "ops/SlotViews.h"
+
+namespace {
+constexpr std::int32_t CARD_CLUSTERS = 40;
+constexpr int NEW_CLIP = 9;  // the clip an operation writes from a file
+
+// Frame f of clip c carries CLIP_MARK | c << 16 | f in bytes no operation changes.
+constexpr std::uint32_t CLIP_MARK = 0xC0000000;
+std::uint32_t FrameMark(int clip, int frame) {
+  return CLIP_MARK | static_cast<std::uint32_t>(clip) << 16 | static_cast<std::uint32_t>(frame);
+}
+int ClipOfMark(std::uint32_t mark) { return (mark & 0xF0000000) == CLIP_MARK ? static_cast<int>(mark >> 16 & 0xFFF) : -1; }
+
+struct PlacedClip {
+  int slot;
+  std::int32_t start;
+  std::int32_t length;  // clusters, title frame included
+};
+
+// What the prefixes of one operation's writes did to the card.
+struct CutReport {
+  int prefixes = 0;
+  int invalidDirectory = 0;
+  int lostMovingClip = 0;  // the cut fell inside that clip's own move onto overlapping clusters
+  int lostOther = 0;       // any other clip missing or damaged: a fault in the order of writes
+  int staleTitle = 0;      // a listed clip whose first cluster is not its own title frame
+  std::vector<std::string> faults;
+};
+
+class PowerCut : public ClipCardTest {
+protected:
+  // A formatted card whose every write from the very first is recorded, over an image that is never
+  // written; a second, blank image of the same size is the base the prefixes are laid over.
+  void OpenRecordedCard() {
+    std::uint64_t bytes = (DATA_AREA_SECTOR + static_cast<std::uint64_t>(CARD_CLUSTERS) * CLUSTER_SECTORS) * SECTOR_SIZE;
+    ASSERT_TRUE(CreateSparseImage(m_Dir.File("card.img"), bytes));
+    ASSERT_TRUE(CreateSparseImage(m_Dir.File("blank.img"), bytes));
+    m_Base = OpenImageDevice(m_Dir.File("blank.img"));
+    auto recording = std::make_unique<CRecordingDevice>(OpenImageDevice(m_Dir.File("card.img")));
+    m_Writes = recording->SharedWrites();
+    m_Flushes = recording->SharedFlushCount();
+    ASSERT_EQ(m_Session.m_Disk.OpenDevice(std::move(recording), 0), OPEN_OK);
+    m_Session.m_Disk.Format();
+    ASSERT_TRUE(m_Session.m_Disk.WriteFAT());
+    ASSERT_TRUE(m_Session.m_Disk.WriteBlankFrame());
+  }
+
+  // Clip c of length clusters in its slot: a title frame made the way the title code makes it (the
+  // fake codec's mark, the middle frame's mark, a trailer) and frames marked with the clip.
+  void Place(const PlacedClip& clip, int id) {
+    std::vector<std::uint8_t> title(CLUSTER_SIZE, 0);
+    WriteLittle32(title.data(), CFakeFrameCodec::TITLE_MARK);
+    WriteLittle32(title.data() + 4, FrameMark(id, (clip.length - 1) / 2));
+    ClipInfo info;
+    info.magic = CLIP_INFO_MAGIC;
+    info.SetName("clip" + std::to_string(id));
+    WriteClipInfo(info, title.data() + CLIP_INFO_OFFSET);
+    ASSERT_TRUE(m_Session.m_Disk.WriteCluster(clip.start, title.data()));
+    for (int frame = 0; frame + 1 < clip.length; ++frame) WriteMarkedCluster(clip.start + 1 + frame, FrameMark(id, frame));
+    SlotInfo& slot = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(clip.slot)];
+    slot.start = clip.start;
+    slot.length = clip.length;
+    slot.info = info;
+    m_Frames[id] = clip.length - 1;
+  }
+
+  // The clips of the table; clip ids are their slot numbers.
+  void PlaceAll(const std::vector<PlacedClip>& clips) {
+    for (const PlacedClip& clip : clips) Place(clip, clip.slot);
+    ASSERT_TRUE(m_Session.m_Disk.WriteFAT());
+  }
+
+  void OpenNewClip(int frames) {
+    std::string bytes;
+    for (int frame = 0; frame < frames; ++frame) {
+      std::vector<std::uint8_t> marked = MarkedFrame(FrameMark(NEW_CLIP, frame));
+      bytes.append(reinterpret_cast<const char*>(marked.data()), marked.size());
+    }
+    m_Session.m_ClipPath = m_Dir.File("new.dv");
+    WriteWholeFile(m_Session.m_ClipPath, bytes);
+    ASSERT_EQ(m_Session.m_Clip.Open(m_Session.m_ClipPath, true), 0);
+    m_Frames[NEW_CLIP] = frames;
+  }
+
+  // Slot -> clip id as the directory and the clusters on the card say.
+  std::map<int, int> ClipsBySlot() {
+    std::map<int, int> clips;
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+      const SlotInfo& info = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
+      if (info.length > 1) clips[slot] = ClipOfMark(ClusterMark(info.start + 1));
+    }
+    return clips;
+  }
+
+  // Runs the operation, then rebuilds the card after every prefix of its writes and checks it.
+  CutReport RunAndCut(const std::function<void()>& operation) {
+    std::size_t before = m_Writes->size();
+    std::map<int, int> oldClips = ClipsBySlot();
+    std::vector<SlotInfo> oldSlots = m_Session.m_Disk.m_Slots;
+    operation();
+    std::map<int, int> newClips = ClipsBySlot();
+    CutReport report;
+    for (std::size_t count = before; count <= m_Writes->size(); ++count) {
+      CheckPrefix(count, oldClips, newClips, DirectoryBefore(count, oldSlots), DirectoryAfter(count), report);
+    }
+    return report;
+  }
+
+  // The directory last written before the first count writes (the old one when none was).
+  std::vector<SlotInfo> DirectoryBefore(std::size_t count, const std::vector<SlotInfo>& oldSlots) {
+    std::vector<SlotInfo> slots = oldSlots;
+    for (std::size_t i = 0; i < count; ++i) DecodeIfDirectory((*m_Writes)[i], slots);
+    return slots;
+  }
+  // The next directory the operation writes at or after write count (empty when none follows).
+  std::vector<SlotInfo> DirectoryAfter(std::size_t count) {
+    std::vector<SlotInfo> slots;
+    for (std::size_t i = count; i < m_Writes->size() && slots.empty(); ++i) DecodeIfDirectory((*m_Writes)[i], slots);
+    return slots;
+  }
+  static void DecodeIfDirectory(const RecordedWrite& write, std::vector<SlotInfo>& slots) {
+    if (write.offset == 0 && write.bytes.size() == SECTOR_SIZE) {
+      EXPECT_TRUE(DecodeDirectory(write.bytes.data(), CARD_CLUSTERS, slots)) << "a directory the card rejects was written";
+    }
+  }
+
+  void CheckPrefix(std::size_t count, const std::map<int, int>& oldClips, const std::map<int, int>& newClips,
+                   const std::vector<SlotInfo>& lastDirectory, const std::vector<SlotInfo>& nextDirectory,
+                   CutReport& report) {
+    ++report.prefixes;
+    CDisk disk;
+    ASSERT_EQ(disk.OpenDevice(std::make_unique<COverlayDevice>(*m_Base, *m_Writes, count), 0), OPEN_OK);
+    if (!disk.ReadFAT()) {
+      ++report.invalidDirectory;
+      return;
+    }
+    std::set<int> listed;
+    bool staleTitle = false;
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+      const SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
+      if (info.length == 0) continue;
+      int clip = -1;
+      bool intact = HoldsOwnFrames(disk, info, clip) && IsExpectedIn(slot, clip, oldClips, newClips);
+      bool moving = !nextDirectory.empty() && nextDirectory[static_cast<std::size_t>(slot)].start != info.start &&
+                    nextDirectory[static_cast<std::size_t>(slot)].length == info.length &&
+                    lastDirectory[static_cast<std::size_t>(slot)].start == info.start;
+      if (intact) {
+        listed.insert(clip);
+        if (!HoldsTitle(disk, info, clip)) staleTitle = true;
+      } else if (moving) {
+        ++report.lostMovingClip;
+        listed.insert(oldClips.count(slot) ? oldClips.at(slot) : -1);
+      } else {
+        ++report.lostOther;
+        report.faults.push_back("after write " + std::to_string(count) + ": slot " + std::to_string(slot) + " damaged");
+      }
+    }
+    if (staleTitle) ++report.staleTitle;
+    // A clip the operation keeps must stay listed at every moment.
+    for (const auto& [slot, clip] : oldClips) {
+      bool kept = false;
+      for (const auto& entry : newClips) kept = kept || entry.second == clip;
+      if (kept && !listed.count(clip)) {
+        ++report.lostOther;
+        report.faults.push_back("after write " + std::to_string(count) + ": clip " + std::to_string(clip) + " unlisted");
+      }
+    }
+  }
+
+  bool HoldsOwnFrames(CDisk& disk, const SlotInfo& info, int& clip) {
+    std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
+    for (int frame = 0; frame + 1 < info.length; ++frame) {
+      if (!disk.ReadCluster(info.start + 1 + frame, buffer.data())) return false;
+      std::uint32_t mark = ReadLittle32(buffer.data());
+      if (frame == 0) clip = ClipOfMark(mark);
+      if (clip < 0 || mark != FrameMark(clip, frame)) return false;
+    }
+    return clip >= 0 && m_Frames[clip] == info.length - 1;
+  }
+  static bool IsExpectedIn(int slot, int clip, const std::map<int, int>& oldClips, const std::map<int, int>& newClips) {
+    auto holds = [&](const std::map<int, int>& clips) { return clips.count(slot) && clips.at(slot) == clip; };
+    return holds(oldClips) || holds(newClips);
+  }
+  bool HoldsTitle(CDisk& disk, const SlotInfo& info, int clip) {
+    std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
+    if (!disk.ReadCluster(info.start, buffer.data())) return false;
+    ClipInfo trailer = ReadClipInfoBytes(buffer.data() + CLIP_INFO_OFFSET);
+    return ReadLittle32(buffer.data()) == CFakeFrameCodec::TITLE_MARK && ClipOfMark(ReadLittle32(buffer.data() + 4)) == clip &&
+           trailer.IsValid();
+  }
+
+  // Every directory write has a flush between it and the data before it and after it, and the
+  // operation ends flushed: with a write cache, only this order makes the prefixes above the truth.
+  void ExpectDirectoryFenced(std::size_t before) {
+    const std::vector<RecordedWrite>& writes = *m_Writes;
+    for (std::size_t i = before; i < writes.size(); ++i) {
+      if (writes[i].offset != 0) continue;
+      if (i > before) {
+        EXPECT_GT(writes[i].flushesBefore, writes[i - 1].flushesBefore) << "write " << i - before;
+      }
+      if (i + 1 < writes.size()) {
+        EXPECT_GT(writes[i + 1].flushesBefore, writes[i].flushesBefore) << "write " << i - before;
+      }
+    }
+    if (writes.size() > before) {
+      EXPECT_GT(*m_Flushes, writes.back().flushesBefore) << "the last write is not flushed";
+    }
+  }
+
+  std::unique_ptr<IBlockDevice> m_Base;
+  std::shared_ptr<std::size_t> m_Flushes;
+  std::map<int, int> m_Frames;  // clip id -> frames
+};
+
+// Gaps of 4, 3, 6 and 2 clusters; slot 2 and slot 3 move onto clusters they overlap, slot 4 does not.
+const std::vector<PlacedClip> FRAGMENTED = {{1, 0, 6}, {2, 10, 12}, {3, 25, 4}, {4, 35, 3}};
+
+struct Operation {
+  const char* name;
+  int newClipFrames;  // frames of the clip file opened first (0: none)
+  std::function<void(CCardSession&, CScriptedHost&)> run;
+  bool movesOverlapping;  // a clip's own move may be cut; nothing else may be lost
+};
+
+void Report(const char* name, const CutReport& report) {
+  std::printf("power cut: %-34s %3d prefixes, %2d lose the clip being moved, %2d lose another clip, %2d show a stale "
+              "title, %d invalid directory\n",
+              name, report.prefixes, report.lostMovingClip, report.lostOther, report.staleTitle,
+              report.invalidDirectory);
+}
+
+TEST_F(PowerCut, NoPrefixOfAnyOperationLosesAClipItKeeps) {
+  const std::vector<Operation> operations = {
+      // 15 clusters: every gap is smaller, all free space is needed
+      {"write with compaction (empty slot)", 14,
+       [](CCardSession& session, CScriptedHost& host) {
+         host.m_SelectedSlot = 5;
+         OnWriteClip(session);
+       },
+       true},
+      {"write with compaction (replace)", 15,
+       [](CCardSession& session, CScriptedHost& host) {
+         host.m_SelectedSlot = 1;
+         host.m_Answers.push_back(ID_YES);
+         OnWriteClip(session);
+       },
+       true},
+      {"write into a gap", 5,  // the 6-cluster gap at 29
+       [](CCardSession& session, CScriptedHost& host) {
+         host.m_SelectedSlot = 6;
+         OnWriteClip(session);
+       },
+       false},
+      {"delete", 0,
+       [](CCardSession& session, CScriptedHost& host) {
+         host.m_SelectedSlot = 2;
+         host.m_Answers.push_back(ID_YES);
+         OnDeleteClip(session);
+       },
+       false},
+      {"move to an empty slot", 0, [](CCardSession& session, CScriptedHost&) { MoveSlot(session, 2, 6); }, false},
+      {"swap", 0, [](CCardSession& session, CScriptedHost&) { MoveSlot(session, 2, 3); }, false},
+      {"loop on", 0,
+       [](CCardSession& session, CScriptedHost& host) {
+         host.m_SelectedSlot = 3;
+         OnLoopToggled(session, true);
+       },
+       false},
+      {"format", 0,
+       [](CCardSession& session, CScriptedHost& host) {
+         host.m_Answers.push_back(ID_YES);
+         OnFormat(session);
+       },
+       false},
+  };
+  for (const Operation& operation : operations) {
+    SCOPED_TRACE(operation.name);
+    m_Frames.clear();
+    OpenRecordedCard();
+    PlaceAll(FRAGMENTED);
+    ResetHost();
+    if (operation.newClipFrames > 0) OpenNewClip(operation.newClipFrames);
+    std::size_t before = m_Writes->size();
+    CutReport report = RunAndCut([&] { operation.run(m_Session, m_Host); });
+    Report(operation.name, report);
+
+    EXPECT_EQ(report.invalidDirectory, 0);
+    EXPECT_EQ(report.lostOther, 0) << ::testing::PrintToString(report.faults);
+    if (!operation.movesOverlapping) {
+      EXPECT_EQ(report.lostMovingClip, 0);
+    }
+    ExpectDirectoryFenced(before);
+    m_Session.m_Disk.Close();
+  }
+}
+
+// The figures of the compactions above depend on overlap: a clip moved onto clusters it does not
+// occupy survives any cut, one moved onto its own clusters is lost only while its own move runs.
+TEST_F(PowerCut, OnlyOverlappingMovesCanLoseTheirClip) {
+  struct Case {
+    const char* why;
+    std::vector<PlacedClip> clips;
+    bool overlapping;
+  };
+  const std::vector<Case> cases = {
+      {"slot 2 moves 20 clusters down, its length is 4", {{1, 0, 6}, {2, 26, 4}}, false},
+      {"slot 2 moves 4 clusters down, its length is 20", {{1, 0, 6}, {2, 10, 20}}, true},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.why);
+    m_Frames.clear();
+    OpenRecordedCard();
+    PlaceAll(item.clips);
+    ResetHost();
+    std::int32_t free = m_Session.m_Disk.m_FreeClusters;
+    OpenNewClip(free - 1);
+    CutReport report = RunAndCut([&] {
+      m_Host.m_SelectedSlot = 5;
+      OnWriteClip(m_Session);
+    });
+    Report(item.why, report);
+    EXPECT_EQ(m_Host.m_Messages.back(), 10039);
+    EXPECT_EQ(report.lostOther, 0) << ::testing::PrintToString(report.faults);
+    if (item.overlapping) {
+      EXPECT_GT(report.lostMovingClip, 0);
+    } else {
+      EXPECT_EQ(report.lostMovingClip, 0);
+    }
+    m_Session.m_Disk.Close();
+  }
+}
+}  // namespace
