@@ -28,7 +28,9 @@
 #include "ops/SlotViews.h"
 #include "platform/CUdevMonitor.h"
 #include "ui/CPictureBox.h"
+#include "ui/CPlayerWin.h"
 #include "ui/CSlotList.h"
+#include "ui/CWizClock.h"
 #include "ui/MainWinLayout.h"
 #include "video/IFrameCodec.h"
 
@@ -379,9 +381,19 @@ void CMainWin::OnLanguageChanged(int index) {
   DiscoverCards(m_Session, true);
 }
 
-void CMainWin::RunPlayer(const std::string&) {}
-void CMainWin::PreviewSlot(int) {}
-bool CMainWin::RunClockWizard(ClockInputs&) { return false; }
+void CMainWin::RunPlayer(const std::string&) {
+  ::OnPreview(this, m_Session, [this](QDialog& dialog) { return RunModalDialog(dialog); });
+}
+
+void CMainWin::PreviewSlot(int slot) {
+  ::PreviewSlot(this, m_Session, slot, [this](QDialog& dialog) { return RunModalDialog(dialog); });
+}
+
+bool CMainWin::RunClockWizard(ClockInputs& inputs) {
+  return RunCreateClockWizard(this, *m_FileDialogs, inputs, [this](QDialog& dialog) { return RunModalDialog(dialog); });
+}
+
+int CMainWin::RunModalDialog(QDialog& dialog) { return dialog.exec(); }
 
 // CHost
 

@@ -79,6 +79,8 @@ protected:
   virtual void RunPlayer(const std::string& clipFile);
   virtual void PreviewSlot(int slot);
   virtual bool RunClockWizard(ClockInputs& inputs);
+  // Runs the player or the clock wizard modally; tests drive the dialog here instead of waiting on it.
+  virtual int RunModalDialog(QDialog& dialog);
 
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

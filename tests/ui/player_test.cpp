@@ -258,4 +258,55 @@ TEST_F(PlayerSlotTest, UnreadableCardClusterStopsPlaybackWithOneMessage) {
   EXPECT_FALSE(player.IsPlaying());
   EXPECT_EQ(std::vector<int>{10015}, m_Host.m_Messages);
 }
+// The window's Preview, Preview clip and double click open the player through the window's dialog seam.
+class CPlayerTestWin : public CTestWin {
+public:
+  using CTestWin::CTestWin;
+  std::vector<std::pair<int, int>> m_Players;  // the frame range of every player opened
+
+protected:
+  void PreviewSlot(int slot) override { CMainWin::PreviewSlot(slot); }
+  int RunModalDialog(QDialog& dialog) override {
+    auto& player = dynamic_cast<CPlayerWin&>(dialog);
+    m_Players.emplace_back(player.GetFirstFrame(), player.GetLastFrame());
+    return 0;
+  }
+};
+
+class PlayerWindowTest : public UiFixture {
+protected:
+  void SetUp() override {
+    UiFixture::SetUp();
+    SetFrameCodec(&m_Codec);
+  }
+  void TearDown() override {
+    UiFixture::TearDown();
+    SetFrameCodec(nullptr);
+  }
+  CPlayerTestWin& OpenWindow() {
+    auto window = std::make_unique<CPlayerTestWin>(&m_Drives, &m_Dialogs);
+    CPlayerTestWin& opened = *window;
+    m_Window = std::move(window);
+    m_Window->OnStartTimer();
+    return opened;
+  }
+  CNumberCodec m_Codec;
+};
+
+TEST_F(PlayerWindowTest, PreviewButtonsAndDoubleClickOpenThePlayer) {
+  CPlayerTestWin& window = OpenWindow();
+  FormatCard();
+  PlaceClip(2, 10, 40);
+  std::string path = m_Dir.File("clip.dv");
+  WriteWholeFile(path, std::string(30 * FRAME_SIZE, '\0'));
+  ASSERT_EQ(0, window.Session().m_Clip.Open(path, true));
+  window.UpdateControls();
+
+  static_cast<QPushButton*>(window.Control(2007))->click();
+  Select(2);
+  static_cast<QPushButton*>(window.Control(2008))->click();
+  emit window.SlotList()->itemDoubleClicked(window.SlotList()->item(2));
+  std::vector<std::pair<int, int>> expected = {{0, 29}, {1, 39}, {1, 39}};
+  EXPECT_EQ(expected, window.m_Players);
+}
 }  // namespace

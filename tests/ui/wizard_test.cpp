@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "ops/ClockTransfer.h"
+#include "card/CardLayout.h"
 #include "support/CScriptedHost.h"
 #include "ui/CPageClock1.h"
 #include "ui/CWizClock.h"
@@ -260,5 +261,87 @@ TEST_F(WizardTest, CreateClockWizardStoresOnlyAfterFinish) {
   EXPECT_EQ(300, inputs.centreX);
   EXPECT_EQ(2, inputs.options.precision);
   EXPECT_EQ(CLOCK_PICTURE_WIDTH, inputs.pictures[HOUR_PICTURE].GetWidth());
+}
+// "Create clock" in the window: the wizard runs through the window's dialog seam.
+class CClockTestWin : public CTestWin {
+public:
+  using CTestWin::CTestWin;
+  std::function<void(CWizClock&)> m_Wizard;  // what the user does in the wizard
+
+protected:
+  int RunModalDialog(QDialog& dialog) override {
+    auto& wizard = dynamic_cast<CWizClock&>(dialog);
+    wizard.show();
+    m_Wizard(wizard);
+    return wizard.result();
+  }
+};
+
+class ClockWindowTest : public UiFixture {
+protected:
+  CClockTestWin& OpenWindow() {
+    auto window = std::make_unique<CClockTestWin>(&m_Drives, &m_Dialogs);
+    CClockTestWin& opened = *window;
+    m_Window = std::move(window);
+    m_Window->OnStartTimer();
+    FormatCard();
+    const char* keys = "HMSC";
+    for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i) {
+      std::string name = m_Dir.File(std::string("clock") + keys[i] + ".bmp");
+      std::string mark = i == MARKER_PICTURE ? " -fill white -draw 'point 300,200'" : "";
+      EXPECT_EQ(0, RunCommand("convert -size 720x576 xc:black" + mark + " -type TrueColor bmp3:" + name));
+      m_Profile.WriteString("Clock", "Filename" + std::to_string(i), name);
+    }
+    return opened;
+  }
+  std::vector<std::uint8_t> Record(int hour, int minute, int second) {
+    std::vector<std::uint8_t> record(CLOCK_RECORD_SIZE);
+    EXPECT_TRUE(m_Window->Session().m_Disk.ReadClockRecord(hour, minute, second, record.data()));
+    return record;
+  }
+  void CreateClock() { static_cast<QPushButton*>(m_Window->Control(2017))->click(); }
+  std::vector<std::string> BoxTexts() {
+    std::vector<std::string> texts;
+    for (const RecordedBox& box : m_Window->m_Boxes) texts.push_back(box.text);
+    return texts;
+  }
+};
+
+TEST_F(ClockWindowTest, CancelAsksNothingAndStoresNothing) {
+  CClockTestWin& window = OpenWindow();
+  window.m_Wizard = [](CWizClock& wizard) { wizard.button(QWizard::CancelButton)->click(); };
+  CreateClock();
+  EXPECT_TRUE(window.m_Boxes.empty());
+  EXPECT_FALSE(m_Profile.Has("Clock", "Shadow"));
+}
+
+TEST_F(ClockWindowTest, ChoicesAreStoredBeforeTheQuestionAndNoLeavesTheCard) {
+  CClockTestWin& window = OpenWindow();
+  window.m_Wizard = [](CWizClock& wizard) {
+    static_cast<QComboBox*>(wizard.Page().Control(ID_CLOCK_PRECISION))->setCurrentIndex(5);
+    wizard.button(QWizard::FinishButton)->click();
+  };
+  window.m_Answers = {QMessageBox::No};
+  CreateClock();
+  EXPECT_EQ(std::vector<std::string>{"Write clock to flash card?"}, BoxTexts());
+  EXPECT_EQ(5, m_Profile.GetInt("Clock", "Step", -1));
+  EXPECT_EQ(std::vector<std::uint8_t>(CLOCK_RECORD_SIZE, 0), Record(0, 0, 0));
+}
+
+TEST_F(ClockWindowTest, YesWritesRecordsBehindTheProgressUntilAbort) {
+  CClockTestWin& window = OpenWindow();
+  window.m_Wizard = [&window](CWizClock& wizard) {
+    static_cast<QCheckBox*>(wizard.Page().Control(ID_CLOCK_PREVIEW_ONLY))->click();
+    wizard.button(QWizard::FinishButton)->click();
+    // Abort is pressed while the first record is written; the event pump delivers it.
+    QMetaObject::invokeMethod(window.Control(2003), "click", Qt::QueuedConnection);
+  };
+  window.m_Answers = {QMessageBox::Yes};
+  CreateClock();
+  EXPECT_EQ((std::vector<std::string>{"Write clock to flash card?", "Operation aborted."}), BoxTexts());
+  EXPECT_NE(std::vector<std::uint8_t>(CLOCK_RECORD_SIZE, 0), Record(0, 0, 0));
+  EXPECT_EQ(std::vector<std::uint8_t>(CLOCK_RECORD_SIZE, 0), Record(0, 0, 1));
+  EXPECT_FALSE(window.Session().m_Busy);
+  EXPECT_TRUE(window.Control(2017)->isEnabled());
 }
 }  // namespace
