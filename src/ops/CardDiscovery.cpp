@@ -1,5 +1,7 @@
 #include "ops/CardDiscovery.h"
 
+#include "ops/ClockTransfer.h"
+
 #include <cstdio>
 #include <string>
 
@@ -95,8 +97,7 @@ void FillClipList(CCardSession& session) {
     session.Host().UpdateSlotLabel(slot);
     session.Host().ClearSlotSelection(slot);
   }
-  // TODO(integrator): call ShowClockPreview(session) from ops/ClockTransfer.h once it is built.
-  session.Host().ShowClockPreview(nullptr);
+  ShowClockPreview(session);
   session.Host().ScrollToSlot(0);
   session.EndBusy();
 }

@@ -109,7 +109,8 @@ TEST_F(DiscoveryTest, SelectingAFormattedCardFillsTheSlotList) {
     expected.push_back("label " + std::to_string(slot));
     expected.push_back("clear-selection " + std::to_string(slot));
   }
-  expected.push_back("clock-preview-clear");
+  // The clock preview is reloaded from the card (a formatted card always gets a picture).
+  expected.push_back("clock-preview");
   expected.push_back("scroll 0");
   EXPECT_EQ(SlotCalls(m_Host.m_Calls), expected);
   EXPECT_EQ(m_Host.m_Calls.front(), "wait-on");
