@@ -1,59 +1,137 @@
-// vintrel-cli commands about the card itself: the card list, its figures and slots, formatting, and a
-// slot's thumbnail.
+// vintrel-cli commands about the card itself: a card image to work on, the card list, its figures and
+// slots, formatting, and a slot's thumbnail and title frame.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
+#include "cli/JsonText.h"
 #include "cli/PngFile.h"
 #include "ops/CardDiscovery.h"
 #include "ops/SlotViews.h"
+#include "video/IFrameCodec.h"
 
 namespace {
 constexpr int FORMAT_DONE_TEXT = 10030;
+constexpr std::uint64_t SECTOR_BYTES = 512;
 
-int ListCards(CliContext& context, const std::vector<std::string>&) {
+// "1G", "2048M", "64K", "2097152s" (sectors) or a byte count that is whole sectors; 0 when malformed.
+std::uint64_t ParseImageSize(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+  if (text.empty() || text[0] == '-' || end == text.c_str() || errno == ERANGE) return 0;
+  std::string unit(end);
+  std::uint64_t scale = unit == "" ? 1 : unit == "s" ? SECTOR_BYTES : unit == "K" ? 1ull << 10
+                        : unit == "M" ? 1ull << 20 : unit == "G" ? 1ull << 30 : 0;
+  if (scale == 0 || value > UINT64_MAX / scale) return 0;
+  std::uint64_t bytes = value * scale;
+  return bytes % SECTOR_BYTES == 0 ? bytes : 0;
+}
+
+// A new sparse file; an existing image is replaced only with --yes, and never anything but a file.
+int MakeImage(CliContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> arguments = TakeYes(given, context);
+  const char* usage = "make-image FILE SIZE   (SIZE: 1G, 2048M, 64K, a sector count such as 2097152s)";
+  if (arguments.size() != 2) return Usage(usage);
+  std::uint64_t bytes = ParseImageSize(arguments[1]);
+  if (bytes == 0) return Usage(usage);
+  const std::string& path = arguments[0];
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
+    if (!S_ISREG(status.st_mode)) {
+      std::fprintf(stderr, "vintrel-cli: '%s' is not a regular file; not touched\n", path.c_str());
+      return 1;
+    }
+    if (!context.options.yes) {
+      std::fprintf(stderr, "vintrel-cli: '%s' exists; use --yes to replace it\n", path.c_str());
+      return 1;
+    }
+  }
+  int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool made = file >= 0 && ::ftruncate(file, static_cast<off_t>(bytes)) == 0;
+  int error = errno;
+  if (file >= 0 && ::close(file) != 0 && made) {
+    made = false;
+    error = errno;
+  }
+  if (!made) {
+    std::fprintf(stderr, "vintrel-cli: cannot make '%s': %s\n", path.c_str(), std::strerror(error));
+    return 1;
+  }
+  std::printf("sectors %llu\n", static_cast<unsigned long long>(bytes / SECTOR_BYTES));
+  return 0;
+}
+
+int ListCards(CliContext& context, const std::vector<std::string>& arguments) {
+  if (!arguments.empty()) return Usage("cards");
   CliCardSession card(context);
   if (!card.Discover()) return 1;
   const CCardSession& session = card.m_Session;
   for (std::size_t i = 0; i < session.m_CardList.size(); ++i) {
     bool selected = static_cast<int>(i) == session.m_SelectedCard;
-    std::printf("%c %zu %s\n", selected ? '*' : ' ', i, session.m_CardList[i].text.c_str());
+    std::printf("%c %s\n", selected ? '*' : ' ', session.m_CardList[i].text.c_str());
   }
-  return session.m_NoCard ? 1 : 0;
-}
-
-void PrintSlot(int slot, const SlotInfo& info) {
-  std::printf("slot %d length %d start %d loop %d", slot, info.length, info.start, info.loop);
-  if (info.info.IsValid()) {
-    std::printf(" date %04u-%02u-%02u title %s", info.info.year, info.info.month, info.info.day,
-                info.info.GetName().c_str());
-  }
-  std::printf("\n");
-}
-
-int ShowInfo(CliContext& context, const std::vector<std::string>&) {
-  CliCardSession card(context);
-  if (!card.OpenCard(false)) return 1;
-  const CDisk& disk = card.m_Session.m_Disk;
-  std::printf("directory_valid %d\ncapacity_mb %u\ntotal_clusters %d\nfree_clusters %d\n",
-              disk.m_DirectoryValid ? 1 : 0, disk.m_Capacity, disk.m_TotalClusters, disk.m_FreeClusters);
-  if (!disk.m_DirectoryValid) return 0;
-  for (int slot = 0; slot < SLOT_COUNT; ++slot) PrintSlot(slot, disk.m_Slots[static_cast<std::size_t>(slot)]);
   return 0;
 }
 
-int FormatCard(CliContext& context, const std::vector<std::string>& arguments) {
-  for (const std::string& argument : arguments) {
-    if (argument != "--yes") {
-      std::fprintf(stderr, "usage: vintrel-cli format [--yes]\n");
-      return 2;
-    }
-    context.options.yes = true;
+bool HasDate(const ClipInfo& info) { return info.IsValid() && (info.year || info.month || info.day); }
+
+std::string DateText(const ClipInfo& info) {
+  char text[24];  // room for any stored numbers, not just calendar ones
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u", info.year, info.month, info.day);
+  return text;
+}
+
+void PrintInfoText(const CDisk& disk) {
+  std::printf("open 1\ncapacity_mib %u\ntotal_clusters %d\nfree_clusters %d\ndirectory_valid %d\n", disk.m_Capacity,
+              disk.m_TotalClusters, disk.m_FreeClusters, disk.m_DirectoryValid ? 1 : 0);
+  if (!disk.m_DirectoryValid) return;
+  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+    const SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
+    std::printf("slot %d length %d start %d loop %d", slot, info.length, info.start, info.loop);
+    if (HasDate(info.info)) std::printf(" date %s", DateText(info.info).c_str());
+    if (info.info.IsValid()) std::printf(" title %s", info.info.GetName().c_str());
+    std::printf("\n");
   }
+}
+
+void PrintInfoJson(const CDisk& disk) {
+  std::printf("{\"capacity_mib\":%u,\"total_clusters\":%d,\"free_clusters\":%d,\"directory_valid\":%s,\"slots\":[",
+              disk.m_Capacity, disk.m_TotalClusters, disk.m_FreeClusters, disk.m_DirectoryValid ? "true" : "false");
+  for (int slot = 0; disk.m_DirectoryValid && slot < SLOT_COUNT; ++slot) {
+    const SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
+    std::string name = info.info.IsValid() ? JsonString(info.info.GetName()) : "null";
+    std::string date = HasDate(info.info) ? "\"" + DateText(info.info) + "\"" : "null";
+    std::printf("%s{\"slot\":%d,\"length\":%d,\"start\":%d,\"loop\":%s,\"name\":%s,\"date\":%s}", slot ? "," : "",
+                slot, info.length, info.start, info.loop ? "true" : "false", name.c_str(), date.c_str());
+  }
+  std::printf("]}\n");
+}
+
+int ShowInfo(CliContext& context, const std::vector<std::string>& arguments) {
+  bool json = arguments.size() == 1 && arguments[0] == "--json";
+  if (!arguments.empty() && !json) return Usage("info [--json]");
+  CliCardSession card(context);
+  if (!card.OpenCard(false)) return 1;
+  if (json) PrintInfoJson(card.m_Session.m_Disk);
+  else PrintInfoText(card.m_Session.m_Disk);
+  return 0;
+}
+
+int FormatCard(CliContext& context, const std::vector<std::string>& given) {
+  if (!TakeYes(given, context).empty()) return Usage("format [--yes]");
   CliCardSession card(context);
   if (!card.OpenCard(false)) return 1;
   if (card.m_Session.m_Disk.m_TotalClusters == 0) {
@@ -65,33 +143,67 @@ int FormatCard(CliContext& context, const std::vector<std::string>& arguments) {
   return context.lastMessageId == FORMAT_DONE_TEXT ? 0 : 1;
 }
 
-int WriteThumbnail(CliContext& context, const std::vector<std::string>& arguments) {
+// SLOT and OUT.png of the slot picture commands, on an open formatted card.
+bool SlotPictureArguments(const std::vector<std::string>& arguments, const char* usage, int& slot, int& status) {
+  status = 2;
   if (arguments.size() != 2) {
-    std::fprintf(stderr, "usage: vintrel-cli thumbnail SLOT OUT.png\n");
-    return 2;
+    Usage(usage);
+    return false;
   }
-  char* end = nullptr;
-  long slot = std::strtol(arguments[0].c_str(), &end, 10);
-  if (*end != '\0' || slot < 0 || slot >= SLOT_COUNT) {
-    std::fprintf(stderr, "vintrel-cli: SLOT must be 0 to 8\n");
-    return 2;
-  }
+  return ParseSlot(arguments[0], 0, slot);
+}
+
+int SavePicture(const CPicture& picture, const std::string& path) {
+  if (WritePicturePng(picture, path)) return 0;
+  std::fprintf(stderr, "vintrel-cli: cannot write '%s'\n", path.c_str());
+  return 1;
+}
+
+int WriteThumbnail(CliContext& context, const std::vector<std::string>& arguments) {
+  int slot = 0;
+  int status = 0;
+  if (!SlotPictureArguments(arguments, "thumbnail SLOT OUT.png", slot, status)) return status;
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
   CPicture thumbnail;
-  ThumbnailResult result = ReadThumbnail(card.m_Session, static_cast<int>(slot), thumbnail);
+  ThumbnailResult result = ReadThumbnail(card.m_Session, slot, thumbnail);
   if (result == ThumbnailResult::KEEP_OLD) return 1;
   if (result == ThumbnailResult::BLANK) thumbnail.Create(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);  // black, as listed
-  if (!WritePicturePng(thumbnail, arguments[1])) {
-    std::fprintf(stderr, "vintrel-cli: cannot write %s\n", arguments[1].c_str());
-    return 1;
-  }
-  return 0;
+  return SavePicture(thumbnail, arguments[1]);
 }
 
-CliRegistration g_Cards({"cards", "cards", "list the cards (the selected one marked *)", ListCards});
-CliRegistration g_Info({"info", "info", "the card's figures and slot table", ShowInfo});
+// The slot's first cluster as the player shows it: the title frame, decoded at full size.
+int WriteTitleFrame(CliContext& context, const std::vector<std::string>& arguments) {
+  int slot = 0;
+  int status = 0;
+  if (!SlotPictureArguments(arguments, "title-frame SLOT OUT.png", slot, status)) return status;
+  CliCardSession card(context);
+  if (!card.OpenCard(true)) return 1;
+  if (!card.m_Session.IsSlotUsed(slot)) {
+    std::fprintf(stderr, "vintrel-cli: slot %d is empty\n", slot);
+    return 1;
+  }
+  std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
+  if (!card.m_Session.m_Disk.ReadClipInfo(slot, cluster.data())) return 1;  // the card told the user
+  CPicture picture;
+  picture.Create(DV_WIDTH, DV_HEIGHT);
+  int result = DecodeDvFrame(cluster.data(), picture.GetBits());
+  if (result != MEDIA_DONE) {
+    ShowPreviewWarning(result);
+    std::fprintf(stderr, "vintrel-cli: the title frame of slot %d cannot be decoded (result %d)\n", slot, result);
+    return 1;
+  }
+  return SavePicture(picture, arguments[1]);
+}
+
+CliRegistration g_MakeImage({"make-image", "make-image FILE SIZE [--yes]",
+                             "create a sparse card image (SIZE 1G, 2048M or sectors with s)", MakeImage});
+CliRegistration g_Cards({"cards", "cards", "list the cards as the card list does (the selected one marked *)",
+                         ListCards});
+CliRegistration g_Info({"info", "info [--json]", "the card's figures and slot table", ShowInfo});
 CliRegistration g_Format({"format", "format [--yes]", "format the card (asks unless --yes)", FormatCard});
 CliRegistration g_Thumbnail({"thumbnail", "thumbnail SLOT OUT.png", "the slot's 90 x 72 thumbnail as PNG",
                              WriteThumbnail});
+CliRegistration g_TitleFrame({"title-frame", "title-frame SLOT OUT.png", "the slot's 720 x 576 title frame as PNG",
+                              WriteTitleFrame});
 }  // namespace

@@ -1,8 +1,10 @@
 #include "cli/CliCommand.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include "cli/CliContext.h"
+#include "cli/CliHost.h"
 
 namespace {
 std::vector<CliCommand>& Commands() {
@@ -11,10 +13,24 @@ std::vector<CliCommand>& Commands() {
 }
 
 void PrintUsage() {
-  std::fprintf(stderr, "usage: vintrel-cli [--yes] [--card N] [--settings FILE] COMMAND [ARGUMENTS]\n\ncommands:\n");
+  std::fprintf(stderr,
+               "usage: vintrel-cli [--image FILE | --drive N] [--yes] [--lang en|ru] [--settings FILE] COMMAND "
+               "[ARGUMENTS]\n\n"
+               "  --image FILE     work on a card image file alone (it stands for drive 1)\n"
+               "  --drive N        the card of drive N (CARDN in the card list); --card N is the same\n"
+               "  --yes            answer every question Yes (otherwise No, or asked when stdin is a terminal)\n"
+               "  --lang en|ru     the language of the messages for this run\n"
+               "  --settings FILE  another settings file than vintrel.ini beside the program\n\n"
+               "exit codes: 0 done, 1 failed, declined or aborted, 2 usage error\n\ncommands:\n");
   for (const CliCommand& command : Commands()) {
-    std::fprintf(stderr, "  %-40s %s\n", command.usage.c_str(), command.summary.c_str());
+    std::fprintf(stderr, "  %-44s %s\n", command.usage.c_str(), command.summary.c_str());
   }
+}
+
+// Ctrl-C is the Abort button: the running operation ends through its abort path. A second one kills.
+void OnInterrupt(int) {
+  RequestCliAbort();
+  std::signal(SIGINT, SIG_DFL);
 }
 }  // namespace
 
@@ -29,12 +45,21 @@ int RunCli(const std::vector<std::string>& arguments) {
     PrintUsage();
     return 2;
   }
+  if (!options.image.empty() && options.drive > 1) {
+    std::fprintf(stderr, "vintrel-cli: --image stands for drive 1; it cannot be used with --drive %d\n",
+                 options.drive);
+    return 2;
+  }
   const std::string& name = arguments[index];
   for (const CliCommand& command : Commands()) {
     if (command.name != name) continue;
     CliContext context(options);
     std::vector<std::string> rest(arguments.begin() + static_cast<long>(index) + 1, arguments.end());
-    return command.handler(context, rest);
+    auto previous = std::signal(SIGINT, OnInterrupt);
+    int status = command.handler(context, rest);
+    std::signal(SIGINT, previous);
+    // A command that did its part still failed when its messages say so (an error, an abort, a No).
+    return status == 0 && context.RunFailed() ? 1 : status;
   }
   std::fprintf(stderr, "vintrel-cli: unknown command '%s'\n", name.c_str());
   PrintUsage();

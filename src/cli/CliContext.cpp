@@ -1,34 +1,79 @@
 #include "cli/CliContext.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
 
 #include "app/Log.h"
 #include "app/Profile.h"
 #include "app/Texts.h"
-#include "platform/CIniFile.h"
 #include "media/MediaLayer.h"
+#include "platform/CIniFile.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "platform/ProgramPath.h"
+
+namespace {
+constexpr int OPERATION_ABORTED_TEXT = 10038;
+
+bool ParseNumber(const std::string& text, int& value) {
+  char* end = nullptr;
+  long number = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || number < 0 || number > 1000) return false;
+  value = static_cast<int>(number);
+  return true;
+}
+
+bool ParseLanguage(const std::string& text, int& language) {
+  if (text == "en") language = 0;
+  else if (text == "ru") language = 1;
+  else return false;
+  return true;
+}
+
+bool IsQuestion(MsgKind kind) { return kind == MsgKind::QUESTION || kind == MsgKind::QUESTION_DEFAULT_NO; }
+
+// y or n from the terminal; anything else (or the end of input) is No, like the default button.
+bool AskTerminal() {
+  std::string line;
+  if (!std::getline(std::cin, line)) return false;
+  return line == "y" || line == "Y" || line == "yes";
+}
+}  // namespace
 
 bool ParseCliOptions(const std::vector<std::string>& arguments, std::size_t& index, CliOptions& options) {
   for (index = 0; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
     if (argument.rfind("--", 0) != 0) return true;
     bool hasValue = index + 1 < arguments.size();
+    bool parsed = true;
     if (argument == "--yes") {
       options.yes = true;
-    } else if (argument == "--card" && hasValue) {
-      options.card = std::atoi(arguments[++index].c_str());
+    } else if ((argument == "--drive" || argument == "--card") && hasValue) {
+      parsed = ParseNumber(arguments[++index], options.drive);
+    } else if (argument == "--lang" && hasValue) {
+      parsed = ParseLanguage(arguments[++index], options.language);
     } else if (argument == "--settings" && hasValue) {
       options.settingsPath = arguments[++index];
     } else if (argument == "--image" && hasValue) {
       options.image = arguments[++index];
     } else {
+      parsed = false;
+    }
+    if (!parsed) {
       std::fprintf(stderr, "vintrel-cli: bad option '%s'\n", argument.c_str());
       return false;
     }
   }
   return true;
+}
+
+std::string DefaultSettingsPath(const std::string& extension) {
+  // Both front ends live in one folder and share the window program's file.
+  std::filesystem::path folder = std::filesystem::path(GetProgramPath()).parent_path();
+  return SettingsFilePathFor((folder / "vintrel").string(), extension);
 }
 
 struct CliContext::Impl {
@@ -37,11 +82,13 @@ struct CliContext::Impl {
 };
 
 CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), m_Impl(std::make_unique<Impl>()) {
-  std::string path = options.settingsPath.empty() ? SettingsFilePath(".ini") : options.settingsPath;
-  m_Impl->settings.SetPath(path);
+  bool ownFile = !options.settingsPath.empty();
+  m_Impl->settings.SetPath(ownFile ? options.settingsPath : DefaultSettingsPath(".ini"));
   SetProfile(&m_Impl->settings);
-  SetLogPath(path.substr(0, path.rfind('.')) + ".log");
-  SetLanguage(GetProfileInt("Layout", "Language", IsRussianUser() ? 1 : 0));
+  const std::string& path = m_Impl->settings.GetPath();
+  SetLogPath(ownFile ? path.substr(0, path.rfind('.')) + ".log" : DefaultSettingsPath(".log"));
+  ApplyStartLanguage();
+  if (options.language >= 0) SetLanguage(options.language);  // this run only: nothing is stored
   SetMessageSink(this);
   if (!options.image.empty()) {
     // A run on an image file works on that file alone.
@@ -60,8 +107,50 @@ CliContext::~CliContext() {
 
 int CliContext::ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string&) {
   lastMessageId = textId;
-  bool question = kind == MsgKind::QUESTION || kind == MsgKind::QUESTION_DEFAULT_NO;
-  std::fprintf(stderr, "%s%s\n", text.c_str(), question ? (options.yes ? " [yes]" : " [no: use --yes]") : "");
-  if (question) return options.yes ? ID_YES : ID_NO;
-  return ID_OK;
+  m_LastKind = kind;
+  m_Shown = true;
+  if (!IsQuestion(kind)) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return ID_OK;
+  }
+  std::fprintf(stderr, "%s", text.c_str());
+  int answer = Answer(textId);
+  std::fputc('\n', stderr);
+  return answer;
+}
+
+int CliContext::Answer(int textId) {
+  auto preset = presetAnswers.find(textId);
+  if (preset != presetAnswers.end()) {
+    std::fprintf(stderr, " [%s]", preset->second == ID_YES ? "yes" : "no");
+    return preset->second;
+  }
+  if (options.yes) {
+    std::fprintf(stderr, " [yes]");
+    return ID_YES;
+  }
+  bool yes = false;
+  if (::isatty(STDIN_FILENO)) {
+    std::fprintf(stderr, " [y/n] ");
+    std::fflush(stderr);
+    yes = AskTerminal();
+  } else {
+    std::fprintf(stderr, " [no: use --yes]");
+  }
+  if (!yes) m_Declined = true;
+  return yes ? ID_YES : ID_NO;
+}
+
+bool CliContext::RunFailed() const {
+  if (m_Declined || lastMessageId == OPERATION_ABORTED_TEXT) return true;
+  return m_Shown && m_LastKind == MsgKind::ERROR;
+}
+
+bool CliContext::ConfirmReplace(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return true;
+  std::fprintf(stderr, "vintrel-cli: '%s' exists. Replace it?", path.c_str());
+  bool yes = Answer(0) == ID_YES;
+  std::fputc('\n', stderr);
+  return yes;
 }

@@ -1,5 +1,7 @@
-// What every CLI command shares: the global options, the settings file, the message answers.
+// What every CLI command shares: the global options, the settings file, the message answers and what
+// the messages of the run say about its outcome.
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,26 +12,43 @@ class IDriveAccess;
 
 struct CliOptions {
   bool yes = false;           // answer every question Yes
-  int card = -1;              // card list index to select (-1: the remembered or first card)
-  std::string settingsPath;   // settings file (default: beside the program)
+  int drive = -1;             // drive number of the card to select (-1: the remembered or first card)
+  int language = -1;          // 0 English, 1 Russian for this run only; -1: the stored language
+  std::string settingsPath;   // settings file (default: vintrel.ini beside the program)
   std::string image;          // an image file standing for card drive 1 (no real drive is probed then)
 };
 
-// Reads leading options; index ends at the command name. False on a malformed option.
+// Reads leading options; index ends at the command name. False on a malformed option (told on stderr).
 bool ParseCliOptions(const std::vector<std::string>& arguments, std::size_t& index, CliOptions& options);
 
-// Prints messages to stderr (questions answered from --yes) and owns the settings file for the run.
+// The settings file the window program uses: vintrel.ini beside the executables (with its fallback).
+std::string DefaultSettingsPath(const std::string& extension);
+
+// Prints messages to stderr (questions answered from --yes or the terminal) and owns the settings file
+// for the run.
 struct CliContext : public IMessageSink {
   explicit CliContext(const CliOptions& options);
   ~CliContext() override;
   int ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string& title) override;
   // The physical drives of this run; --image FILE stands for drive 1.
   IDriveAccess& Drives();
+  // True when a message of the run says the operation did not succeed: the last message was an error
+  // or "Operation aborted.", or a question was answered No.
+  bool RunFailed() const;
+  // The save dialogs' warning before overwriting: true when path is new or the user lets it be replaced.
+  bool ConfirmReplace(const std::string& path);
 
   CliOptions options;
   int lastMessageId = 0;  // the last message shown, for exit codes
+  // Questions a command answers itself (text id -> ID_YES or ID_NO); such a No is a choice, not a refusal.
+  std::map<int, int> presetAnswers;
 
 private:
+  int Answer(int textId);
+
+  MsgKind m_LastKind = MsgKind::INFORMATION;
+  bool m_Shown = false;
+  bool m_Declined = false;
   struct Impl;
   std::unique_ptr<Impl> m_Impl;
 };

@@ -1,5 +1,8 @@
 #include "cli/CliHost.h"
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -7,6 +10,10 @@
 #include "ops/CardDiscovery.h"
 
 namespace {
+constexpr int BAR_WIDTH = 40;
+
+volatile std::sig_atomic_t g_AbortRequested = 0;
+
 void CopyPicture(const CPicture* source, CPicture& target) {
   if (!source || source->IsEmpty()) {
     target.Release();
@@ -16,25 +23,36 @@ void CopyPicture(const CPicture* source, CPicture& target) {
 }
 }  // namespace
 
-bool CliHost::PickFile(FileDialog, std::string& path) {
+bool CliHost::PickFile(FileDialog which, std::string& path) {
   if (m_Files.empty()) return false;
   path = m_Files.front();
   m_Files.pop_front();
+  bool saving = which == FileDialog::READ_CLIP || which == FileDialog::CONVERT_CLIP || which == FileDialog::READ_CLOCK;
+  if (saving && m_Context && !m_Context->ConfirmReplace(path)) return false;
   return !path.empty();
 }
 
 void CliHost::ShowProgress(bool visible, std::uint32_t) {
-  // The percent line is rewritten in place; end it so the next output starts on a line of its own.
-  if (!visible && m_ProgressShown && !m_Quiet) std::fputc('\n', stderr);
+  m_Terminal = !m_Quiet && ::isatty(STDERR_FILENO);
+  // The bar is rewritten in place; end it so the next output starts on a line of its own.
+  if (!visible && m_ProgressShown && m_Terminal) std::fputc('\n', stderr);
   m_ProgressShown = visible;
 }
 
 void CliHost::SetProgressPosition(std::uint32_t) {}
 
 void CliHost::SetProgressPercent(int percent) {
-  if (m_Quiet) return;
-  std::fprintf(stderr, "\r%d %%", percent);
+  if (!m_Terminal) return;  // redirected output gets the messages only
+  int filled = percent * BAR_WIDTH / 100;
+  std::fprintf(stderr, "\r[%s%s] %3d %%", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+               std::string(static_cast<std::size_t>(BAR_WIDTH - filled), '.').c_str(), percent);
   std::fflush(stderr);
+}
+
+void CliHost::ProcessEvents() {
+  if (!g_AbortRequested || !m_Session) return;
+  g_AbortRequested = 0;
+  m_Session->RequestAbort();
 }
 
 void CliHost::UpdateThumbnail(int slot) {
@@ -54,18 +72,21 @@ void CliHost::ShowClockPreview(const CPicture* picture) { CopyPicture(picture, m
 CliCardSession::CliCardSession(CliContext& context)
     : m_Context(context), m_Session(m_Host, &context.Drives()) {
   m_Host.m_Session = &m_Session;
+  m_Host.m_Context = &context;
 }
 
 bool CliCardSession::Discover() {
   DiscoverCards(m_Session, false);
-  int wanted = m_Context.options.card;
-  if (wanted < 0 || wanted == m_Session.m_SelectedCard) return true;
-  if (m_Session.m_NoCard || wanted >= static_cast<int>(m_Session.m_CardList.size())) {
-    std::fprintf(stderr, "vintrel-cli: there is no card %d in the card list\n", wanted);
-    return false;
+  int wanted = m_Context.options.drive;
+  if (wanted < 0) return true;
+  for (std::size_t i = 0; i < m_Session.m_CardList.size(); ++i) {
+    // The list stores n, the card shown as CARD(n + 1) on drive n + 1.
+    if (m_Session.m_CardList[i].drive + 1 != wanted || m_Session.m_CardList[i].drive < 0) continue;
+    if (static_cast<int>(i) != m_Session.m_SelectedCard) OnCardSelectionChanged(m_Session, static_cast<int>(i));
+    return true;
   }
-  OnCardSelectionChanged(m_Session, wanted);
-  return true;
+  std::fprintf(stderr, "vintrel-cli: there is no card on drive %d\n", wanted);
+  return false;
 }
 
 bool CliCardSession::OpenCard(bool ready) {
@@ -80,3 +101,5 @@ bool CliCardSession::OpenCard(bool ready) {
   }
   return true;
 }
+
+void RequestCliAbort() { g_AbortRequested = 1; }

@@ -17,7 +17,7 @@ public:
   // Paths that answer the file dialogs, in the order they are asked; an empty queue cancels.
   std::deque<std::string> m_Files;
   int m_SelectedSlot = -1;
-  bool m_Quiet = false;  // no progress output
+  bool m_Quiet = false;  // no progress output (it is drawn only when stderr is a terminal anyway)
 
   // What the views were last told.
   std::vector<CardListItem> m_CardList;
@@ -25,6 +25,8 @@ public:
   CPicture m_ClockPreview;  // empty when cleared
   CPicture m_ClipPreview;
 
+  // When set, the save dialogs ask it before a file is replaced.
+  CliContext* m_Context = nullptr;
   // When set, the thumbnail view takes each used slot's clip info (its title) into the slot table.
   CCardSession* m_Session = nullptr;
 
@@ -32,7 +34,7 @@ public:
   void ShowProgress(bool visible, std::uint32_t total) override;
   void SetProgressPosition(std::uint32_t position) override;
   void SetProgressPercent(int percent) override;
-  void ProcessEvents() override {}
+  void ProcessEvents() override;
   void SetWaitCursor(bool) override {}
   void UpdateControls() override {}
   void UpdateThumbnail(int slot) override;
@@ -46,16 +48,20 @@ public:
 
 private:
   bool m_ProgressShown = false;
+  bool m_Terminal = false;  // stderr is a terminal: draw the progress bar
 };
 
-// A command's card session: the window's first discovery, then the card that --card N picks.
+// Ctrl-C: the next ProcessEvents of a running operation presses Abort. Safe in a signal handler.
+void RequestCliAbort();
+
+// A command's card session: the window's first discovery, then the card that --drive N picks.
 class CliCardSession {
 public:
   explicit CliCardSession(CliContext& context);
   CliCardSession(const CliCardSession&) = delete;
   CliCardSession& operator=(const CliCardSession&) = delete;
 
-  // Discovers the cards and selects --card N when given. False (told on stderr) when N is no card.
+  // Discovers the cards and selects --drive N when given. False (told on stderr) when N is no card.
   bool Discover();
   // Discover, then require an open card, formatted when ready is true. False (told on stderr) if not.
   bool OpenCard(bool ready);

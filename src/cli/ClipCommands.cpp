@@ -1,5 +1,5 @@
-// vintrel-cli commands about clips: writing a clip file into a slot, reading one back, deleting,
-// moving, the Loop flag, and opening a clip file to check it.
+// vintrel-cli commands about the clips on the card: writing a clip file into a slot, reading one back,
+// deleting, moving and the Loop flag.
 #include <QtGui/QGuiApplication>
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
@@ -21,6 +22,7 @@
 
 namespace {
 constexpr int WRITE_COMPLETED_TEXT = 10039;
+constexpr int CONVERT_QUESTION_TEXT = 10041;
 
 // Title frames need fonts, which need a QGuiApplication; the CLI has no window, so it runs offscreen.
 // It lives for one command: destroyed at process exit it would outlive Qt's own globals.
@@ -47,30 +49,17 @@ private:
   std::unique_ptr<QGuiApplication> m_Application;
 };
 
-bool ParseSlot(const std::string& text, int lowest, int& slot) {
-  char* end = nullptr;
-  long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || value < lowest || value >= SLOT_COUNT) {
-    std::fprintf(stderr, "vintrel-cli: a slot must be %d to 8, not '%s'\n", lowest, text.c_str());
-    return false;
-  }
-  slot = static_cast<int>(value);
-  return true;
-}
-
-int Usage(const char* usage) {
-  std::fprintf(stderr, "usage: vintrel-cli %s\n", usage);
-  return 2;
-}
-
-int WriteClip(CliContext& context, const std::vector<std::string>& arguments) {
+int WriteClip(CliContext& context, const std::vector<std::string>& given) {
   int slot = 0;
-  if (arguments.size() != 2) return Usage("write-clip SLOT FILE");
+  std::vector<std::string> arguments = TakeYes(given, context);
+  if (arguments.size() != 2) return Usage("write-clip SLOT FILE [--yes]");
   if (!ParseSlot(arguments[0], 0, slot)) return 2;
   CDisplayScope display;
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
   card.m_Session.m_ClipPath = arguments[1];
+  // A type-2 AVI is written as it is; open-clip --convert makes a raw DV copy first.
+  context.presetAnswers[CONVERT_QUESTION_TEXT] = ID_NO;
   LoadClip(card.m_Session);
   if (!card.m_Session.m_Clip.IsOpen()) return 1;
   card.m_Host.m_SelectedSlot = slot;
@@ -79,9 +68,10 @@ int WriteClip(CliContext& context, const std::vector<std::string>& arguments) {
   return context.lastMessageId == WRITE_COMPLETED_TEXT ? 0 : 1;
 }
 
-int ReadClip(CliContext& context, const std::vector<std::string>& arguments) {
+int ReadClip(CliContext& context, const std::vector<std::string>& given) {
   int slot = 0;
-  if (arguments.size() != 2) return Usage("read-clip SLOT FILE");
+  std::vector<std::string> arguments = TakeYes(given, context);
+  if (arguments.size() != 2) return Usage("read-clip SLOT FILE [--yes]");
   if (!ParseSlot(arguments[0], 0, slot)) return 2;
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
@@ -96,13 +86,10 @@ int ReadClip(CliContext& context, const std::vector<std::string>& arguments) {
   return card.m_Session.m_ClipPath == arguments[1] ? 0 : 1;
 }
 
-int DeleteClip(CliContext& context, const std::vector<std::string>& arguments) {
+int DeleteClip(CliContext& context, const std::vector<std::string>& given) {
   int slot = 0;
-  if (arguments.empty() || arguments.size() > 2) return Usage("delete SLOT [--yes]");
-  if (arguments.size() == 2) {
-    if (arguments[1] != "--yes") return Usage("delete SLOT [--yes]");
-    context.options.yes = true;
-  }
+  std::vector<std::string> arguments = TakeYes(given, context);
+  if (arguments.size() != 1) return Usage("delete SLOT [--yes]");
   if (!ParseSlot(arguments[0], 0, slot)) return 2;
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
@@ -147,25 +134,11 @@ int SetLoop(CliContext& context, const std::vector<std::string>& arguments) {
   return card.m_Session.m_Disk.m_Slots[static_cast<std::size_t>(slot)].loop == (on ? 1 : 0) ? 0 : 1;
 }
 
-int OpenClip(CliContext& context, const std::vector<std::string>& arguments) {
-  if (arguments.size() != 1) return Usage("open-clip FILE");
-  CliCardSession card(context);
-  CCardSession& session = card.m_Session;
-  session.m_ClipPath = arguments[0];
-  context.lastMessageId = 0;
-  LoadClip(session);
-  // A clip whose middle frame fails the DV frame test is closed again with message 10011.
-  bool opened = session.m_Clip.IsOpen();
-  std::printf("frames %d\ndv_frame_test %s\n", opened ? session.m_Clip.GetFrameCount() : 0,
-              opened ? "pass" : "fail");
-  return opened ? 0 : 1;
-}
-
-CliRegistration g_WriteClip({"write-clip", "write-clip SLOT FILE", "write a clip file into a slot (0-8)", WriteClip});
-CliRegistration g_ReadClip({"read-clip", "read-clip SLOT FILE", "save a slot's clip as a raw DV file", ReadClip});
+CliRegistration g_WriteClip({"write-clip", "write-clip SLOT FILE [--yes]",
+                             "write a clip file into a slot (0-8); replacing a clip asks", WriteClip});
+CliRegistration g_ReadClip({"read-clip", "read-clip SLOT FILE [--yes]",
+                            "save a slot's clip as a raw DV file; replacing a file asks", ReadClip});
 CliRegistration g_Delete({"delete", "delete SLOT [--yes]", "empty a slot (asks unless --yes)", DeleteClip});
 CliRegistration g_Move({"move", "move SOURCE TARGET", "move a clip to another slot (1-8), swapping", MoveClip});
 CliRegistration g_Loop({"loop", "loop SLOT on|off", "set a clip slot's Loop flag", SetLoop});
-CliRegistration g_OpenClip({"open-clip", "open-clip FILE", "open a clip file: its frames and the DV frame test",
-                            OpenClip});
 }  // namespace

@@ -1,52 +1,46 @@
+// Clip commands through vintrel-cli with the real media layer, on a formatted sparse 1 GiB image.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <filesystem>
 
-#include "support/CMemoryDevice.h"
-#include "support/TempDir.h"
+#include "cli/CliFixture.h"
 #include "video/DvFrame.h"
 
 namespace {
-const std::string CLI = VINTREL_BINARY_DIR "/src/cli/vintrel-cli";
+bool Ffmpeg(const std::string& arguments) { return RunCommand("ffmpeg -nostdin -v error -y " + arguments) == 0; }
 
-// Clip commands through vintrel-cli with the real media layer, on a formatted sparse 1 GiB image.
-class ClipCli : public ::testing::Test {
+class ClipCli : public CliFixture {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(CLI)) << "build the vintrel-cli target first";
-    ASSERT_TRUE(CreateSparseImage(m_Folder.File("card.img"), ONE_GIB));
+    CliFixture::SetUp();
     ASSERT_EQ(Run("format --yes"), 0) << Err();
   }
-  int Run(const std::string& arguments) {
-    return RunCommand("LC_ALL=C '" + CLI + "' --settings '" + m_Folder.File("cli.ini") + "' --image '" +
-                      m_Folder.File("card.img") + "' " + arguments + " >'" + m_Folder.File("out.txt") + "' 2>'" +
-                      m_Folder.File("err.txt") + "'");
-  }
-  std::string Out() { return ReadWholeFile(m_Folder.File("out.txt")); }
-  std::string Err() { return ReadWholeFile(m_Folder.File("err.txt")); }
   // Five PAL DV frames with audio, so that they pass the DV frame test.
-  std::string MakeDvClip() {
-    std::string path = m_Folder.File("clip.dv");
-    EXPECT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
-                         "sine=sample_rate=48000 -ac 2 -t 0.2 -target pal-dv '" + path + "'"),
-              0);
+  std::string MakeDvClip(const std::string& name = "clip.dv") {
+    std::string path = m_Folder.File(name);
+    EXPECT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -ac 2 -t 0.2 "
+                       "-target pal-dv '" + path + "'"));
     return path;
   }
-  bool HasLine(const std::string& text) { return Out().find(text) != std::string::npos; }
-  CTempDir m_Folder;
+  // The same frames in a type-2 AVI: DV video, the sound in a stream of its own.
+  std::string MakeType2Avi() {
+    std::string path = m_Folder.File("type2.avi");
+    EXPECT_TRUE(Ffmpeg("-i '" + MakeDvClip() + "' -c:v copy -c:a pcm_s16le '" + path + "'"));
+    return path;
+  }
+  QImage Png(const std::string& name) { return QImage(QString::fromStdString(m_Folder.File(name))); }
 };
+}  // namespace
 
 TEST_F(ClipCli, WriteReadMoveLoopDelete) {
   std::string clip = MakeDvClip();
   ASSERT_EQ(std::filesystem::file_size(clip), 5 * FRAME_SIZE);
-  ASSERT_EQ(Run("open-clip '" + clip + "'"), 0) << Err();
-  EXPECT_EQ(Out(), "frames 5\ndv_frame_test pass\n");
-
   ASSERT_EQ(Run("write-clip 2 '" + clip + "'"), 0) << Err();
-  EXPECT_NE(Err().find("Write completed."), std::string::npos);
+  EXPECT_TRUE(ErrHas("Write completed."));
   ASSERT_EQ(Run("info"), 0);
-  EXPECT_TRUE(HasLine("slot 2 length 6 start 0 loop 0 date ")) << Out();
-  EXPECT_TRUE(HasLine("title clip")) << Out();
+  EXPECT_TRUE(OutHas("slot 2 length 6 start 0 loop 0 date ")) << Out();
+  EXPECT_TRUE(OutHas("title clip")) << Out();
 
   std::string back = m_Folder.File("back.dv");
   ASSERT_EQ(Run("read-clip 2 '" + back + "'"), 0) << Err();
@@ -55,14 +49,107 @@ TEST_F(ClipCli, WriteReadMoveLoopDelete) {
   ASSERT_EQ(Run("move 2 5"), 0) << Err();
   ASSERT_EQ(Run("loop 5 on"), 0) << Err();
   ASSERT_EQ(Run("info"), 0);
-  EXPECT_TRUE(HasLine("slot 2 length 0")) << Out();
-  EXPECT_TRUE(HasLine("slot 5 length 6 start 0 loop 1 date ")) << Out();
-  EXPECT_TRUE(HasLine("title clip")) << Out();  // the title frame rebuilt for slot 5 keeps its trailer
+  EXPECT_TRUE(OutHas("slot 2 length 0")) << Out();
+  EXPECT_TRUE(OutHas("slot 5 length 6 start 0 loop 1 date ")) << Out();
+  EXPECT_TRUE(OutHas("title clip")) << Out();  // the title frame rebuilt for slot 5 keeps its trailer
 
   EXPECT_EQ(Run("delete 5"), 1);  // asked, answered No
   ASSERT_EQ(Run("delete 5 --yes"), 0) << Err();
   ASSERT_EQ(Run("info"), 0);
-  EXPECT_TRUE(HasLine("slot 5 length 0")) << Out();
+  EXPECT_TRUE(OutHas("slot 5 length 0")) << Out();
+}
+
+// Replacing a clip on the card or a file on disk is asked first; No leaves both as they were.
+TEST_F(ClipCli, ReplacingAsksFirst) {
+  std::string clip = MakeDvClip();
+  ASSERT_EQ(Run("write-clip 1 '" + clip + "'"), 0) << Err();
+  EXPECT_EQ(Run("write-clip 1 '" + clip + "'"), 1);
+  EXPECT_TRUE(ErrHas("Replace clip at slot 01? [no: use --yes]")) << Err();
+  ASSERT_EQ(Run("info"), 0);
+  EXPECT_TRUE(OutHas("slot 1 length 6 start 0")) << Out();
+  ASSERT_EQ(Run("write-clip 1 '" + clip + "' --yes"), 0) << Err();
+
+  WriteWholeFile(m_Folder.File("mine.dv"), "precious");
+  EXPECT_EQ(Run("read-clip 1 " + Quoted("mine.dv")), 1);
+  EXPECT_EQ(ReadWholeFile(m_Folder.File("mine.dv")), "precious");
+  ASSERT_EQ(Run("--yes read-clip 1 " + Quoted("mine.dv")), 0) << Err();
+  EXPECT_EQ(ReadWholeFile(m_Folder.File("mine.dv")), ReadWholeFile(clip));
+}
+
+TEST_F(ClipCli, TitleFrameAndInfoJsonOfAWrittenClip) {
+  // A name with JSON's special characters in it.
+  std::string clip = MakeDvClip("say \"hi\\.dv");
+  ASSERT_EQ(Run("write-clip 3 '" + clip + "'"), 0) << Err();
+  ASSERT_EQ(Run("info --json"), 0) << Err();
+  EXPECT_TRUE(OutHas("{\"slot\":3,\"length\":6,\"start\":0,\"loop\":false,\"name\":\"say \\\"hi\\\\\",\"date\":\"20"))
+      << Out();
+  ASSERT_EQ(Run("title-frame 3 " + Quoted("title.png")), 0) << Err();
+  QImage title = Png("title.png");
+  EXPECT_EQ(title.size(), QSize(720, 576));
+  // The slot number and duration are drawn on the clip's middle frame: the title is not that frame.
+  ASSERT_EQ(Run("decode-frame '" + clip + "' 2 " + Quoted("middle.png")), 0) << Err();
+  EXPECT_NE(title, Png("middle.png"));
+}
+
+TEST_F(ClipCli, OpenClipPrintsTheWindowsFiguresAndPreview) {
+  std::string clip = MakeDvClip();
+  ASSERT_EQ(Run("open-clip '" + clip + "' --preview " + Quoted("preview.png")), 0) << Err();
+  EXPECT_EQ(Out(), "frames 5\nseparate_audio 0\nduration 0:00:00.05   (0.6 MB)\n");
+  QImage preview = Png("preview.png");
+  ASSERT_EQ(preview.size(), QSize(180, 144));
+  // The preview is the middle frame (2) halved twice.
+  ASSERT_EQ(Run("decode-frame '" + clip + "' 2 " + Quoted("frame.png")), 0) << Err();
+  QImage reduced = Png("frame.png").scaled(180, 144, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  int far = 0;
+  for (int y = 0; y < 144; y += 8)
+    for (int x = 0; x < 180; x += 8) far += std::abs(qGreen(preview.pixel(x, y)) - qGreen(reduced.pixel(x, y))) > 40;
+  EXPECT_LT(far, 20) << "of " << (23 * 18) << " sampled pixels";
+}
+
+TEST_F(ClipCli, Type2AviOpensUnchangedOrConverts) {
+  std::string avi = MakeType2Avi();
+  ASSERT_EQ(Run("open-clip '" + avi + "'"), 0) << Err();
+  EXPECT_EQ(Out(), "frames 5\nseparate_audio 1\nduration 0:00:00.05   (0.6 MB)\n");
+
+  std::string converted = m_Folder.File("converted.dv");
+  ASSERT_EQ(Run("open-clip '" + avi + "' --convert '" + converted + "'"), 0) << Err();
+  EXPECT_EQ(Out(), "frames 5\nseparate_audio 0\nduration 0:00:00.05   (0.6 MB)\n");
+  EXPECT_EQ(std::filesystem::file_size(converted), 5 * FRAME_SIZE);
+
+  // The conversion's save dialog warns before replacing, and a raw DV file has nothing to convert.
+  EXPECT_EQ(Run("open-clip '" + avi + "' --convert '" + converted + "'"), 1);
+  EXPECT_EQ(Run("open-clip '" + converted + "' --convert " + Quoted("again.dv")), 1);
+  EXPECT_TRUE(ErrHas("nothing converted")) << Err();
+  EXPECT_FALSE(std::filesystem::exists(m_Folder.File("again.dv")));
+
+  // write-clip takes the type-2 file as it is, without converting.
+  ASSERT_EQ(Run("--yes write-clip 4 '" + avi + "'"), 0) << Err();
+  ASSERT_EQ(Run("info"), 0);
+  EXPECT_TRUE(OutHas("slot 4 length 6 ")) << Out();
+}
+
+TEST_F(ClipCli, DecodeFrameAtFullSize) {
+  std::string clip = MakeDvClip();
+  ASSERT_EQ(Run("decode-frame '" + clip + "' 4 " + Quoted("last.png")), 0) << Err();
+  EXPECT_EQ(Png("last.png").size(), QSize(720, 576));
+  WriteWholeFile(m_Folder.File("zeros.dv"), std::string(FRAME_SIZE, '\0'));
+  struct Case {
+    std::string arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {"'" + clip + "' 5 " + Quoted("x.png"), 1},   // past the last frame
+      {"'" + clip + "' -1 " + Quoted("x.png"), 2},
+      {"'" + clip + "' two " + Quoted("x.png"), 2},
+      {Quoted("missing.dv") + " 0 " + Quoted("x.png"), 1},
+      {Quoted("zeros.dv") + " 0 " + Quoted("x.png"), 1},  // no DV in it
+      {"'" + clip + "' 0", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(Run("decode-frame " + c.arguments), c.status) << Err();
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_Folder.File("x.png")));
 }
 
 TEST_F(ClipCli, RefusalsAndBadArguments) {
@@ -70,15 +157,16 @@ TEST_F(ClipCli, RefusalsAndBadArguments) {
     const char* arguments;
     int status;
   };
-  const std::vector<Case> cases = {
-      {"write-clip 9 x.dv", 2}, {"move 0 3", 2}, {"move 3 3", 2}, {"loop 1 maybe", 2},
+  const Case cases[] = {
+      {"write-clip 9 x.dv", 2}, {"move 0 3", 2}, {"move 3 3", 2}, {"loop 1 maybe", 2}, {"open-clip", 2},
+      {"open-clip a.dv b.dv", 2}, {"open-clip a.dv --preview", 2},
       {"read-clip 1 out.dv", 1},  // empty slot
       {"move 1 2", 1},            // empty source
       {"open-clip /nonexistent.dv", 1},
+      {"write-clip 1 /nonexistent.dv", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     EXPECT_EQ(Run(c.arguments), c.status);
   }
 }
-}  // namespace

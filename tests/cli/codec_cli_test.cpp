@@ -6,7 +6,7 @@
 #include "support/TempDir.h"
 
 namespace {
-const std::string CLI = VINTREL_BINARY_DIR "/src/cli/vintrel-cli";
+const std::string CLI = VINTREL_BINARY_DIR "/bin/vintrel-cli";
 
 int RunCodecCli(const CTempDir& folder, const std::string& arguments) {
   return RunCommand("LC_ALL=C '" + CLI + "' --settings '" + folder.File("cli.ini") + "' " + arguments + " >'" +

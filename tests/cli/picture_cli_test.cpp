@@ -6,7 +6,7 @@
 #include "support/TempDir.h"
 
 namespace {
-const std::string CLI = VINTREL_BINARY_DIR "/src/cli/vintrel-cli";
+const std::string CLI = VINTREL_BINARY_DIR "/bin/vintrel-cli";
 
 // Runs vintrel-cli in English with its own settings file; stdout and stderr land in files of the folder.
 int RunPictureCli(const CTempDir& folder, const std::string& arguments) {

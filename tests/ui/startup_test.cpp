@@ -71,7 +71,7 @@ TEST_F(DemoCardTest, NoDemoWhenACardOrAnImageIsThere) {
 }
 
 TEST(StartupTest, ASecondCopyEndsAtOnceWithoutAWindow) {
-  std::string program = std::string(VINTREL_BINARY_DIR) + "/src/ui/vintrel";
+  std::string program = std::string(VINTREL_BINARY_DIR) + "/bin/vintrel";
   if (!std::filesystem::exists(program)) GTEST_SKIP() << "vintrel is not built";
   CTempDir runtime;
   setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);

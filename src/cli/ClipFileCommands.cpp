@@ -1,0 +1,135 @@
+// vintrel-cli commands about clip files on the computer: opening one as the window does (with its
+// preview and the conversion of a type-2 AVI), and decoding any one of its frames.
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/CliArguments.h"
+#include "cli/CliCommand.h"
+#include "cli/CliContext.h"
+#include "cli/CliHost.h"
+#include "cli/PngFile.h"
+#include "ops/ClipOpening.h"
+#include "ops/SlotViews.h"
+#include "video/CDvSource.h"
+#include "video/DvFrame.h"
+#include "video/IFrameCodec.h"
+
+namespace {
+constexpr int CONVERT_QUESTION_TEXT = 10041;
+const char* const OPEN_USAGE = "open-clip FILE [--preview OUT.png] [--convert OUT.dv] [--yes]";
+
+struct OpenClipArguments {
+  std::string file;
+  std::string preview;
+  std::string convert;
+};
+
+bool ParseOpenClip(const std::vector<std::string>& arguments, OpenClipArguments& parsed) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    bool hasValue = i + 1 < arguments.size();
+    if (argument == "--preview" && hasValue) parsed.preview = arguments[++i];
+    else if (argument == "--convert" && hasValue) parsed.convert = arguments[++i];
+    else if (argument.rfind("--", 0) == 0 || !parsed.file.empty()) return false;
+    else parsed.file = argument;
+  }
+  return !parsed.file.empty();
+}
+
+// The length label of the window for an open clip, with what the figures come from.
+void PrintClip(const CDvSource& clip) {
+  std::printf("frames %d\nseparate_audio %d\nduration %s\n", clip.GetFrameCount(), clip.HasSeparateAudio() ? 1 : 0,
+              FormatDuration(clip.GetFrameCount(), false).c_str());
+}
+
+// After LoadClip with the conversion offered: a converted file is opened as the next "Open clip" would.
+// False when nothing was converted (the reasons are on stderr).
+bool OpenConverted(CliCardSession& card, const OpenClipArguments& arguments) {
+  CCardSession& session = card.m_Session;
+  if (session.m_ClipPath != arguments.convert) {
+    if (session.m_Clip.IsOpen() && !session.m_Clip.HasSeparateAudio())
+      std::fprintf(stderr, "vintrel-cli: '%s' has no separate audio track; nothing converted\n", arguments.file.c_str());
+    return false;
+  }
+  LoadClip(session);
+  return true;
+}
+
+int OpenClip(CliContext& context, const std::vector<std::string>& given) {
+  OpenClipArguments arguments;
+  if (!ParseOpenClip(TakeYes(given, context), arguments)) return Usage(OPEN_USAGE);
+  CliCardSession card(context);
+  card.m_Host.m_Quiet = true;
+  CCardSession& session = card.m_Session;
+  session.m_ClipPath = arguments.file;
+  // The conversion question is answered by --convert: without it a type-2 file opens unchanged.
+  bool converting = !arguments.convert.empty();
+  context.presetAnswers[CONVERT_QUESTION_TEXT] = converting ? ID_YES : ID_NO;
+  if (converting) card.m_Host.m_Files = {arguments.convert};
+  LoadClip(session);
+  if (converting && !OpenConverted(card, arguments)) return 1;
+  if (!session.m_Clip.IsOpen()) return 1;  // told by the messages
+  PrintClip(session.m_Clip);
+  if (!arguments.preview.empty() && !WritePicturePng(card.m_Host.m_ClipPreview, arguments.preview)) {
+    std::fprintf(stderr, "vintrel-cli: cannot write '%s'\n", arguments.preview.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+bool ParseFrameIndex(const std::string& text, int& index) {
+  char* end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < 0 || value > INT32_MAX) return false;
+  index = static_cast<int>(value);
+  return true;
+}
+
+bool IsAviName(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".avi";
+}
+
+int DecodeFrame(CliContext&, const std::vector<std::string>& arguments) {
+  const char* usage = "decode-frame FILE INDEX OUT.png";
+  int index = 0;
+  if (arguments.size() != 3 || !ParseFrameIndex(arguments[1], index)) return Usage(usage);
+  CDvSource clip;
+  if (clip.Open(arguments[0], !IsAviName(arguments[0])) != 0) {
+    std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", arguments[0].c_str());
+    return 1;
+  }
+  std::vector<std::uint8_t> frame(FRAME_SIZE);
+  if (!clip.ReadFrame(index, frame.data())) {
+    std::fprintf(stderr, "vintrel-cli: '%s' has no frame %d (it has %d)\n", arguments[0].c_str(), index,
+                 clip.GetFrameCount());
+    return 1;
+  }
+  CPicture picture;
+  picture.Create(DV_WIDTH, DV_HEIGHT);
+  int result = DecodeDvFrame(frame.data(), picture.GetBits());
+  if (result != MEDIA_DONE) {
+    ShowPreviewWarning(result);
+    std::fprintf(stderr, "vintrel-cli: frame %d cannot be decoded (result %d)\n", index, result);
+    return 1;
+  }
+  if (!WritePicturePng(picture, arguments[2])) {
+    std::fprintf(stderr, "vintrel-cli: cannot write '%s'\n", arguments[2].c_str());
+    return 1;
+  }
+  return 0;
+}
+
+CliRegistration g_OpenClip({"open-clip", OPEN_USAGE,
+                            "open a clip file: frames, separate audio, duration; its 180 x 144 preview; convert a "
+                            "type-2 AVI",
+                            OpenClip});
+CliRegistration g_DecodeFrame({"decode-frame", "decode-frame FILE INDEX OUT.png",
+                               "decode frame INDEX (from 0) of a clip file at 720 x 576", DecodeFrame});
+}  // namespace

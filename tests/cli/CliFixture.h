@@ -1,0 +1,34 @@
+// Runs the vintrel-cli program on a sparse card image in a temporary folder, with its own settings
+// file, no terminal (questions answer No unless --yes) and its output captured.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/CMemoryDevice.h"
+#include "support/TempDir.h"
+
+const std::string CLI_PROGRAM = VINTREL_BINARY_DIR "/bin/vintrel-cli";
+
+class CliFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(CLI_PROGRAM)) << "build the vintrel-cli target first";
+    ASSERT_TRUE(CreateSparseImage(m_Folder.File("card.img"), ONE_GIB));
+  }
+  // Global options first: the settings file and the image; arguments may add more before the command.
+  int Run(const std::string& arguments) {
+    return RunBare("--settings " + Quoted("cli.ini") + " --image " + Quoted("card.img") + " " + arguments);
+  }
+  int RunBare(const std::string& arguments, const std::string& program = CLI_PROGRAM) {
+    return RunCommand("LC_ALL=C '" + program + "' " + arguments + " </dev/null >" + Quoted("out.txt") + " 2>" +
+                      Quoted("err.txt"));
+  }
+  std::string Out() { return ReadWholeFile(m_Folder.File("out.txt")); }
+  std::string Err() { return ReadWholeFile(m_Folder.File("err.txt")); }
+  bool OutHas(const std::string& text) { return Out().find(text) != std::string::npos; }
+  bool ErrHas(const std::string& text) { return Err().find(text) != std::string::npos; }
+  std::string Quoted(const std::string& name) const { return "'" + m_Folder.File(name) + "'"; }
+  CTempDir m_Folder;
+};
