@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Screenshots of the window on the demo card, in English and in Russian, taken under Xvfb into docs/:
+# main-window-en.png, main-window-ru.png, and the clock wizard's page as clock-wizard-en.png and
+# clock-wizard-ru.png. Each run uses a copy of the program with a copy of the settings file, so the
+# user's own settings and a running window are left alone.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${VINTREL_BUILD_DIR:-$ROOT/build}
+DOCS=${VINTREL_DOCS_DIR:-$ROOT/docs}
+source "$ROOT/tools/settings_file.sh"
+source "$ROOT/tools/vintrel_paths.sh"
+vintrel_check_programs
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing: run scripts/setup.sh" >&2; exit 1; }
+done
+
+# Where the template places Create clock (dialog units); it keeps that place at every window size.
+TEMPLATE_WIDTH=400
+TEMPLATE_HEIGHT=447
+CREATE_CLOCK_X=72
+CREATE_CLOCK_Y=379
+SETTLE_SECONDS=${VINTREL_SETTLE_SECONDS:-3}
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/vintrel-shots.XXXXXX")
+SERVER=""
+WINDOW_PROGRAM=""
+cleanup() {
+  [ -z "$WINDOW_PROGRAM" ] || kill "$WINDOW_PROGRAM" 2>/dev/null || true
+  [ -z "$SERVER" ] || kill "$SERVER" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+bash "$ROOT/tools/make_demo_card.sh" "$CLI" "$DEMO"
+mkdir -p "$DOCS"
+
+# A display of our own; Xvfb names its free display number on descriptor 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+SERVER=$!
+for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || { echo "screenshots.sh: Xvfb did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$WORK/display")"
+
+# visible_windows PID: the ids of the program's mapped top-level windows.
+visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null || true; }
+
+# wait_for_new_window PID KNOWN...: prints the first mapped window of PID not among KNOWN.
+wait_for_new_window() {
+  local pid=$1 window
+  shift
+  for _ in $(seq 100); do
+    for window in $(visible_windows "$pid"); do
+      case " $* " in *" $window "*) ;; *) echo "$window"; return 0 ;; esac
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+shoot() {  # LANGUAGE-NUMBER SUFFIX
+  local language=$1 suffix=$2 folder="$WORK/$2" main wizard width height known
+  mkdir -p "$folder" "$WORK/run-$suffix"
+  chmod 700 "$WORK/run-$suffix"
+  cp "$VINTREL" "$folder/vintrel"
+  [ ! -f "$SETTINGS" ] || cp "$SETTINGS" "$folder/vintrel.ini"
+  settings_set "$folder/vintrel.ini" Cards Image1 "$DEMO"
+  settings_set "$folder/vintrel.ini" Layout Language "$language"
+  # The template's size, centred: the user's saved place may lie outside this screen.
+  for key in Left Top Width Height; do settings_set "$folder/vintrel.ini" Layout "$key" -1; done
+  settings_set "$folder/vintrel.ini" Layout Maximized 0
+
+  # An instance lock of its own, so a window the user has open does not stop this one.
+  XDG_RUNTIME_DIR="$WORK/run-$suffix" QT_QPA_PLATFORM=xcb "$folder/vintrel" >"$WORK/$suffix.log" 2>&1 &
+  WINDOW_PROGRAM=$!
+  main=$(wait_for_new_window "$WINDOW_PROGRAM") || { echo "screenshots.sh: no window ($suffix)" >&2; exit 1; }
+  # Card discovery runs from a timer after the window shows; then the thumbnails are read.
+  sleep "$SETTLE_SECONDS"
+  import -window "$main" "$DOCS/main-window-$suffix.png"
+  echo "$DOCS/main-window-$suffix.png"
+
+  if [ -f "$ROOT/src/ui/CWizClock.h" ]; then
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    width=$WIDTH
+    height=$HEIGHT
+    known=$(visible_windows "$WINDOW_PROGRAM" | tr '\n' ' ')
+    xdotool mousemove --window "$main" $((CREATE_CLOCK_X * width / TEMPLATE_WIDTH)) \
+      $((CREATE_CLOCK_Y * height / TEMPLATE_HEIGHT)) click 1
+    # shellcheck disable=SC2086  # the known windows are separate arguments
+    if wizard=$(wait_for_new_window "$WINDOW_PROGRAM" $known); then
+      sleep 1
+      import -window "$wizard" "$DOCS/clock-wizard-$suffix.png"
+      echo "$DOCS/clock-wizard-$suffix.png"
+    else
+      echo "screenshots.sh: the clock wizard did not open ($suffix)" >&2
+    fi
+  fi
+  kill "$WINDOW_PROGRAM"
+  wait "$WINDOW_PROGRAM" 2>/dev/null || true
+  WINDOW_PROGRAM=""
+}
+
+shoot 0 en
+shoot 1 ru
