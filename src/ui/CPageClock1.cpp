@@ -147,7 +147,8 @@ void CPageClock1::SetupControls() {
   for (QObject* child : children()) {
     if (auto* group = qobject_cast<QGroupBox*>(child)) group->lower();
   }
-  setMinimumSize(units.ToPixelsX(PAGE_WIDTH_DU), units.ToPixelsY(PAGE_HEIGHT_DU));
+  m_TemplateSize = QSize(units.ToPixelsX(PAGE_WIDTH_DU), units.ToPixelsY(PAGE_HEIGHT_DU));
+  setMinimumSize(m_TemplateSize);
 }
 
 QWidget* CPageClock1::Control(int id) const {

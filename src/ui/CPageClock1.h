@@ -52,6 +52,9 @@ public:
 
   QWidget* Control(int id) const;
 
+  // The template's size: the controls are placed by hand, so no layout can tell the wizard.
+  QSize sizeHint() const override { return m_TemplateSize; }
+  QSize minimumSizeHint() const override { return m_TemplateSize; }
   void initializePage() override;
   bool isComplete() const override;
   bool validatePage() override;
@@ -62,6 +65,7 @@ private:
 
   CWizClock& m_Sheet;
   bool m_Initialised = false;
+  QSize m_TemplateSize;
   std::array<QLineEdit*, CLOCK_PICTURE_COUNT> m_NameEdits{};
   QCheckBox* m_ShadowsBox = nullptr;
   QCheckBox* m_DifferentHeightsBox = nullptr;

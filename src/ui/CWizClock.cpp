@@ -14,6 +14,12 @@ CWizClock::CWizClock(QWidget* parent, IFileDialogs& dialogs)
   addPage(m_Page);
 }
 
+void CWizClock::showEvent(QShowEvent* event) {
+  QWizard::showEvent(event);
+  // The page is laid out by hand; the sheet learns its size only once the page is in its layout.
+  setMinimumSize(sizeHint());
+}
+
 CWizClock::~CWizClock() = default;
 
 void CWizClock::LoadSettings(const CClockSettings& settings) {

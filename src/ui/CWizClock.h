@@ -37,6 +37,9 @@ public:
   int m_CentreY = 0;
   std::array<CPicture, CLOCK_PICTURE_COUNT> m_Pictures;
   IFileDialogs& m_FileDialogs;
+
+protected:
+  void showEvent(QShowEvent* event) override;
 };
 
 // "Create clock" up to the question: loads section "Clock" into the wizard, runs it and, only when it

@@ -147,6 +147,11 @@ TEST_F(WizardTest, WithoutSettingsThePageShowsTheDefaults) {
   ASSERT_EQ(6, precision->count());
   EXPECT_EQ("1", precision->itemText(5).toStdString());
   EXPECT_EQ(8, static_cast<QComboBox*>(page.Control(ID_CLOCK_HAND_HEIGHT))->count());
+  // The page is laid out by hand: the wizard must still make room for all of it.
+  for (int id : {ID_CLOCK_FIRST_CLEAR + MARKER_PICTURE, ID_CLOCK_DIFFERENT_HEIGHTS, ID_CLOCK_PRECISION}) {
+    QWidget* control = page.Control(id);
+    EXPECT_TRUE(wizard->rect().contains(QRect(control->mapTo(wizard.get(), QPoint(0, 0)), control->size()))) << id;
+  }
 }
 
 TEST_F(WizardTest, TextsFollowTheCurrentLanguage) {
