@@ -1,156 +1,150 @@
-// vintrel-cli commands for the card's clock: create one from four pictures, copy the clock area to a
-// ".clk" file and back, and write the clock preview as PNG.
+// vintrel-cli commands for the card's clock: create one from four pictures with the wizard's options,
+// copy the clock area to a ".clk" file and back, and write one decoded record as PNG.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "card/CardLayout.h"
+#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
 #include "cli/PngFile.h"
 #include "clock/HandsCentre.h"
+#include "codec/ClockDecoder.h"
 #include "ops/ClockSettings.h"
 #include "ops/ClockTransfer.h"
 
 namespace {
-constexpr int WRITE_CLOCK_QUESTION = 10047;
 const char* const CREATE_USAGE =
-    "usage: vintrel-cli create-clock HOUR MINUTE SECOND MARKER [--precision 60|30|15|10|5|1]\n"
-    "       [--shadows on|off] [--light left|center|right,top|center|bottom] [--height 1..8]\n"
-    "       [--different on|off] [--preview-only] [--yes]\n";
+    "create-clock HOUR_HAND MINUTE_HAND SECOND_HAND MARKER [--no-shadows] [--light-h left|center|right]\n"
+    "       [--light-v top|center|bottom] [--height 1..8] [--same-height] [--precision 60|30|15|10|5|1]\n"
+    "       [--preview-only] [--threads N] [--yes]";
+const char* const PREVIEW_USAGE = "clock-preview OUT.png [H:M:S]   (H 0..11, default 0:15:37)";
+constexpr int MAX_THREADS = 256;
 
-int IndexOf(const std::string& value, const std::vector<std::string>& names) {
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == value) return static_cast<int>(i);
+// The wizard's list items; a value's position is the list index the renderer takes.
+const std::vector<std::string> LIGHT_HORIZONTAL = {"left", "center", "right"};
+const std::vector<std::string> LIGHT_VERTICAL = {"top", "center", "bottom"};
+const std::vector<std::string> HAND_HEIGHTS = {"1", "2", "3", "4", "5", "6", "7", "8"};
+const std::vector<std::string> PRECISIONS = {"60", "30", "15", "10", "5", "1"};
+
+int IndexOf(const std::string& value, const std::vector<std::string>& items) {
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i] == value) return static_cast<int>(i);
   return -1;
 }
 
-bool ParseSwitch(const std::string& value, bool& target) {
-  int index = IndexOf(value, {"off", "on"});
-  if (index < 0) return false;
-  target = index == 1;
+bool ParseNumber(const std::string& text, int lowest, int highest, int& value) {
+  char* end = nullptr;
+  long number = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || number < lowest || number > highest) return false;
+  value = static_cast<int>(number);
   return true;
 }
 
-bool ParseLight(const std::string& value, ClockOptions& options) {
-  std::size_t comma = value.find(',');
-  if (comma == std::string::npos) return false;
-  options.lightHorizontal = IndexOf(value.substr(0, comma), {"left", "center", "right"});
-  options.lightVertical = IndexOf(value.substr(comma + 1), {"top", "center", "bottom"});
-  return options.lightHorizontal >= 0 && options.lightVertical >= 0;
+// One option with a value; false when the name is unknown or the value is not one of its list.
+bool ParseValueOption(const std::string& option, const std::string& value, ClockInputs& inputs) {
+  ClockOptions& options = inputs.options;
+  if (option == "--light-h") options.lightHorizontal = IndexOf(value, LIGHT_HORIZONTAL);
+  else if (option == "--light-v") options.lightVertical = IndexOf(value, LIGHT_VERTICAL);
+  else if (option == "--height") options.handHeight = IndexOf(value, HAND_HEIGHTS);
+  else if (option == "--precision") options.precision = IndexOf(value, PRECISIONS);
+  else if (option == "--threads") return ParseNumber(value, 1, MAX_THREADS, inputs.threads);
+  else return false;
+  return options.lightHorizontal >= 0 && options.lightVertical >= 0 && options.handHeight >= 0 &&
+         options.precision >= 0;
 }
 
-// Options after the four picture paths; the stored wizard settings are the defaults.
-bool ParseCreateOptions(const std::vector<std::string>& arguments, CliContext& context, ClockInputs& inputs) {
-  for (std::size_t i = 4; i < arguments.size(); ++i) {
-    const std::string& option = arguments[i];
-    if (option == "--yes") {
-      context.options.yes = true;
-    } else if (option == "--preview-only") {
+// The four picture paths, then the options. The defaults are the wizard's first-run ones (ClockOptions),
+// not the stored settings, so a command line means the same on every machine.
+bool ParseCreateArguments(const std::vector<std::string>& arguments, std::vector<std::string>& paths,
+                          ClockInputs& inputs) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument.rfind("--", 0) != 0) {
+      paths.push_back(argument);
+    } else if (argument == "--no-shadows") {
+      inputs.options.shadows = false;
+    } else if (argument == "--same-height") {
+      inputs.options.differentHeights = false;
+    } else if (argument == "--preview-only") {
       inputs.previewOnly = true;
-    } else if (i + 1 < arguments.size()) {
-      const std::string& value = arguments[++i];
-      bool parsed = false;
-      if (option == "--precision") {
-        inputs.options.precision = IndexOf(value, {"60", "30", "15", "10", "5", "1"});
-        parsed = inputs.options.precision >= 0;
-      } else if (option == "--shadows") {
-        parsed = ParseSwitch(value, inputs.options.shadows);
-      } else if (option == "--different") {
-        parsed = ParseSwitch(value, inputs.options.differentHeights);
-      } else if (option == "--light") {
-        parsed = ParseLight(value, inputs.options);
-      } else if (option == "--height") {
-        inputs.options.handHeight = IndexOf(value, {"1", "2", "3", "4", "5", "6", "7", "8"});
-        parsed = inputs.options.handHeight >= 0;
-      }
-      if (!parsed) return false;
-    } else {
+    } else if (i + 1 >= arguments.size() || !ParseValueOption(argument, arguments[++i], inputs)) {
+      std::fprintf(stderr, "vintrel-cli: bad option '%s'\n", argument.c_str());
       return false;
     }
   }
-  return true;
+  return paths.size() == CLOCK_PICTURE_COUNT;
 }
 
-// The wizard's Finish: each picture shows its own message on failure, then the centre of the hands.
-bool LoadInputs(const std::vector<std::string>& arguments, ClockInputs& inputs) {
-  for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i)
-    if (!LoadClockPicture(arguments[static_cast<std::size_t>(i)], inputs.pictures[static_cast<std::size_t>(i)])) return false;
+// As the wizard's Finish: stop at the first picture that fails (it shows its own message), then the centre.
+bool LoadInputs(const std::vector<std::string>& paths, ClockInputs& inputs) {
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    if (!LoadClockPicture(paths[i], inputs.pictures[i])) return false;
   return FindHandsCentre(inputs.pictures[MARKER_PICTURE], inputs.centreX, inputs.centreY);
 }
 
-// A card-writing command succeeded when its question was answered Yes and nothing was shown after it.
-bool WroteWithoutMessage(const CliContext& context) {
-  return context.options.yes && context.lastMessageId == WRITE_CLOCK_QUESTION;
-}
-
-int CreateClockCommand(CliContext& context, const std::vector<std::string>& arguments) {
+// Success or failure of the card commands shows in their messages (RunCli turns an error, an abort or
+// a No into exit code 1); each returns 0 once it has run.
+int CreateClockCommand(CliContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> paths;
   ClockInputs inputs;
-  CClockSettings settings;
-  settings.Load();
-  inputs.options = settings.m_Options;
-  if (arguments.size() < 4 || !ParseCreateOptions(arguments, context, inputs)) {
-    std::fprintf(stderr, "%s", CREATE_USAGE);
-    return 2;
-  }
-  if (!LoadInputs(arguments, inputs)) return 1;
+  if (!ParseCreateArguments(TakeYes(given, context), paths, inputs)) return Usage(CREATE_USAGE);
+  // The window offers Create clock only for a formatted card, before any picture is chosen.
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
-  context.lastMessageId = 0;
+  if (!LoadInputs(paths, inputs)) return 1;
   CreateClock(card.m_Session, inputs);
-  return WroteWithoutMessage(context) ? 0 : 1;
+  return 0;
 }
 
-bool TakeFileArgument(const std::vector<std::string>& arguments, CliContext& context, std::string& path,
-                      const char* usage) {
-  path.clear();
-  for (const std::string& argument : arguments) {
-    if (argument == "--yes") {
-      context.options.yes = true;
-    } else if (path.empty()) {
-      path = argument;
-    } else {
-      path.clear();
-      break;
-    }
-  }
-  if (path.empty()) std::fprintf(stderr, "%s", usage);
-  return !path.empty();
+// The file dialog of a clock file command, answered by its one argument.
+int RunClockFileCommand(CliContext& context, const std::vector<std::string>& given, const char* usage,
+                        void (*command)(CCardSession&)) {
+  std::vector<std::string> arguments = TakeYes(given, context);
+  if (arguments.size() != 1 || arguments[0].empty()) return Usage(usage);
+  CliCardSession card(context);
+  if (!card.OpenCard(true)) return 1;
+  card.m_Host.m_Files = {arguments[0]};
+  command(card.m_Session);
+  return 0;
 }
 
 int ReadClockCommand(CliContext& context, const std::vector<std::string>& arguments) {
-  std::string path;
-  if (!TakeFileArgument(arguments, context, path, "usage: vintrel-cli read-clock FILE.clk\n")) return 2;
-  CliCardSession card(context);
-  if (!card.OpenCard(true)) return 1;
-  card.m_Host.m_Files = {path};
-  context.lastMessageId = 0;
-  OnReadClockToFile(card.m_Session);
-  return context.lastMessageId == 0 ? 0 : 1;
+  return RunClockFileCommand(context, arguments, "read-clock FILE.clk [--yes]", OnReadClockToFile);
 }
 
 int WriteClockCommand(CliContext& context, const std::vector<std::string>& arguments) {
-  std::string path;
-  if (!TakeFileArgument(arguments, context, path, "usage: vintrel-cli write-clock FILE.clk [--yes]\n")) return 2;
-  CliCardSession card(context);
-  if (!card.OpenCard(true)) return 1;
-  card.m_Host.m_Files = {path};
-  context.lastMessageId = 0;
-  OnWriteClockFromFile(card.m_Session);
-  return WroteWithoutMessage(context) ? 0 : 1;
+  return RunClockFileCommand(context, arguments, "write-clock FILE.clk [--yes]", OnWriteClockFromFile);
 }
 
+// "H:M:S" of the twelve-hour dial.
+bool ParseDialTime(const std::string& text, int& hour, int& minute, int& second) {
+  std::size_t first = text.find(':');
+  std::size_t last = text.rfind(':');
+  if (first == std::string::npos || first == last) return false;
+  return ParseNumber(text.substr(0, first), 0, 11, hour) &&
+         ParseNumber(text.substr(first + 1, last - first - 1), 0, 59, minute) &&
+         ParseNumber(text.substr(last + 1), 0, 59, second);
+}
+
+// One record decoded at full size; its transparency becomes the PNG's alpha so the hands can be seen
+// over any background.
 int ClockPreviewCommand(CliContext& context, const std::vector<std::string>& arguments) {
-  if (arguments.size() != 1) {
-    std::fprintf(stderr, "usage: vintrel-cli clock-preview OUT.png\n");
-    return 2;
-  }
+  int hour = 0, minute = 15, second = 37;
+  if (arguments.empty() || arguments.size() > 2) return Usage(PREVIEW_USAGE);
+  if (arguments.size() == 2 && !ParseDialTime(arguments[1], hour, minute, second)) return Usage(PREVIEW_USAGE);
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
-  ShowClockPreview(card.m_Session);
-  if (card.m_Host.m_ClockPreview.IsEmpty() || !WritePicturePng(card.m_Host.m_ClockPreview, arguments[0])) {
-    std::fprintf(stderr, "vintrel-cli: cannot write %s\n", arguments[0].c_str());
+  std::vector<std::uint8_t> record(CLOCK_RECORD_SIZE);
+  if (!card.m_Session.m_Disk.ReadClockRecord(hour, minute, second, record.data())) return 1;  // the card told
+  CPicture picture;
+  picture.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
+  DecodeClockPicture(picture, record.data(), MAX_CHUNKS);
+  if (!WritePictureAlphaPng(picture, arguments[0])) {
+    std::fprintf(stderr, "vintrel-cli: cannot write '%s'\n", arguments[0].c_str());
     return 1;
   }
   return 0;
@@ -158,10 +152,11 @@ int ClockPreviewCommand(CliContext& context, const std::vector<std::string>& arg
 
 CliRegistration g_CreateClock({"create-clock", "create-clock HOUR MINUTE SECOND MARKER [options] [--yes]",
                                "render the clock from four pictures and write it to the card", CreateClockCommand});
-CliRegistration g_ReadClock({"read-clock", "read-clock FILE.clk", "copy the card's clock into a clock file",
+CliRegistration g_ReadClock({"read-clock", "read-clock FILE.clk [--yes]", "copy the card's clock into a clock file",
                              ReadClockCommand});
 CliRegistration g_WriteClock({"write-clock", "write-clock FILE.clk [--yes]", "copy a clock file onto the card",
                               WriteClockCommand});
-CliRegistration g_ClockPreview({"clock-preview", "clock-preview OUT.png",
-                                "the card's clock at 0:15:37, 180 x 144, as PNG", ClockPreviewCommand});
+CliRegistration g_ClockPreview({"clock-preview", "clock-preview OUT.png [H:M:S]",
+                                "one clock record of the card (default 0:15:37), 720 x 576, as PNG",
+                                ClockPreviewCommand});
 }  // namespace

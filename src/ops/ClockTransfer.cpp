@@ -83,7 +83,8 @@ std::unique_ptr<IClockRecordSource> MakeSource(const ClockInputs& inputs) {
   run.centreY = inputs.centreY;
   run.options = inputs.options;
   if (inputs.previewOnly) return std::make_unique<CPreviewOnlySource>(run);
-  return std::make_unique<CThreadedClockSource>(run, CLOCK_RECORD_COUNT);
+  if (inputs.threads == 1) return std::make_unique<CSerialClockSource>(run, CLOCK_RECORD_COUNT);
+  return std::make_unique<CThreadedClockSource>(run, CLOCK_RECORD_COUNT, inputs.threads);
 }
 
 void EndAborted(CCardSession& session) {

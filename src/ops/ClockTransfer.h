@@ -19,6 +19,7 @@ struct ClockInputs {
   int centreY = 0;
   ClockOptions options;
   bool previewOnly = false;  // "Generate preview only": one picture of the local time, repeated
+  int threads = 0;           // render workers: 0 one per core, 1 the single-threaded loop
 };
 
 // Asks "Write clock to flash card?" and, on Yes, renders, encodes and writes all 43200 records in
