@@ -1,5 +1,5 @@
-# cmake --install: both programs, the desktop entry and the application icon. Installed programs keep
-# their settings in the user's config folder, because the folder beside them is not writable.
+# cmake --install: both programs, the desktop entry and the application icon. Users who cannot write
+# the programs' folder get their settings file in their own config folder.
 include(GNUInstallDirs)
 install(TARGETS vintrel vintrel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/vintrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

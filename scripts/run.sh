@@ -9,8 +9,11 @@ source "$ROOT/tools/settings_file.sh"
 source "$ROOT/tools/vintrel_paths.sh"
 vintrel_check_programs
 
+# Without any card the list holds the single item "Empty".
+lists_a_card() { "$CLI" --settings "$SETTINGS" --lang en cards 2>/dev/null | grep -qv '^[* ] Empty$'; }
+
 IMAGE1=$(settings_get "$SETTINGS" Cards Image1)
-if [ "$IMAGE1" = "$DEMO" ] || { [ -z "$IMAGE1" ] && ! "$CLI" --settings "$SETTINGS" cards >/dev/null 2>&1; }; then
+if [ "$IMAGE1" = "$DEMO" ] || { [ -z "$IMAGE1" ] && ! lists_a_card; }; then
   bash "$ROOT/tools/make_demo_card.sh" "$CLI" "$DEMO"
   settings_set "$SETTINGS" Cards Image1 "$DEMO"
 fi

@@ -25,7 +25,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/vintrel-shots.XXXXXX")
 SERVER=""
 WINDOW_PROGRAM=""
 cleanup() {
-  [ -z "$WINDOW_PROGRAM" ] || kill "$WINDOW_PROGRAM" 2>/dev/null || true
+  [ -z "$WINDOW_PROGRAM" ] || kill -KILL "$WINDOW_PROGRAM" 2>/dev/null || true
   [ -z "$SERVER" ] || kill "$SERVER" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$WORK"
@@ -56,6 +56,15 @@ wait_for_new_window() {
     sleep 0.1
   done
   return 1
+}
+
+# The window's settings copy is thrown away, so it need not close the ordinary way.
+stop_window_program() {
+  kill "$WINDOW_PROGRAM" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$WINDOW_PROGRAM" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$WINDOW_PROGRAM" 2>/dev/null || true
+  wait "$WINDOW_PROGRAM" 2>/dev/null || true
+  WINDOW_PROGRAM=""
 }
 
 shoot() {  # LANGUAGE-NUMBER SUFFIX
@@ -95,9 +104,7 @@ shoot() {  # LANGUAGE-NUMBER SUFFIX
       echo "screenshots.sh: the clock wizard did not open ($suffix)" >&2
     fi
   fi
-  kill "$WINDOW_PROGRAM"
-  wait "$WINDOW_PROGRAM" 2>/dev/null || true
-  WINDOW_PROGRAM=""
+  stop_window_program
 }
 
 shoot 0 en
