@@ -40,7 +40,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK
 SERVER=$!
 for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 [ -s "$WORK/display" ] || { echo "screenshots.sh: Xvfb did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$WORK/display")"
+DISPLAY=":$(head -n 1 "$WORK/display")"
+export DISPLAY
 
 # visible_windows PID: the ids of the program's mapped top-level windows.
 visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null || true; }
@@ -89,9 +90,8 @@ shoot() {  # LANGUAGE-NUMBER SUFFIX
   echo "$DOCS/main-window-$suffix.png"
 
   if [ -f "$ROOT/src/ui/CWizClock.h" ]; then
-    eval "$(xdotool getwindowgeometry --shell "$main")"
-    width=$WIDTH
-    height=$HEIGHT
+    width=$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^WIDTH=//p')
+    height=$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p')
     known=$(visible_windows "$WINDOW_PROGRAM" | tr '\n' ' ')
     xdotool mousemove --window "$main" $((CREATE_CLOCK_X * width / TEMPLATE_WIDTH)) \
       $((CREATE_CLOCK_Y * height / TEMPLATE_HEIGHT)) click 1

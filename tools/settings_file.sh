@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Reads and writes one key of a Vintrel settings file (INI text) from shell scripts; source it.
 # Section and key names match without regard to case, as the program matches them.
 

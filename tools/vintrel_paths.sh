@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Where a build's programs, their settings file and the demo card live; source it after setting ROOT
 # (the source tree) and BUILD (the build folder). Sets VINTREL, CLI, SETTINGS and DEMO.
 
