@@ -36,6 +36,16 @@ inline std::uint32_t Darken(std::uint32_t pixel) {
   return (255u - (255u - transparency) / 4u) << 24;
 }
 
+// Clears what the spans cover and empties them.
+template <typename SpanList>
+void ClearSpans(CPicture& picture, SpanList& spans) {
+  for (std::size_t y = 0; y < spans.size(); ++y) {
+    std::uint32_t* row = picture.GetRow(static_cast<int>(y));
+    if (spans[y].begin < spans[y].end) std::fill(row + spans[y].begin, row + spans[y].end, PIXEL_CLEAR);
+    spans[y] = {};
+  }
+}
+
 inline std::uint32_t Channel(double value) {
   if (value > 255.0) return 255u;
   // A sample just left of or above the picture has a negative fraction; its sum may fall below 0.
@@ -86,7 +96,15 @@ void CClockRenderer::Prepare(const CPicture& hourHand, const CPicture& minuteHan
     hand.shadow.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
     ClearRectangle(hand.rotated, {0, 0, LAST_X, LAST_Y});
     ClearRectangle(hand.shadow, {0, 0, LAST_X, LAST_Y});
+    hand.rotatedSpans.assign(CLOCK_PICTURE_HEIGHT, Span{});
+    hand.shadowSpans.assign(CLOCK_PICTURE_HEIGHT, Span{});
   }
+  m_Base.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
+  ClearRectangle(m_Base, {0, 0, LAST_X, LAST_Y});
+  m_BaseValid = false;
+  m_BaseSpans.assign(CLOCK_PICTURE_HEIGHT, Span{});
+  m_CompositeBaseSpans.assign(CLOCK_PICTURE_HEIGHT, Span{});
+  m_SecondSpans.assign(CLOCK_PICTURE_HEIGHT, Span{});
   m_Composite.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
   ClearRectangle(m_Composite, {0, 0, LAST_X, LAST_Y});
 }
@@ -113,12 +131,11 @@ const CPicture& CClockRenderer::RenderSecond(int hourHandTime, int minuteHandTim
 
 const CPicture& CClockRenderer::Compose(int secondHandTime) {
   RenderHand(m_Hands[SECOND_HAND], SecondAngle(secondHandTime), secondHandTime);
-  if (m_WholeFrames) {
-    ClearRectangle(m_Composite, {0, 0, LAST_X, LAST_Y});
-  } else {
-    // Only the last composition's rectangles hold anything.
-    for (Hand& hand : m_Hands) ClearRectangle(m_Composite, hand.composedRectangle);
+  if (!m_WholeFrames) {
+    ComposeSpans();
+    return m_Composite;
   }
+  ClearRectangle(m_Composite, {0, 0, LAST_X, LAST_Y});
   for (int i : {HOUR_HAND, MINUTE_HAND, SECOND_HAND}) {
     Hand& hand = m_Hands[i];
     const ClockRectangle& r = hand.rectangle;
@@ -126,7 +143,6 @@ const CPicture& CClockRenderer::Compose(int secondHandTime) {
     int height = r.bottom - r.top;
     if (m_Shadows) m_Composite.Blit(hand.shadow, r.left, r.top, width, height, r.left, r.top, BlitMode::BLEND);
     m_Composite.Blit(hand.rotated, r.left, r.top, width, height, r.left, r.top, BlitMode::BLEND);
-    hand.composedRectangle = r;
   }
   return m_Composite;
 }
@@ -134,6 +150,7 @@ const CPicture& CClockRenderer::Compose(int secondHandTime) {
 void CClockRenderer::RenderHand(Hand& hand, double angle, int handTime) {
   RotateHand(hand, angle);
   if (m_Shadows) CastShadow(hand);
+  if (&hand != &m_Hands[SECOND_HAND]) m_BaseValid = false;
   hand.lastAngle = angle;
   hand.time = handTime;
   ++hand.renderCount;
@@ -160,85 +177,175 @@ void CClockRenderer::RotateHand(Hand& hand, double angle) {
   r.top = std::max(r.top - RECTANGLE_MARGIN, 0);
   r.right = std::min(r.right + RECTANGLE_MARGIN, LAST_X);
   r.bottom = std::min(r.bottom + RECTANGLE_MARGIN, LAST_Y);
-
-  ClearRectangle(hand.rotated, m_WholeFrames ? ClockRectangle{0, 0, LAST_X, LAST_Y} : hand.lastRectangle);
   hand.rectangle = r;
-  hand.lastRectangle = r;
 
+  if (m_WholeFrames) {
+    ClearRectangle(hand.rotated, {0, 0, LAST_X, LAST_Y});
+    for (int y = r.top; y <= r.bottom; ++y) RotateRow(hand, y, r.left, r.right + 1, cosine, sine);
+    return;
+  }
+  ClearSpans(hand.rotated, hand.rotatedSpans);
+  for (int y = r.top; y <= r.bottom; ++y) {
+    Span span = SourceSpan(hand, y, cosine, sine, r);
+    if (span.begin < span.end) RotateRow(hand, y, span.begin, span.end, cosine, sine);
+    hand.rotatedSpans[static_cast<std::size_t>(y)] = span;
+  }
+}
+
+// Pixels outside this span interpolate four clear source pixels (or none) and so come out see-through,
+// which no blend shows; they are left clear. The margins of two source pixels and one column cover the
+// interpolation's neighbour, negative fractions just left of the picture and any rounding here.
+CClockRenderer::Span CClockRenderer::SourceSpan(const Hand& hand, int y, double cosine, double sine,
+                                                const ClockRectangle& r) const {
+  const ClockRectangle& content = hand.content;
+  if (content.right < content.left) return {};
+  int dy = y - m_CentreY;
+  double low = r.left - m_CentreX;
+  double high = r.right - m_CentreX;
+  // The source position moves along the row as start + dx x slope; keep the dx that land in [from, to].
+  auto limit = [&](double start, double slope, double from, double to) {
+    if (std::fabs(slope) < 1e-9) {
+      if (start < from - 1.0 || start > to + 1.0) high = low - 1.0;
+      return;
+    }
+    double a = (from - start) / slope;
+    double b = (to - start) / slope;
+    low = std::max(low, std::min(a, b));
+    high = std::min(high, std::max(a, b));
+  };
+  limit(m_CentreX - VERTICAL_SAMPLING * dy * sine, cosine, content.left - 2.0, content.right + 2.0);
+  limit(m_CentreY + VERTICAL_SAMPLING * dy * cosine, sine, content.top - 2.0, content.bottom + 2.0);
+  if (low > high) return {};
+  int begin = std::max(r.left, m_CentreX + static_cast<int>(std::floor(low)) - 1);
+  int end = std::min(r.right + 1, m_CentreX + static_cast<int>(std::ceil(high)) + 2);
+  return begin < end ? Span{begin, end} : Span{};
+}
+
+void CClockRenderer::RotateRow(Hand& hand, int y, int begin, int end, double cosine, double sine) {
   const CPicture& source = *hand.source;
   int sourceWidth = source.GetWidth();
   int sourceHeight = source.GetHeight();
-  for (int y = r.top; y <= r.bottom; ++y) {
-    int dy = y - m_CentreY;
-    // The same products as the per-pixel formula, taken out of the inner loop.
-    double rowX = VERTICAL_SAMPLING * dy * sine;
-    double rowY = VERTICAL_SAMPLING * dy * cosine;
-    std::uint32_t* out = hand.rotated.GetRow(y);
-    for (int x = r.left; x <= r.right; ++x) {
-      int dx = x - m_CentreX;
-      double sx = m_CentreX + dx * cosine - rowX;
-      double sy = m_CentreY + dx * sine + rowY;
-      int ix = static_cast<int>(sx);
-      int iy = static_cast<int>(sy);
-      if (ix < 0 || ix >= sourceWidth - 1 || iy < 0 || iy >= sourceHeight - 1) {
-        out[x] = PIXEL_CLEAR;
-        continue;
-      }
-      double fx = sx - ix;
-      double fy = sy - iy;
-      double weight00 = (1.0 - fx) * (1.0 - fy);
-      double weight10 = fx * (1.0 - fy);
-      double weight01 = (1.0 - fx) * fy;
-      double weight11 = fx * fy;
-      const std::uint8_t* tileRow = hand.clearTiles.data() + (iy / TILE) * hand.tileColumns;
-      const std::uint8_t* nextTileRow = hand.clearTiles.data() + ((iy + 1) / TILE) * hand.tileColumns;
-      if (tileRow[ix / TILE] & tileRow[(ix + 1) / TILE] & nextTileRow[ix / TILE] & nextTileRow[(ix + 1) / TILE]) {
-        // Four clear source pixels: the same sum as below, without touching the source.
-        double value = 255u * weight00 + 255u * weight10 + 255u * weight01 + 255u * weight11;
-        out[x] = Channel(value) << 24;
-        continue;
-      }
-      const std::uint32_t* upper = source.GetRow(iy) + ix;
-      const std::uint32_t* lower = source.GetRow(iy + 1) + ix;
-      std::uint32_t p00 = upper[0], p10 = upper[1], p01 = lower[0], p11 = lower[1];
-      std::uint32_t pixel = 0;
-      for (int shift = (p00 | p10 | p01 | p11) == PIXEL_CLEAR ? 24 : 0; shift < 32; shift += 8) {
-        // Colour bytes of four clear pixels are 0 and stay 0; only the transparency needs the sum.
-        double value = ((p00 >> shift) & 0xFFu) * weight00 + ((p10 >> shift) & 0xFFu) * weight10 +
-                       ((p01 >> shift) & 0xFFu) * weight01 + ((p11 >> shift) & 0xFFu) * weight11;
-        pixel |= Channel(value) << shift;
-      }
-      out[x] = pixel;
+  int dy = y - m_CentreY;
+  // The same products as the per-pixel formula, taken out of the inner loop.
+  double rowX = VERTICAL_SAMPLING * dy * sine;
+  double rowY = VERTICAL_SAMPLING * dy * cosine;
+  std::uint32_t* out = hand.rotated.GetRow(y);
+  for (int x = begin; x < end; ++x) {
+    int dx = x - m_CentreX;
+    double sx = m_CentreX + dx * cosine - rowX;
+    double sy = m_CentreY + dx * sine + rowY;
+    int ix = static_cast<int>(sx);
+    int iy = static_cast<int>(sy);
+    if (ix < 0 || ix >= sourceWidth - 1 || iy < 0 || iy >= sourceHeight - 1) {
+      out[x] = PIXEL_CLEAR;
+      continue;
     }
+    double fx = sx - ix;
+    double fy = sy - iy;
+    double weight00 = (1.0 - fx) * (1.0 - fy);
+    double weight10 = fx * (1.0 - fy);
+    double weight01 = (1.0 - fx) * fy;
+    double weight11 = fx * fy;
+    const std::uint8_t* tileRow = hand.clearTiles.data() + (iy / TILE) * hand.tileColumns;
+    const std::uint8_t* nextTileRow = hand.clearTiles.data() + ((iy + 1) / TILE) * hand.tileColumns;
+    if (tileRow[ix / TILE] & tileRow[(ix + 1) / TILE] & nextTileRow[ix / TILE] & nextTileRow[(ix + 1) / TILE]) {
+      // Four clear source pixels: the same sum as below, without touching the source.
+      double value = 255u * weight00 + 255u * weight10 + 255u * weight01 + 255u * weight11;
+      out[x] = Channel(value) << 24;
+      continue;
+    }
+    const std::uint32_t* upper = source.GetRow(iy) + ix;
+    const std::uint32_t* lower = source.GetRow(iy + 1) + ix;
+    std::uint32_t p00 = upper[0], p10 = upper[1], p01 = lower[0], p11 = lower[1];
+    std::uint32_t pixel = 0;
+    for (int shift = (p00 | p10 | p01 | p11) == PIXEL_CLEAR ? 24 : 0; shift < 32; shift += 8) {
+      // Colour bytes of four clear pixels are 0 and stay 0; only the transparency needs the sum.
+      double value = ((p00 >> shift) & 0xFFu) * weight00 + ((p10 >> shift) & 0xFFu) * weight10 +
+                     ((p01 >> shift) & 0xFFu) * weight01 + ((p11 >> shift) & 0xFFu) * weight11;
+      pixel |= Channel(value) << shift;
+    }
+    out[x] = pixel;
   }
 }
 
 void CClockRenderer::CastShadow(Hand& hand) {
   int dx = hand.shadowX;
   int dy = hand.shadowY;
-  if (m_WholeFrames) {
-    ClearRectangle(hand.shadow, {0, 0, LAST_X, LAST_Y});
-    hand.shadow.Blit(hand.rotated, std::max(-dx, 0), std::max(-dy, 0), CLOCK_PICTURE_WIDTH - std::abs(dx),
-                     CLOCK_PICTURE_HEIGHT - std::abs(dy), std::max(dx, 0), std::max(dy, 0), BlitMode::COPY);
-    for (int y = 0; y <= LAST_Y; ++y) {
-      std::uint32_t* row = hand.shadow.GetRow(y);
-      for (int x = 0; x <= LAST_X; ++x) row[x] = Darken(row[x]);
-    }
+  if (!m_WholeFrames) {
+    CastShadowSpans(hand);
     return;
   }
-  // Only the hand's rectangle of the shadow is ever composed (the rest may keep an older shadow);
-  // outside that rectangle the rotated picture is clear.
+  ClearRectangle(hand.shadow, {0, 0, LAST_X, LAST_Y});
+  hand.shadow.Blit(hand.rotated, std::max(-dx, 0), std::max(-dy, 0), CLOCK_PICTURE_WIDTH - std::abs(dx),
+                   CLOCK_PICTURE_HEIGHT - std::abs(dy), std::max(dx, 0), std::max(dy, 0), BlitMode::COPY);
+  for (int y = 0; y <= LAST_Y; ++y) {
+    std::uint32_t* row = hand.shadow.GetRow(y);
+    for (int x = 0; x <= LAST_X; ++x) row[x] = Darken(row[x]);
+  }
+}
+
+// Only the hand's rectangle of the shadow is ever composed, and within it only what lies under the
+// rotated picture's spans can show; the rest of the shadow picture may keep an older shadow.
+void CClockRenderer::CastShadowSpans(Hand& hand) {
+  int dx = hand.shadowX;
+  int dy = hand.shadowY;
   const ClockRectangle& r = hand.rectangle;
-  for (int y = r.top; y <= r.bottom; ++y) {
-    std::uint32_t* out = hand.shadow.GetRow(y);
+  for (int y = 0; y <= LAST_Y; ++y) {
+    Span span;
     int fromY = y + dy;
-    bool rowInside = fromY >= 0 && fromY <= LAST_Y;
-    const std::uint32_t* from = rowInside ? hand.rotated.GetRow(fromY) : nullptr;
-    for (int x = r.left; x <= r.right; ++x) {
-      int fromX = x + dx;
-      bool inside = rowInside && fromX >= 0 && fromX <= LAST_X;
-      out[x] = Darken(inside ? from[fromX] : PIXEL_CLEAR);
+    if (y >= r.top && y <= r.bottom && fromY >= 0 && fromY <= LAST_Y) {
+      const Span& from = hand.rotatedSpans[static_cast<std::size_t>(fromY)];
+      span = {std::max(from.begin - dx, r.left), std::min(from.end - dx, r.right + 1)};
+      if (span.begin >= span.end) span = {};
+      const std::uint32_t* source = hand.rotated.GetRow(fromY);
+      std::uint32_t* out = hand.shadow.GetRow(y);
+      for (int x = span.begin; x < span.end; ++x) out[x] = Darken(source[x + dx]);
     }
+    hand.shadowSpans[static_cast<std::size_t>(y)] = span;
+  }
+}
+
+void CClockRenderer::ComposeSpans() {
+  if (!m_BaseValid) {
+    ClearSpans(m_Composite, m_CompositeBaseSpans);
+    ClearSpans(m_Base, m_BaseSpans);
+    for (int i : {HOUR_HAND, MINUTE_HAND}) {
+      if (m_Shadows) BlendSpans(m_Base, m_BaseSpans, m_Hands[i], true);
+      BlendSpans(m_Base, m_BaseSpans, m_Hands[i], false);
+    }
+    CopyBase(m_BaseSpans);
+    m_CompositeBaseSpans = m_BaseSpans;
+    m_BaseValid = true;
+  }
+  // Where the last second hand was, the base shows again (it is clear outside its own spans).
+  CopyBase(m_SecondSpans);
+  for (Span& span : m_SecondSpans) span = {};
+  if (m_Shadows) BlendSpans(m_Composite, m_SecondSpans, m_Hands[SECOND_HAND], true);
+  BlendSpans(m_Composite, m_SecondSpans, m_Hands[SECOND_HAND], false);
+}
+
+void CClockRenderer::CopyBase(const std::vector<Span>& spans) {
+  for (int y = 0; y <= LAST_Y; ++y) {
+    const Span& span = spans[static_cast<std::size_t>(y)];
+    if (span.begin < span.end) std::copy(m_Base.GetRow(y) + span.begin, m_Base.GetRow(y) + span.end, m_Composite.GetRow(y) + span.begin);
+  }
+}
+
+// The blend of the hand's whole rectangle (right column and bottom row excluded, as its width and
+// height are right - left and bottom - top), restricted to the rows' spans: the rest is clear.
+void CClockRenderer::BlendSpans(CPicture& target, std::vector<Span>& targetSpans, const Hand& hand, bool shadow) {
+  const CPicture& source = shadow ? hand.shadow : hand.rotated;
+  const std::vector<Span>& spans = shadow ? hand.shadowSpans : hand.rotatedSpans;
+  const ClockRectangle& r = hand.rectangle;
+  for (int y = std::max(r.top, 0); y < r.bottom; ++y) {
+    const Span& span = spans[static_cast<std::size_t>(y)];
+    int begin = std::max(span.begin, r.left);
+    int end = std::min(span.end, r.right);
+    if (begin >= end) continue;
+    target.Blit(source, begin, y, end - begin, 1, begin, y, BlitMode::BLEND);
+    Span& covered = targetSpans[static_cast<std::size_t>(y)];
+    covered = covered.begin < covered.end ? Span{std::min(covered.begin, begin), std::max(covered.end, end)}
+                                          : Span{begin, end};
   }
 }
 
@@ -249,8 +356,13 @@ void CClockRenderer::FindClearTiles(Hand& hand) {
   hand.clearTiles.assign(static_cast<std::size_t>(hand.tileColumns) * tileRows, 1);
   for (int y = 0; y < source.GetHeight(); ++y) {
     const std::uint32_t* row = source.GetRow(y);
-    for (int x = 0; x < source.GetWidth(); ++x)
-      if (row[x] != PIXEL_CLEAR) hand.clearTiles[static_cast<std::size_t>(y / TILE) * hand.tileColumns + x / TILE] = 0;
+    for (int x = 0; x < source.GetWidth(); ++x) {
+      if (row[x] == PIXEL_CLEAR) continue;
+      hand.clearTiles[static_cast<std::size_t>(y / TILE) * hand.tileColumns + x / TILE] = 0;
+      ClockRectangle& content = hand.content;
+      if (content.right < content.left) content = {x, y, x, y};
+      content = {std::min(content.left, x), std::min(content.top, y), std::max(content.right, x), y};
+    }
   }
 }
 

@@ -83,12 +83,16 @@ public:
   static ClockRectangle FindHandBox(const CPicture& hand);
 
 private:
+  // Columns [begin, end) of one row that may hold anything but clear.
+  struct Span {
+    int begin = 0;
+    int end = 0;
+  };
+
   struct Hand {
     const CPicture* source = nullptr;
     ClockRectangle box;
     ClockRectangle rectangle;       // where the rotated picture may hold pixels
-    ClockRectangle lastRectangle;   // what the fast path must clear before the next rendering
-    ClockRectangle composedRectangle;
     int shadowX = 0;
     int shadowY = 0;
     double lastAngle = 0.0;
@@ -98,6 +102,9 @@ private:
     CPicture shadow;
     std::vector<std::uint8_t> clearTiles;  // 1 where an 8 x 8 tile of the source is entirely clear
     int tileColumns = 0;
+    ClockRectangle content;          // the source's pixels that are not exactly clear (empty: none)
+    std::vector<Span> rotatedSpans;  // per row of the rotated picture
+    std::vector<Span> shadowSpans;   // per row of the shadow picture
   };
 
   void RenderHand(Hand& hand, double angle, int handTime);
@@ -105,6 +112,12 @@ private:
   void CastShadow(Hand& hand);
   static void ClearRectangle(CPicture& picture, const ClockRectangle& rectangle);
   static void FindClearTiles(Hand& hand);
+  Span SourceSpan(const Hand& hand, int y, double cosine, double sine, const ClockRectangle& r) const;
+  void RotateRow(Hand& hand, int y, int begin, int end, double cosine, double sine);
+  void CastShadowSpans(Hand& hand);
+  void ComposeSpans();
+  void BlendSpans(CPicture& target, std::vector<Span>& targetSpans, const Hand& hand, bool shadow);
+  void CopyBase(const std::vector<Span>& spans);
 
   std::array<Hand, 3> m_Hands;
   int m_CentreX = 0;
@@ -113,4 +126,11 @@ private:
   double m_StepAngle = 0.0;
   bool m_WholeFrames = false;
   CPicture m_Composite;
+  // The hour and minute hands with their shadows, blended once each time either moves; the composite
+  // is that base with the second hand on top.
+  CPicture m_Base;
+  bool m_BaseValid = false;
+  std::vector<Span> m_BaseSpans;           // per row: what the base may hold
+  std::vector<Span> m_CompositeBaseSpans;  // per row: where the composite holds a copy of the base
+  std::vector<Span> m_SecondSpans;         // per row: where the composite holds the second hand
 };

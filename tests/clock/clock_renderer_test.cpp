@@ -217,24 +217,51 @@ TEST(ClockRenderer, HandAtTheEdgeHasBoxBeyondFrameAndRectangleInside) {
   EXPECT_NE(renderer.RenderSecond(3 * 3600, 0, 0).GetPixel(718, 500), PIXEL_CLEAR);
 }
 
-// The rectangle-only rendering must give the very pixels of the whole-frame description, also with
-// shadows, a centre off the middle and a hand cut by the frame.
+// A hand with a faint halo: scattered see-through pixels (transparency 240..254) that are not clear,
+// up to the picture's edges, so interpolation near them can still come out visible.
+CPicture MakeHaloHand(int length, int halfThickness, std::uint32_t colour, int centreX, int centreY, unsigned seed) {
+  CPicture hand = MakeHand(length, halfThickness, colour, centreX, centreY);
+  for (int i = 0; i < 400; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    int x = static_cast<int>((seed >> 8) % CLOCK_PICTURE_WIDTH);
+    int y = static_cast<int>((seed >> 4) % CLOCK_PICTURE_HEIGHT);
+    if (i % 50 == 0) x = i % 100 == 0 ? 0 : CLOCK_PICTURE_WIDTH - 1;
+    hand.SetPixel(x, y, colour | static_cast<std::uint32_t>(240 + seed % 15) << 24);
+  }
+  return hand;
+}
+
+// The rectangle-only rendering must give the very pixels of the whole-frame description, with and
+// without shadows, at the coarsest and finest steps, with a centre off the middle and a hand cut by
+// the frame.
 TEST(ClockRenderer, RectanglesOnlyMatchWholeFrames) {
   CPicture hour = MakeHand(150, 4, RED, 300, 250);
-  CPicture minute = MakeHand(250, 2, GREEN, 300, 250);
-  CPicture second = MakeHand(420, 1, BLUE, 300, 250);
-  ClockOptions options;
-  options.precision = 5;  // the minute hand moves almost every second
-  options.lightHorizontal = 2;
-  CClockRenderer fast;
-  CClockRenderer reference;
-  reference.SetWholeFrames(true);
-  fast.Prepare(hour, minute, second, 300, 250, options);
-  reference.Prepare(hour, minute, second, 300, 250, options);
-  // Seconds spread over the dial, with runs of consecutive ones.
-  for (int t = 0; t < 43200; t += (t % 600 < 20 ? 1 : 347)) {
-    const CPicture& a = fast.RenderSecond(t, t % 3600, t % 60);
-    const CPicture& b = reference.RenderSecond(t, t % 3600, t % 60);
-    ASSERT_EQ(0, std::memcmp(a.GetBits(), b.GetBits(), 4u * CLOCK_PICTURE_WIDTH * CLOCK_PICTURE_HEIGHT)) << "t=" << t;
+  CPicture minute = MakeHaloHand(250, 2, GREEN, 300, 250, 7);
+  CPicture second = MakeHaloHand(420, 1, BLUE, 300, 250, 11);
+  struct Case {
+    bool shadows;
+    int precision;
+    int lightHorizontal;
+    int lightVertical;
+  };
+  const Case cases[] = {{true, 5, 2, 0}, {false, 5, 0, 0}, {true, 0, 0, 0}, {false, 0, 1, 2}, {true, 2, 1, 1}};
+  for (const Case& c : cases) {
+    ClockOptions options;
+    options.shadows = c.shadows;
+    options.precision = c.precision;
+    options.lightHorizontal = c.lightHorizontal;
+    options.lightVertical = c.lightVertical;
+    CClockRenderer fast;
+    CClockRenderer reference;
+    reference.SetWholeFrames(true);
+    fast.Prepare(hour, minute, second, 300, 250, options);
+    reference.Prepare(hour, minute, second, 300, 250, options);
+    // Seconds spread over the dial, with runs of consecutive ones.
+    for (int t = 0; t < 43200; t += (t % 600 < 20 ? 1 : 347)) {
+      const CPicture& a = fast.RenderSecond(t, t % 3600, t % 60);
+      const CPicture& b = reference.RenderSecond(t, t % 3600, t % 60);
+      ASSERT_EQ(0, std::memcmp(a.GetBits(), b.GetBits(), 4u * CLOCK_PICTURE_WIDTH * CLOCK_PICTURE_HEIGHT))
+          << "t=" << t << " shadows " << c.shadows << " precision " << c.precision;
+    }
   }
 }
