@@ -124,7 +124,10 @@ int ShowInfo(CliContext& context, const std::vector<std::string>& arguments) {
   bool json = arguments.size() == 1 && arguments[0] == "--json";
   if (!arguments.empty() && !json) return Usage("info [--json]");
   CliCardSession card(context);
-  if (!card.OpenCard(false)) return 1;
+  if (!card.OpenCard(false)) {
+    if (!json) std::printf("open 0\n");  // scripts reading the text still get the first figure
+    return 1;
+  }
   if (json) PrintInfoJson(card.m_Session.m_Disk);
   else PrintInfoText(card.m_Session.m_Disk);
   return 0;

@@ -78,7 +78,9 @@ TEST_F(CardCli, CardListAndDriveSelection) {
   ASSERT_EQ(Run("cards"), 0) << Err();
   EXPECT_EQ(Out(), "* Empty\n");
   EXPECT_EQ(Run("info"), 1);
-  EXPECT_EQ(Run("--drive 1 info"), 1);
+  EXPECT_EQ(Out(), "open 0\n");
+  EXPECT_EQ(Run("--drive 1 info --json"), 1);
+  EXPECT_EQ(Out(), "");
 }
 
 TEST_F(CardCli, FormatFollowsTheAnswerAndInfoShowsTheResult) {
