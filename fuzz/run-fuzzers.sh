@@ -17,9 +17,11 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 seeds() {  # target corpus-folder
   local corpus=$2
   mkdir -p "$corpus"
+  # Committed seeds (real encoded records and the like) always join the corpus.
+  [ -d "$root/fuzz/seeds/$1" ] && cp -n "$root/fuzz/seeds/$1"/* "$corpus"/
   [ -n "$(ls -A "$corpus")" ] && return 0
   case $1 in
-    fuzz_directory|fuzz_clip_info) cp "$root"/fuzz/seeds/"$1"/* "$corpus"/ 2>/dev/null || head -c 516 /dev/zero >"$corpus/zero" ;;
+    fuzz_directory|fuzz_clip_info) head -c 516 /dev/zero >"$corpus/zero" ;;
     fuzz_bmp|fuzz_bmp_pair)
       convert -size 8x6 gradient:red-blue -type TrueColor "BMP3:$corpus/g24.bmp"
       convert -size 8x6 gradient:red-blue -alpha on -channel A -evaluate set 50% "BMP:$corpus/g32.bmp"
@@ -31,12 +33,16 @@ seeds() {  # target corpus-folder
     fuzz_tga)
       convert -size 8x6 gradient:red-blue "$corpus/plain.tga"
       convert -size 8x6 gradient:red-blue -compress RLE "$corpus/rle.tga" ;;
-    fuzz_clock_record) cp "$root"/fuzz/seeds/fuzz_clock_record/* "$corpus"/ 2>/dev/null || head -c 20480 /dev/zero | tr '\0' '\377' >"$corpus/empty" ;;
+    fuzz_clock_record) head -c 20480 /dev/zero | tr '\0' '\377' >"$corpus/empty" ;;
     fuzz_settings) printf '[General]\nFile=/tmp/a.dv\n[Layout]\nLeft=10\nWidth=abc\n' >"$corpus/basic.ini" ;;
     fuzz_avi)
       ffmpeg -loglevel error -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i anullsrc=r=48000:cl=stereo \
         -t 0.12 -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -vtag dvsd "$corpus/type2.avi" ;;
   esac
+}
+
+max_len() {
+  case $1 in fuzz_clock_record) echo 20480 ;; fuzz_avi) echo 600000 ;; *) echo 4096 ;; esac
 }
 
 status=0
@@ -45,7 +51,8 @@ for target in "${targets[@]}"; do
   corpus="$work/corpus/$target"
   seeds "$target" "$corpus"
   log="$work/$target.log"
-  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # Records and AVI files are larger than libFuzzer's default input length.
+  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$(max_len "$target") \
        -artifact_prefix="$root/fuzz/findings/$target-" "$corpus" >"$log" 2>&1; then
     echo "$target: $(grep -E '^#[0-9]+.*(DONE|pulse)' "$log" | tail -1)"
   else

@@ -6,15 +6,19 @@ seconds=${1:-600}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
 work=${FUZZ_WORK:-$build/fuzz-work}
+targets=${FUZZ_TARGETS:-fuzz_directory fuzz_clip_info fuzz_bmp fuzz_bmp_pair fuzz_tga fuzz_clock_record fuzz_settings fuzz_avi}
 bash "$root/fuzz/run-fuzzers.sh" 1 >/dev/null || exit 1   # build and seed
-for target in fuzz_directory fuzz_clip_info fuzz_bmp fuzz_bmp_pair fuzz_tga fuzz_clock_record fuzz_settings fuzz_avi; do
-  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+for target in $targets; do
+  max_len=4096
+  [ "$target" = fuzz_clock_record ] && max_len=20480
+  [ "$target" = fuzz_avi ] && max_len=600000
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
     -artifact_prefix="$root/fuzz/findings/$target-" "$work/corpus/$target" >"$work/$target.long.log" 2>&1 &
 done
 wait
 status=0
-for log in "$work"/*.long.log; do
-  target=$(basename "$log" .long.log)
+for target in $targets; do
+  log="$work/$target.long.log"
   if grep -q 'ERROR: libFuzzer\|SUMMARY: .*Sanitizer' "$log"; then echo "$target: FINDING"; status=1; fi
   echo "$target: $(grep -E '^#[0-9]+' "$log" | tail -1)"
 done
