@@ -56,14 +56,20 @@ void BM_RenderAndEncodeRecord(benchmark::State& state) {
   const Hands& hands = GetHands();
   CClockRenderer renderer;
   renderer.Prepare(hands.hour, hands.minute, hands.second, 360, 288, ClockOptions{});
-  CClockRecordMaker maker;
+  CClockEncoder encoder;
   std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
   int k = 0;
+  double macroblocks = 0, reused = 0;
   for (auto _ : state) {
-    maker.Make(renderer.RenderSecond(k, k % 3600, k % 60), record.data(), nullptr);
+    const CPicture& composite = renderer.RenderSecond(k, k % 3600, k % 60);
+    encoder.Encode(composite, renderer.GetDrawnSpans(), record.data());
     benchmark::DoNotOptimize(record.data());
+    macroblocks += encoder.GetLastMacroblockCount();
+    reused += encoder.GetLastReusedCount();
     k = (k + 1) % 43200;
   }
+  state.counters["macroblocks"] = macroblocks / state.iterations();
+  state.counters["reused"] = reused / state.iterations();
 }
 BENCHMARK(BM_RenderAndEncodeRecord);
 

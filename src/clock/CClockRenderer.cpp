@@ -105,6 +105,8 @@ void CClockRenderer::Prepare(const CPicture& hourHand, const CPicture& minuteHan
   m_BaseSpans.assign(CLOCK_PICTURE_HEIGHT, Span{});
   m_CompositeBaseSpans.assign(CLOCK_PICTURE_HEIGHT, Span{});
   m_SecondSpans.assign(CLOCK_PICTURE_HEIGHT, Span{});
+  // The reference mode draws anywhere.
+  m_DrawnSpans.assign(CLOCK_PICTURE_HEIGHT, m_WholeFrames ? Span{0, CLOCK_PICTURE_WIDTH} : Span{});
   m_Composite.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
   ClearRectangle(m_Composite, {0, 0, LAST_X, LAST_Y});
 }
@@ -322,6 +324,17 @@ void CClockRenderer::ComposeSpans() {
   for (Span& span : m_SecondSpans) span = {};
   if (m_Shadows) BlendSpans(m_Composite, m_SecondSpans, m_Hands[SECOND_HAND], true);
   BlendSpans(m_Composite, m_SecondSpans, m_Hands[SECOND_HAND], false);
+  for (std::size_t y = 0; y < m_DrawnSpans.size(); ++y) {
+    const Span& base = m_CompositeBaseSpans[y];
+    const Span& second = m_SecondSpans[y];
+    if (base.begin >= base.end) {
+      m_DrawnSpans[y] = second;
+    } else if (second.begin >= second.end) {
+      m_DrawnSpans[y] = base;
+    } else {
+      m_DrawnSpans[y] = {std::min(base.begin, second.begin), std::max(base.end, second.end)};
+    }
+  }
 }
 
 void CClockRenderer::CopyBase(const std::vector<Span>& spans) {

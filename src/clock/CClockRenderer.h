@@ -25,6 +25,12 @@ struct ClockRectangle {
   int bottom = -1;
 };
 
+// Columns [begin, end) of one picture row; empty when begin >= end.
+struct ClockSpan {
+  int begin = 0;
+  int end = 0;
+};
+
 // Hand indexes of the renderer's per-hand state (also the order of the shadow heights).
 constexpr int SECOND_HAND = 0;
 constexpr int MINUTE_HAND = 1;
@@ -67,6 +73,10 @@ public:
   // Renders the composite from the hands as they stand, with the second hand at its time.
   const CPicture& Compose(int secondHandTime);
 
+  // For each row of the last composite, the columns outside which it is clear (an encoder need not
+  // look there).
+  const std::vector<ClockSpan>& GetDrawnSpans() const { return m_DrawnSpans; }
+
   // Reference mode: whole-frame fills, shifts and darkening exactly as described, for comparison in
   // tests; the default works only on the rectangles that can change and gives the same pictures.
   void SetWholeFrames(bool on) { m_WholeFrames = on; }
@@ -83,11 +93,7 @@ public:
   static ClockRectangle FindHandBox(const CPicture& hand);
 
 private:
-  // Columns [begin, end) of one row that may hold anything but clear.
-  struct Span {
-    int begin = 0;
-    int end = 0;
-  };
+  using Span = ClockSpan;  // of a row that may hold anything but clear
 
   struct Hand {
     const CPicture* source = nullptr;
@@ -133,4 +139,5 @@ private:
   std::vector<Span> m_BaseSpans;           // per row: what the base may hold
   std::vector<Span> m_CompositeBaseSpans;  // per row: where the composite holds a copy of the base
   std::vector<Span> m_SecondSpans;         // per row: where the composite holds the second hand
+  std::vector<Span> m_DrawnSpans;          // per row: the union of the two above
 };

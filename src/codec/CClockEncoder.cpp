@@ -147,21 +147,37 @@ int Green(std::uint32_t pixel) { return static_cast<int>((pixel >> 8) & 0xFF); }
 int Blue(std::uint32_t pixel) { return static_cast<int>(pixel & 0xFF); }
 }  // namespace
 
-void CClockEncoder::FindVisibleMacroblocks(const CPicture& picture) {
+void CClockEncoder::FindVisibleMacroblocks(const CPicture& picture, const std::vector<ClockSpan>* drawnRows) {
   int rows = std::min(picture.GetHeight() / MACROBLOCK_SIZE, 255);
   int columns = std::min(picture.GetWidth() / MACROBLOCK_SIZE, 255);
   m_Count = 0;
+  m_RowMask.resize(static_cast<std::size_t>(columns));
   for (int row = 0; row < rows; ++row) {
-    m_RowMask.assign(static_cast<std::size_t>(columns), 0xFFFFFFFFu);
+    int first = 0;
+    int end = columns;
+    if (drawnRows != nullptr) {
+      // The macroblock columns that the spans of the macroblock row's sixteen lines reach.
+      int left = picture.GetWidth(), right = 0;
+      for (int y = MACROBLOCK_SIZE * row; y < MACROBLOCK_SIZE * (row + 1); ++y) {
+        const ClockSpan& span = (*drawnRows)[static_cast<std::size_t>(y)];
+        if (span.begin >= span.end) continue;
+        left = std::min(left, span.begin);
+        right = std::max(right, span.end);
+      }
+      if (left >= right) continue;
+      first = std::max(left, 0) / MACROBLOCK_SIZE;
+      end = std::min((right + MACROBLOCK_SIZE - 1) / MACROBLOCK_SIZE, columns);
+    }
+    std::fill(m_RowMask.begin() + first, m_RowMask.begin() + end, 0xFFFFFFFFu);
     for (int y = 0; y < MACROBLOCK_SIZE; ++y) {
       const std::uint32_t* line = picture.GetRow(MACROBLOCK_SIZE * row + y);
-      for (int column = 0; column < columns; ++column) {
+      for (int column = first; column < end; ++column) {
         std::uint32_t mask = m_RowMask[column];
         for (int x = 0; x < MACROBLOCK_SIZE; ++x) mask &= line[MACROBLOCK_SIZE * column + x];
         m_RowMask[column] = mask;
       }
     }
-    for (int column = 0; column < columns; ++column) {
+    for (int column = first; column < end; ++column) {
       // Every pixel see-through (transparency 240 and up) exactly when the AND keeps the top nibble F.
       if ((m_RowMask[column] & 0xF0000000u) == 0xF0000000u) continue;
       if (static_cast<std::size_t>(m_Count) == m_Records.size()) m_Records.emplace_back();
@@ -299,21 +315,80 @@ bool CClockEncoder::Pack(std::uint8_t* record, int limit, int& chunks) {
   return true;
 }
 
+void CClockEncoder::CodeFirstStep(const CPicture& picture, CMacroblockRecord& record) {
+  std::array<std::uint32_t, MACROBLOCK_SIZE * MACROBLOCK_SIZE> pixels;
+  for (int y = 0; y < MACROBLOCK_SIZE; ++y) {
+    const std::uint32_t* line = picture.GetRow(MACROBLOCK_SIZE * record.row + y) + MACROBLOCK_SIZE * record.column;
+    std::memcpy(pixels.data() + MACROBLOCK_SIZE * y, line, sizeof(std::uint32_t) * MACROBLOCK_SIZE);
+  }
+  int* ways = m_KnownIndex.data() + KNOWN_PER_PLACE * (record.row * (m_KnownWidth / MACROBLOCK_SIZE) + record.column);
+  int victim = 0;
+  for (int way = 0; way < KNOWN_PER_PLACE; ++way) {
+    if (ways[way] < 0) {
+      victim = way;
+      continue;
+    }
+    CKnownMacroblock& known = m_Known[static_cast<std::size_t>(ways[way])];
+    if (known.pixels == pixels) {
+      std::memcpy(record.coefficients.data(), known.record.coefficients.data(), sizeof record.coefficients);
+      std::memcpy(record.bits.data(), known.record.bits.data(), static_cast<std::size_t>(known.record.byteLength));
+      record.byteLength = known.record.byteLength;
+      record.placed = false;
+      known.lastUse = m_Clock;
+      ++m_Reused;
+      return;
+    }
+    if (ways[victim] >= 0 && known.lastUse < m_Known[static_cast<std::size_t>(ways[victim])].lastUse) victim = way;
+  }
+  AnalyseMacroblock(picture, record);
+  CodeMacroblock(record, GetFastTables());
+  if (ways[victim] < 0) {
+    ways[victim] = static_cast<int>(m_Known.size());
+    m_Known.emplace_back();
+  }
+  CKnownMacroblock& known = m_Known[static_cast<std::size_t>(ways[victim])];
+  known.pixels = pixels;
+  std::memcpy(known.record.coefficients.data(), record.coefficients.data(), sizeof record.coefficients);
+  std::memcpy(known.record.bits.data(), record.bits.data(), static_cast<std::size_t>(record.byteLength));
+  known.record.byteLength = record.byteLength;
+  known.lastUse = m_Clock;
+}
+
 int CClockEncoder::Encode(const CPicture& picture, std::uint8_t* record, int limit) {
+  FindVisibleMacroblocks(picture, nullptr);
+  return EncodeVisible(picture, record, limit);
+}
+
+int CClockEncoder::Encode(const CPicture& picture, const std::vector<ClockSpan>& drawnRows, std::uint8_t* record,
+                          int limit) {
+  bool covers = static_cast<int>(drawnRows.size()) >= picture.GetHeight();
+  FindVisibleMacroblocks(picture, covers ? &drawnRows : nullptr);
+  return EncodeVisible(picture, record, limit);
+}
+
+int CClockEncoder::EncodeVisible(const CPicture& picture, std::uint8_t* record, int limit) {
   limit = ClampChunkLimit(limit);
   const CFastTables& tables = GetFastTables();
-  FindVisibleMacroblocks(picture);
   m_LastStep = 0;
+  m_Reused = 0;
   if (m_Count == 0) return 0;
-  for (int i = 0; i < m_Count; ++i) AnalyseMacroblock(picture, m_Records[static_cast<std::size_t>(i)]);
+  if (picture.GetWidth() != m_KnownWidth || picture.GetHeight() != m_KnownHeight) {
+    m_KnownWidth = picture.GetWidth();
+    m_KnownHeight = picture.GetHeight();
+    m_Known.clear();
+    int places = (m_KnownWidth / MACROBLOCK_SIZE) * (m_KnownHeight / MACROBLOCK_SIZE);
+    m_KnownIndex.assign(static_cast<std::size_t>(KNOWN_PER_PLACE) * places, -1);
+  }
+  ++m_Clock;
+  for (int i = 0; i < m_Count; ++i) CodeFirstStep(picture, m_Records[static_cast<std::size_t>(i)]);
   // Too many macroblocks to fit at any step: keep the finest step's packing, which holds as many as fit.
   bool hopeless = m_Count > COARSEST_MACROBLOCKS_PER_CHUNK * limit;
   int chunks = 0;
   for (int step = 1;; ++step) {
-    for (int i = 0; i < m_Count; ++i) {
+    for (int i = 0; step > 1 && i < m_Count; ++i) {
       CMacroblockRecord& macroblock = m_Records[static_cast<std::size_t>(i)];
       // Unchanged coefficients code to the bits they already have (the kept drops make them fit at once).
-      if (step == 1 || CoarsenCoefficients(macroblock, step)) CodeMacroblock(macroblock, tables);
+      if (CoarsenCoefficients(macroblock, step)) CodeMacroblock(macroblock, tables);
     }
     if (Pack(record, limit, chunks) || hopeless) {
       m_LastStep = step;

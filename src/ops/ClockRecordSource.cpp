@@ -43,7 +43,15 @@ int SecondHandTimeOf(int record) { return record % 60; }
 CClockRecordMaker::CClockRecordMaker() { m_Half.Create(CLOCK_PICTURE_WIDTH / 2, CLOCK_PICTURE_HEIGHT / 2); }
 
 void CClockRecordMaker::Make(const CPicture& composite, std::uint8_t* record, CPicture* preview) {
-  int chunks = m_Encoder.Encode(composite, record, MAX_CHUNKS);
+  FinishRecord(composite, m_Encoder.Encode(composite, record, MAX_CHUNKS), record, preview);
+}
+
+void CClockRecordMaker::Make(const CPicture& composite, const std::vector<ClockSpan>& drawnRows, std::uint8_t* record,
+                             CPicture* preview) {
+  FinishRecord(composite, m_Encoder.Encode(composite, drawnRows, record, MAX_CHUNKS), record, preview);
+}
+
+void CClockRecordMaker::FinishRecord(const CPicture& composite, int chunks, std::uint8_t* record, CPicture* preview) {
   std::fill(record + static_cast<std::size_t>(CHUNK_SIZE) * chunks, record + CLOCK_RECORD_BYTES, 0xFF);
   if (preview == nullptr) return;
   HalveInto(composite, m_Half);
@@ -157,7 +165,8 @@ bool CThreadedClockSource::MakeBlock(CClockRenderer& renderer, CClockRecordMaker
       renderer.ForceHand(MINUTE_HAND, m_MinuteSchedule[at]);
     const CPicture& composite = renderer.Compose(SecondHandTimeOf(k));
     CPicture* preview = HasClockPreview(k) ? &block.previews[static_cast<std::size_t>((k - firstPreview) / 8)] : nullptr;
-    maker.Make(composite, block.records.data() + static_cast<std::size_t>(k - first) * CLOCK_RECORD_BYTES, preview);
+    maker.Make(composite, renderer.GetDrawnSpans(),
+               block.records.data() + static_cast<std::size_t>(k - first) * CLOCK_RECORD_BYTES, preview);
   }
   return true;
 }

@@ -36,8 +36,13 @@ class CClockRecordMaker {
 public:
   CClockRecordMaker();
   void Make(const CPicture& composite, std::uint8_t* record, CPicture* preview);
+  // The same for a composite that is clear outside drawnRows (CClockRenderer::GetDrawnSpans).
+  void Make(const CPicture& composite, const std::vector<ClockSpan>& drawnRows, std::uint8_t* record,
+            CPicture* preview);
 
 private:
+  void FinishRecord(const CPicture& composite, int chunks, std::uint8_t* record, CPicture* preview);
+
   CClockEncoder m_Encoder;
   CPicture m_Half;  // 360 x 288
 };

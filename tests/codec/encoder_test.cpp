@@ -146,6 +146,58 @@ TEST(ClockEncoder, FastEncoderMatchesReferenceOnRandomPictures) {
   ExpectSameAsReference(picture, 2, "limit 2");
 }
 
+// One encoder over a sequence, as a clock run uses it: remembered macroblocks must give the reference's
+// bytes, also when a single pixel differs, when a picture needs coarsening, and across picture sizes.
+TEST(ClockEncoder, RememberedMacroblocksGiveTheReferenceBytes) {
+  CClockEncoder encoder;
+  auto expectSame = [&](const CPicture& picture, const std::string& what) {
+    CRecord fast = FreshRecord(), reference = FreshRecord();
+    int fastChunks = encoder.Encode(picture, fast.data());
+    EXPECT_EQ(fastChunks, EncodeClockPictureReference(picture, reference.data())) << what;
+    EXPECT_TRUE(fast == reference) << what << " (step " << encoder.GetLastStep() << ")";
+  };
+  CPicture picture;
+  // These hands move a little every second; the last picture repeats the first, two pictures back.
+  for (int seconds : {937, 938, 937}) {
+    DrawHandsPicture(picture, seconds);
+    expectSame(picture, "hands at " + std::to_string(seconds));
+  }
+  EXPECT_EQ(encoder.GetLastReusedCount(), encoder.GetLastMacroblockCount());
+  // A pixel of a remembered macroblock off by one in one channel.
+  picture.SetPixel(365, 150, picture.GetPixel(365, 150) ^ 1u);
+  expectSame(picture, "one pixel changed");
+  for (int pass = 0; pass < 2; ++pass) {
+    DrawRandomPicture(picture, 3, 200);
+    expectSame(picture, "busy picture, pass " + std::to_string(pass));
+    EXPECT_GT(encoder.GetLastStep(), 1);
+  }
+  EXPECT_EQ(encoder.GetLastReusedCount(), encoder.GetLastMacroblockCount()) << "the second pass repeats the first";
+  DrawRandomPicture(picture, 4, 30);
+  CPicture small(picture, 0, 0, 320, 240);
+  expectSame(small, "smaller picture");
+  expectSame(picture, "full size again");
+}
+
+// The drawn spans let the encoder look only where a picture can be visible; the bytes stay the same.
+TEST(ClockEncoder, DrawnSpansGiveTheSameBytes) {
+  CPicture picture;
+  DrawHandsPicture(picture, 4537);
+  std::vector<ClockSpan> spans(CLOCK_PICTURE_HEIGHT);
+  for (int y = 0; y < CLOCK_PICTURE_HEIGHT; ++y) {
+    const std::uint32_t* row = picture.GetRow(y);
+    for (int x = 0; x < CLOCK_PICTURE_WIDTH; ++x) {
+      if (row[x] == PIXEL_CLEAR) continue;
+      if (spans[y].begin >= spans[y].end) spans[y].begin = x;
+      spans[y].end = x + 1;
+    }
+  }
+  CRecord withSpans = FreshRecord(), without = FreshRecord();
+  CClockEncoder first, second;
+  EXPECT_EQ(first.Encode(picture, spans, withSpans.data()), second.Encode(picture, without.data()));
+  EXPECT_EQ(first.GetLastMacroblockCount(), second.GetLastMacroblockCount());
+  EXPECT_TRUE(withSpans == without);
+}
+
 // Counts the macroblocks that the decoder draws (any pixel not clear).
 int CountDrawnMacroblocks(const CRecord& record) {
   CPicture decoded;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "card/CardLayout.h"
+#include "codec/CClockEncoder.h"
 #include "codec/ClockDecoder.h"
+#include "codec/ClockEncoderReference.h"
 #include "ops/ClockRecordSource.h"
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
@@ -142,6 +144,100 @@ TEST_F(ClockTransferTest, ThreadedRecordsEqualTheSerialReference) {
     EXPECT_FALSE(threaded.Next(record, preview));
   }
 }
+
+// A hand with what real pictures have: soft edges (partial transparency), a colour that varies
+// along it, a tail behind the centre and a faint see-through fringe.
+CPicture MakeSoftHand(int length, int halfThickness, int red, int green, int blue) {
+  CPicture hand;
+  hand.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
+  hand.Fill(PIXEL_CLEAR, 0, 0, 0, 0);
+  for (int x = 340; x < 360 + length; ++x) {
+    for (int y = 288 - halfThickness - 3; y <= 288 + halfThickness + 3; ++y) {
+      int distance = std::abs(y - 288) - halfThickness;
+      int transparency = distance <= 0 ? 0 : (distance == 3 ? 248 : 70 * distance);
+      int shade = (x - 340) % 64;
+      std::uint32_t pixel = static_cast<std::uint32_t>(transparency) << 24 |
+                            static_cast<std::uint32_t>(std::min(255, red + shade)) << 16 |
+                            static_cast<std::uint32_t>(green) << 8 | static_cast<std::uint32_t>(blue);
+      hand.SetPixel(x, y, pixel);
+    }
+  }
+  return hand;
+}
+
+// The reference loop: the renderer drawing whole frames as described, every record encoded by the
+// reference encoder (a spread of them; the others by a fast encoder that remembers nothing, which the
+// codec tests hold to the reference), then filled with 0xFF.
+class CReferenceClockLoop {
+public:
+  explicit CReferenceClockLoop(const ClockRun& run) : m_Record(RECORD) {
+    m_Renderer.SetWholeFrames(true);
+    m_Renderer.Prepare(*run.hourHand, *run.minuteHand, *run.secondHand, run.centreX, run.centreY, run.options);
+  }
+  const std::uint8_t* Next(int k, CPicture& preview) {
+    const CPicture& composite = m_Renderer.RenderSecond(k, k % 3600, k % 60);
+    int chunks = k % 16 == 0 ? EncodeClockPictureReference(composite, m_Record.data())
+                             : CClockEncoder().Encode(composite, m_Record.data());
+    std::fill(m_Record.begin() + 380 * chunks, m_Record.end(), 0xFF);
+    if (HasClockPreview(k)) {
+      preview = CPicture(composite, 0, 0, composite.GetWidth(), composite.GetHeight());
+      preview.Halve();
+      preview.Halve();
+    }
+    return m_Record.data();
+  }
+
+private:
+  CClockRenderer m_Renderer;
+  std::vector<std::uint8_t> m_Record;
+};
+
+struct ReferenceCase {
+  bool shadows;
+  int precision;
+};
+
+class ClockRecordsMatchReference : public ::testing::TestWithParam<ReferenceCase> {};
+
+// The first half hour of a real clock through the production path (worker threads, rectangles and
+// spans, remembered macroblocks) gives the reference loop's bytes, record for record: 30 or 1800
+// minute-hand moves and 2 or 150 hour-hand moves.
+TEST_P(ClockRecordsMatchReference, FirstHalfHour) {
+  CPicture hour = MakeSoftHand(130, 5, 40, 40, 90);
+  CPicture minute = MakeSoftHand(200, 3, 30, 90, 30);
+  CPicture second = MakeSoftHand(240, 1, 190, 20, 20);
+  ClockRun run;
+  run.hourHand = &hour;
+  run.minuteHand = &minute;
+  run.secondHand = &second;
+  run.centreX = 360;
+  run.centreY = 288;
+  run.options.shadows = GetParam().shadows;
+  run.options.precision = GetParam().precision;
+  constexpr int SECONDS = 1800;
+  CReferenceClockLoop reference(run);
+  CThreadedClockSource fast(run, SECONDS, 2);
+  CPicture expectedPreview;
+  for (int k = 0; k < SECONDS; ++k) {
+    const std::uint8_t* expected = reference.Next(k, expectedPreview);
+    const std::uint8_t* actual = nullptr;
+    const CPicture* actualPreview = nullptr;
+    ASSERT_TRUE(fast.Next(actual, actualPreview));
+    ASSERT_TRUE(SameRecords(expected, actual)) << "record " << k;
+    ASSERT_EQ(actualPreview != nullptr, HasClockPreview(k)) << k;
+    if (actualPreview != nullptr) {
+      ASSERT_TRUE(SamePictures(expectedPreview, *actualPreview)) << "preview " << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShadowsAndPrecisions, ClockRecordsMatchReference,
+                         ::testing::Values(ReferenceCase{true, 0}, ReferenceCase{false, 0}, ReferenceCase{true, 5},
+                                           ReferenceCase{false, 5}),
+                         [](const ::testing::TestParamInfo<ReferenceCase>& info) {
+                           return std::string(info.param.shadows ? "Shadows" : "NoShadows") + "Precision" +
+                                  (info.param.precision == 0 ? "60" : "1");
+                         });
 
 TEST_F(ClockTransferTest, RecordsAreFilledWithFFAfterTheChunks) {
   CSerialClockSource serial(Run(), 1);
