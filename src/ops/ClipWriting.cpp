@@ -145,21 +145,23 @@ bool CopyFrames(CCardSession& session, std::int32_t first, std::int32_t need) {
   return true;
 }
 
-// The directory takes the new clip, then its title frame is built. False when the directory write
+// The title frame is built, then the directory takes the new clip. False when the directory write
 // failed: the slot is emptied again, as it is on the card.
 bool CommitClip(CCardSession& session, int slot, std::int32_t first, std::int32_t need) {
   CDisk& disk = session.m_Disk;
   SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
   info.start = first;
   info.length = need;
+  info.info = MakeClipInfo(session.m_ClipPath);
+  // The title cluster is still free space here; written after the directory, a power cut between
+  // the two would list the clip under whatever that cluster held before (another clip's name).
+  RenderTitleFrame(session, slot);
   if (!disk.WriteFAT()) {
     disk.ClearSlot(slot);
     disk.UpdateFree();
     session.RequestAbort();
     return false;
   }
-  info.info = MakeClipInfo(session.m_ClipPath);
-  RenderTitleFrame(session, slot);
   session.SetProgress(static_cast<std::uint32_t>(need + 1));
   session.Host().UpdateThumbnail(slot);
   session.Host().ScrollToSlot(slot);

@@ -102,10 +102,12 @@ TEST_F(ClipFault, EveryFailedTransferLeavesAConsistentCard) {
     EXPECT_EQ(slots[NEW_SLOT].length, NEW_FRAMES + 1);
   }
   // Reading and writing the 15 clusters of the moved clips and two directories compact the card; the
-  // last two transfers build the title frame (read the middle frame, write it).
+  // two transfers before the last build the title frame (read the middle frame, write it), and the
+  // last one writes the directory that lists the new clip.
   const int compaction = 2 * (5 + 10) + 2;
   ASSERT_GE(transfers, compaction + NEW_FRAMES + 3);
-  const int titleFrame = transfers - 1;
+  const int titleFrame = transfers - 2;
+  const int directory = transfers;
   for (int failAt = 1; failAt <= transfers; ++failAt) {
     SCOPED_TRACE("transfer " + std::to_string(failAt) + " of " + std::to_string(transfers) + " fails");
     Prepare(failAt);
@@ -117,7 +119,7 @@ TEST_F(ClipFault, EveryFailedTransferLeavesAConsistentCard) {
     bool compacting = failAt <= compaction;
     if (compacting) {
       EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError));  // a failed compaction ends silently
-    } else if (failAt < titleFrame) {
+    } else if (failAt < titleFrame || failAt == directory) {
       EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError, OPERATION_ABORTED));
     } else {
       // A title frame that cannot be built leaves the written clip complete.
@@ -137,7 +139,7 @@ TEST_F(ClipFault, EveryFailedTransferLeavesAConsistentCard) {
     EXPECT_LE(damaged, 1);
 
     const SlotInfo& added = slots[NEW_SLOT];
-    EXPECT_EQ(added.length, failAt >= titleFrame ? NEW_FRAMES + 1 : 0);
+    EXPECT_EQ(added.length, failAt >= titleFrame && failAt != directory ? NEW_FRAMES + 1 : 0);
     if (added.length == 0) continue;
     for (int frame = 0; frame < NEW_FRAMES; ++frame)
       EXPECT_EQ(ClusterMark(added.start + 1 + frame), FILE_FRAME_MARK | static_cast<std::uint32_t>(frame));

@@ -33,9 +33,9 @@ struct PlacedClip {
 struct CutReport {
   int prefixes = 0;
   int invalidDirectory = 0;
-  int lostMovingClip = 0;  // the cut fell inside that clip's own move onto overlapping clusters
+  int lostMovingClip = 0;  // the cut fell inside that clip's own move onto overlapping clusters (title included)
   int lostOther = 0;       // any other clip missing or damaged: a fault in the order of writes
-  int staleTitle = 0;      // a listed clip whose first cluster is not its own title frame
+  int staleTitle = 0;      // a listed clip, not being moved, whose first cluster is not its own title frame
   std::vector<std::string> faults;
 };
 
@@ -156,12 +156,12 @@ protected:
       bool moving = !nextDirectory.empty() && nextDirectory[static_cast<std::size_t>(slot)].start != info.start &&
                     nextDirectory[static_cast<std::size_t>(slot)].length == info.length &&
                     lastDirectory[static_cast<std::size_t>(slot)].start == info.start;
-      if (intact) {
-        listed.insert(clip);
-        if (!HoldsTitle(disk, info, clip)) staleTitle = true;
-      } else if (moving) {
+      if (moving && !(intact && HoldsTitle(disk, info, clip))) {
         ++report.lostMovingClip;
         listed.insert(oldClips.count(slot) ? oldClips.at(slot) : -1);
+      } else if (intact) {
+        listed.insert(clip);
+        if (!HoldsTitle(disk, info, clip)) staleTitle = true;
       } else {
         ++report.lostOther;
         report.faults.push_back("after write " + std::to_string(count) + ": slot " + std::to_string(slot) + " damaged");
@@ -298,6 +298,7 @@ TEST_F(PowerCut, NoPrefixOfAnyOperationLosesAClipItKeeps) {
 
     EXPECT_EQ(report.invalidDirectory, 0);
     EXPECT_EQ(report.lostOther, 0) << ::testing::PrintToString(report.faults);
+    EXPECT_EQ(report.staleTitle, 0) << "a clip listed before its title frame is written";
     if (!operation.movesOverlapping) {
       EXPECT_EQ(report.lostMovingClip, 0);
     }
