@@ -31,6 +31,12 @@ function(vintrel_test_folder folder)
   if(ARG_LABEL)
     set(label ${ARG_LABEL})
   endif()
+  # Leaks inside third-party libraries are not ours to fix; tests/support/lsan.supp names them.
+  set(sanitizer_environment "")
+  if(VINTREL_SANITIZE)
+    set(sanitizer_environment ENVIRONMENT_MODIFICATION
+      "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+  endif()
   gtest_discover_tests(${target} PROPERTIES LABELS ${label}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" DISCOVERY_TIMEOUT 60)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_environment} DISCOVERY_TIMEOUT 60)
 endfunction()
