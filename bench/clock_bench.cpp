@@ -1,12 +1,16 @@
-// Clock creation speed: one second's rendering, rendering plus encoding of a record, and the whole
-// record pipeline (records per second) serial against worker threads.
+// Clock creation speed: one second's rendering, rendering plus encoding of a record, and records per
+// second (with the time of a whole clock) for the loop as described, the serial loop and the worker
+// threads on 1, 2 and all cores. Run with --benchmark_filter to pick.
 #include <benchmark/benchmark.h>
 
 #include "clock/CClockRenderer.h"
 #include "codec/CClockEncoder.h"
+#include "codec/ClockEncoderReference.h"
 #include "ops/ClockRecordSource.h"
 
 namespace {
+constexpr int CLOCK_RECORDS = 43200;
+
 // Hands of a plausible size: bars pointing right from the centre with a soft edge.
 CPicture MakeHand(int length, int halfThickness, std::uint32_t colour) {
   CPicture hand;
@@ -73,23 +77,59 @@ void BM_RenderAndEncodeRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderAndEncodeRecord);
 
-// range(0): 1 = the serial reference loop, otherwise that many worker threads (0 = one per core).
-void BM_RecordPipeline(benchmark::State& state) {
-  constexpr int RECORDS = 1200;
+void ReportRate(benchmark::State& state, int records) {
+  double total = static_cast<double>(records) * static_cast<double>(state.iterations());
+  state.counters["records_per_second"] = benchmark::Counter(total, benchmark::Counter::kIsRate);
+  // Seconds for the 43200 records of a whole clock at this rate.
+  state.counters["clock_seconds"] =
+      benchmark::Counter(total / 43200.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void Drain(IClockRecordSource& source) {
+  const std::uint8_t* record = nullptr;
+  const CPicture* preview = nullptr;
+  while (source.Next(record, preview)) benchmark::DoNotOptimize(record);
+}
+
+// The loop exactly as described: whole frames, the step-by-step encoder. Slow; a short stretch.
+void BM_DescribedLoop(benchmark::State& state) {
+  constexpr int RECORDS = 60;
+  const Hands& hands = GetHands();
+  std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
+  for (auto _ : state) {
+    CClockRenderer renderer;
+    renderer.SetWholeFrames(true);
+    renderer.Prepare(hands.hour, hands.minute, hands.second, 360, 288, ClockOptions{});
+    for (int k = 0; k < RECORDS; ++k) {
+      int chunks = EncodeClockPictureReference(renderer.RenderSecond(k, k % 3600, k % 60), record.data());
+      std::fill(record.begin() + CHUNK_SIZE * chunks, record.end(), 0xFF);
+      benchmark::DoNotOptimize(record.data());
+    }
+  }
+  ReportRate(state, RECORDS);
+}
+BENCHMARK(BM_DescribedLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The single-threaded reference loop of "Create clock" (CSerialClockSource), over the first hour.
+void BM_SerialLoop(benchmark::State& state) {
+  constexpr int RECORDS = 3600;
   const Hands& hands = GetHands();
   for (auto _ : state) {
-    std::unique_ptr<IClockRecordSource> source;
-    if (state.range(0) == 1) {
-      source = std::make_unique<CSerialClockSource>(hands.Run(), RECORDS);
-    } else {
-      source = std::make_unique<CThreadedClockSource>(hands.Run(), RECORDS, static_cast<int>(state.range(0)));
-    }
-    const std::uint8_t* record = nullptr;
-    const CPicture* preview = nullptr;
-    while (source->Next(record, preview)) benchmark::DoNotOptimize(record);
+    CSerialClockSource source(hands.Run(), RECORDS);
+    Drain(source);
   }
-  state.counters["records_per_second"] =
-      benchmark::Counter(static_cast<double>(RECORDS) * state.iterations(), benchmark::Counter::kIsRate);
+  ReportRate(state, RECORDS);
 }
-BENCHMARK(BM_RecordPipeline)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SerialLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The production path over a whole clock; range(0) worker threads (0 = one per core).
+void BM_ThreadedClock(benchmark::State& state) {
+  const Hands& hands = GetHands();
+  for (auto _ : state) {
+    CThreadedClockSource source(hands.Run(), CLOCK_RECORDS, static_cast<int>(state.range(0)));
+    Drain(source);
+  }
+  ReportRate(state, CLOCK_RECORDS);
+}
+BENCHMARK(BM_ThreadedClock)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 }  // namespace

@@ -224,6 +224,7 @@ CClockRenderer::Span CClockRenderer::SourceSpan(const Hand& hand, int y, double 
 }
 
 void CClockRenderer::RotateRow(Hand& hand, int y, int begin, int end, double cosine, double sine) {
+  bool literal = m_WholeFrames;  // the reference computes every pixel as described
   const CPicture& source = *hand.source;
   int sourceWidth = source.GetWidth();
   int sourceHeight = source.GetHeight();
@@ -242,26 +243,31 @@ void CClockRenderer::RotateRow(Hand& hand, int y, int begin, int end, double cos
       out[x] = PIXEL_CLEAR;
       continue;
     }
+    if (!literal) {
+      const std::uint8_t* tileRow = hand.clearTiles.data() + (iy / TILE) * hand.tileColumns;
+      const std::uint8_t* nextTileRow = hand.clearTiles.data() + ((iy + 1) / TILE) * hand.tileColumns;
+      if (tileRow[ix / TILE] & tileRow[(ix + 1) / TILE] & nextTileRow[ix / TILE] & nextTileRow[(ix + 1) / TILE]) {
+        out[x] = PIXEL_CLEAR;
+        continue;
+      }
+    }
+    const std::uint32_t* upper = source.GetRow(iy) + ix;
+    const std::uint32_t* lower = source.GetRow(iy + 1) + ix;
+    std::uint32_t p00 = upper[0], p10 = upper[1], p01 = lower[0], p11 = lower[1];
+    if (!literal && (p00 & p10 & p01 & p11) >> 24 == 0xFFu) {
+      // Four fully transparent source pixels interpolate to a transparency of 254 or 255: see-through,
+      // which no blend shows and whose shadow is see-through too, so clear stands for it.
+      out[x] = PIXEL_CLEAR;
+      continue;
+    }
     double fx = sx - ix;
     double fy = sy - iy;
     double weight00 = (1.0 - fx) * (1.0 - fy);
     double weight10 = fx * (1.0 - fy);
     double weight01 = (1.0 - fx) * fy;
     double weight11 = fx * fy;
-    const std::uint8_t* tileRow = hand.clearTiles.data() + (iy / TILE) * hand.tileColumns;
-    const std::uint8_t* nextTileRow = hand.clearTiles.data() + ((iy + 1) / TILE) * hand.tileColumns;
-    if (tileRow[ix / TILE] & tileRow[(ix + 1) / TILE] & nextTileRow[ix / TILE] & nextTileRow[(ix + 1) / TILE]) {
-      // Four clear source pixels: the same sum as below, without touching the source.
-      double value = 255u * weight00 + 255u * weight10 + 255u * weight01 + 255u * weight11;
-      out[x] = Channel(value) << 24;
-      continue;
-    }
-    const std::uint32_t* upper = source.GetRow(iy) + ix;
-    const std::uint32_t* lower = source.GetRow(iy + 1) + ix;
-    std::uint32_t p00 = upper[0], p10 = upper[1], p01 = lower[0], p11 = lower[1];
     std::uint32_t pixel = 0;
-    for (int shift = (p00 | p10 | p01 | p11) == PIXEL_CLEAR ? 24 : 0; shift < 32; shift += 8) {
-      // Colour bytes of four clear pixels are 0 and stay 0; only the transparency needs the sum.
+    for (int shift = 0; shift < 32; shift += 8) {
       double value = ((p00 >> shift) & 0xFFu) * weight00 + ((p10 >> shift) & 0xFFu) * weight10 +
                      ((p01 >> shift) & 0xFFu) * weight01 + ((p11 >> shift) & 0xFFu) * weight11;
       pixel |= Channel(value) << shift;

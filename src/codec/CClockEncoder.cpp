@@ -330,9 +330,9 @@ void CClockEncoder::CodeFirstStep(const CPicture& picture, CMacroblockRecord& re
     }
     CKnownMacroblock& known = m_Known[static_cast<std::size_t>(ways[way])];
     if (known.pixels == pixels) {
-      std::memcpy(record.coefficients.data(), known.record.coefficients.data(), sizeof record.coefficients);
-      std::memcpy(record.bits.data(), known.record.bits.data(), static_cast<std::size_t>(known.record.byteLength));
-      record.byteLength = known.record.byteLength;
+      std::memcpy(record.coefficients.data(), known.coefficients.data(), sizeof record.coefficients);
+      std::memcpy(record.bits.data(), known.bits.data(), static_cast<std::size_t>(known.byteLength));
+      record.byteLength = known.byteLength;
       record.placed = false;
       known.lastUse = m_Clock;
       ++m_Reused;
@@ -348,9 +348,9 @@ void CClockEncoder::CodeFirstStep(const CPicture& picture, CMacroblockRecord& re
   }
   CKnownMacroblock& known = m_Known[static_cast<std::size_t>(ways[victim])];
   known.pixels = pixels;
-  std::memcpy(known.record.coefficients.data(), record.coefficients.data(), sizeof record.coefficients);
-  std::memcpy(known.record.bits.data(), record.bits.data(), static_cast<std::size_t>(record.byteLength));
-  known.record.byteLength = record.byteLength;
+  std::memcpy(known.coefficients.data(), record.coefficients.data(), sizeof record.coefficients);
+  std::memcpy(known.bits.data(), record.bits.data(), static_cast<std::size_t>(record.byteLength));
+  known.byteLength = record.byteLength;
   known.lastUse = m_Clock;
 }
 

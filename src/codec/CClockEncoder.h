@@ -41,10 +41,12 @@ private:
   // same coefficients and bits, so the analysis, the transform and the coding can be skipped.
   struct CKnownMacroblock {
     std::array<std::uint32_t, MACROBLOCK_SIZE * MACROBLOCK_SIZE> pixels{};
-    CMacroblockRecord record;
+    std::array<std::int16_t, BLOCKS_PER_MACROBLOCK * BLOCK_SAMPLES> coefficients{};
+    std::array<std::uint8_t, MAX_MACROBLOCK_BYTES> bits{};  // a coded macroblock fits a payload
+    int byteLength = 0;
     std::uint32_t lastUse = 0;
   };
-  static constexpr int KNOWN_PER_PLACE = 2;  // the newest and the one before: a passing hand reverts
+  static constexpr int KNOWN_PER_PLACE = 4;  // a place shows a few contents in turn as hands pass
   std::deque<CKnownMacroblock> m_Known;       // grows only with places first seen
   std::vector<int> m_KnownIndex;              // KNOWN_PER_PLACE per macroblock place, -1 unused
   int m_KnownWidth = 0;
