@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -175,18 +176,65 @@ TEST_F(MainWinCommandsTest, DeviceChangesRefreshTheCardListOnlyWhenIdle) {
   EXPECT_EQ(cards->count(), 2);
 }
 
+// Every caption of the window, English then Russian; the list must reach all of them both ways.
+struct Caption {
+  int id;
+  const char* english;
+  const char* russian;
+};
+const Caption CAPTIONS[] = {
+    {2021, "Refresh", "Обновить"},
+    {2001, "Read clip <-", "Считать видеоклип <-"},
+    {2002, "Format", "Форматировать"},
+    {2003, "Abort", "Прервать"},
+    {2004, "Write clip ->", "Записать видеоклип ->"},
+    {2005, "Delete clip", "Удалить видеоклип"},
+    {2008, "Preview clip", "Смотреть видеоклип"},
+    {2007, "Preview", "Просмотр"},
+    {2006, "Open clip", "Открыть видеоклип"},
+    {2025, "Loop", "Цикл"},
+    {2017, "Create clock", "Создать часы"},
+    {2020, "Write clock from file", "Записать часы из файла"},
+    {2019, "Read clock to file", "Считать часы в файл"},
+    {2009, "Clip", "Видеоклип"},
+    {2010, "File", "Файл"},
+    {2011, "Total", "Объем"},
+    {2012, "Memory cards", "Карты памяти"},
+    {2013, "Current memory card", "Текущая карта памяти"},
+    {2014, "Capacity", "Емкость"},
+    {2015, "Free", "Свободно"},
+    {2016, "Clips", "Видеоклипы"},
+    {2018, "Clock", "Часы"},
+};
+
+std::string CaptionOf(QWidget* control) {
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text().toStdString();
+  if (auto* group = qobject_cast<QGroupBox*>(control)) return group->title().toStdString();
+  return static_cast<QLabel*>(control)->text().toStdString();
+}
+
 TEST_F(MainWinCommandsTest, LanguageListSwitchesCaptionsAndIsStored) {
   m_CardPresent = false;
   Open();
+  ASSERT_EQ(std::size(CAPTIONS), CAPTION_CONTROL_IDS.size());
   auto* languages = static_cast<QComboBox*>(m_Window->Control(1013));
   languages->setCurrentIndex(1);
-  EXPECT_EQ(static_cast<QPushButton*>(m_Window->Control(2021))->text().toStdString(), "Обновить");
+  for (const Caption& caption : CAPTIONS) EXPECT_EQ(CaptionOf(m_Window->Control(caption.id)), caption.russian) << caption.id;
   EXPECT_EQ(static_cast<QComboBox*>(m_Window->Control(1004))->itemText(0).toStdString(), "Нет");
   EXPECT_EQ(m_Window->SlotList()->item(0)->text().toStdString(), "Фон часов ");
+  EXPECT_EQ(m_Window->windowTitle().toStdString(), "Vintrel") << "the title exists once";
   EXPECT_EQ(m_Profile.GetInt("Layout", "Language", -1), 1);
   languages->setCurrentIndex(0);
-  EXPECT_EQ(static_cast<QPushButton*>(m_Window->Control(2021))->text().toStdString(), "Refresh");
+  for (const Caption& caption : CAPTIONS) EXPECT_EQ(CaptionOf(m_Window->Control(caption.id)), caption.english) << caption.id;
+  EXPECT_EQ(static_cast<QComboBox*>(m_Window->Control(1004))->itemText(0).toStdString(), "Empty");
   EXPECT_EQ(m_Profile.GetInt("Layout", "Language", -1), 0);
+}
+
+TEST_F(MainWinCommandsTest, StoredRussianShowsRussianCaptionsFromTheStart) {
+  m_Profile.WriteInt("Layout", "Language", 1);
+  Open();
+  EXPECT_EQ(static_cast<QComboBox*>(m_Window->Control(1013))->currentIndex(), 1);
+  for (const Caption& caption : CAPTIONS) EXPECT_EQ(CaptionOf(m_Window->Control(caption.id)), caption.russian) << caption.id;
 }
 
 TEST_F(MainWinCommandsTest, MessageBoxesHaveTheDocumentedKindsAndAnswers) {

@@ -66,6 +66,40 @@ TEST_F(MainWinLayoutTest, GrowingTheWindowMovesAndWidensOnlyTheAnchoredControls)
   }
 }
 
+TEST_F(MainWinLayoutTest, MinimiseAndRestoreLeaveEveryControlInPlace) {
+  CTestWin& window = Open();
+  window.show();
+  // Off the template size first, so that a restore measured from the template would show.
+  window.resize(window.width() + 37, window.height() + 23);
+  QCoreApplication::processEvents();
+  std::map<int, QRect> before;
+  for (const ControlTemplate& control : MAIN_WINDOW_CONTROLS) before[control.id] = Place(window, control.id);
+  window.showMinimized();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window.isMinimized());
+  window.showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window.isMinimized());
+  for (const ControlTemplate& control : MAIN_WINDOW_CONTROLS) {
+    EXPECT_EQ(Place(window, control.id), before[control.id]) << control.id;
+  }
+  // The offscreen platform keeps the size while minimised; a desktop that reports an empty client
+  // area instead is played here through the resize handler with those sizes.
+  QSize normal = window.size();
+  QSize minimum = window.minimumSize();
+  window.setMinimumSize(0, 0);
+  for (QSize minimised : {QSize(0, 0), QSize(1, 1)}) {
+    window.resize(minimised);
+    QCoreApplication::processEvents();
+    window.resize(normal);
+    QCoreApplication::processEvents();
+    for (const ControlTemplate& control : MAIN_WINDOW_CONTROLS) {
+      EXPECT_EQ(Place(window, control.id), before[control.id]) << control.id << " after " << minimised.width();
+    }
+  }
+  window.setMinimumSize(minimum);
+}
+
 TEST_F(MainWinLayoutTest, EnterAndEscapeDoNothing) {
   CTestWin& window = Open();
   window.show();
