@@ -99,6 +99,7 @@ void CClockRenderer::Prepare(const CPicture& hourHand, const CPicture& minuteHan
     hand.rotatedSpans.assign(CLOCK_PICTURE_HEIGHT, Span{});
     hand.shadowSpans.assign(CLOCK_PICTURE_HEIGHT, Span{});
   }
+  for (SecondHandFrame& frame : m_SecondFrames) frame.valid = false;
   m_Base.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
   ClearRectangle(m_Base, {0, 0, LAST_X, LAST_Y});
   m_BaseValid = false;
@@ -150,12 +151,69 @@ const CPicture& CClockRenderer::Compose(int secondHandTime) {
 }
 
 void CClockRenderer::RenderHand(Hand& hand, double angle, int handTime) {
-  RotateHand(hand, angle);
-  if (m_Shadows) CastShadow(hand);
-  if (&hand != &m_Hands[SECOND_HAND]) m_BaseValid = false;
+  bool second = &hand == &m_Hands[SECOND_HAND];
+  if (!second || m_WholeFrames || !RestoreSecondHand(hand, handTime)) {
+    RotateHand(hand, angle);
+    if (m_Shadows) CastShadow(hand);
+    if (second && !m_WholeFrames) KeepSecondHand(hand, handTime);
+  }
+  if (!second) m_BaseValid = false;
   hand.lastAngle = angle;
   hand.time = handTime;
   ++hand.renderCount;
+}
+
+namespace {
+// Appends the spans' pixels of picture to pixels.
+template <typename SpanList>
+void GatherSpans(const CPicture& picture, const SpanList& spans, std::vector<std::uint32_t>& pixels) {
+  pixels.clear();
+  for (std::size_t y = 0; y < spans.size(); ++y) {
+    if (spans[y].begin >= spans[y].end) continue;
+    const std::uint32_t* row = picture.GetRow(static_cast<int>(y));
+    pixels.insert(pixels.end(), row + spans[y].begin, row + spans[y].end);
+  }
+}
+
+// Puts pixels gathered by GatherSpans back into the spans of picture.
+template <typename SpanList>
+void ScatterSpans(const std::vector<std::uint32_t>& pixels, const SpanList& spans, CPicture& picture) {
+  const std::uint32_t* from = pixels.data();
+  for (std::size_t y = 0; y < spans.size(); ++y) {
+    if (spans[y].begin >= spans[y].end) continue;
+    std::size_t length = static_cast<std::size_t>(spans[y].end - spans[y].begin);
+    std::copy(from, from + length, picture.GetRow(static_cast<int>(y)) + spans[y].begin);
+    from += length;
+  }
+}
+}  // namespace
+
+bool CClockRenderer::RestoreSecondHand(Hand& hand, int secondHandTime) {
+  if (secondHandTime < 0 || secondHandTime >= 60) return false;
+  const SecondHandFrame& frame = m_SecondFrames[static_cast<std::size_t>(secondHandTime)];
+  if (!frame.valid) return false;
+  ClearSpans(hand.rotated, hand.rotatedSpans);
+  hand.rectangle = frame.rectangle;
+  hand.rotatedSpans = frame.rotatedSpans;
+  ScatterSpans(frame.rotatedPixels, hand.rotatedSpans, hand.rotated);
+  if (m_Shadows) {
+    hand.shadowSpans = frame.shadowSpans;
+    ScatterSpans(frame.shadowPixels, hand.shadowSpans, hand.shadow);
+  }
+  return true;
+}
+
+void CClockRenderer::KeepSecondHand(const Hand& hand, int secondHandTime) {
+  if (secondHandTime < 0 || secondHandTime >= 60) return;
+  SecondHandFrame& frame = m_SecondFrames[static_cast<std::size_t>(secondHandTime)];
+  frame.rectangle = hand.rectangle;
+  frame.rotatedSpans = hand.rotatedSpans;
+  GatherSpans(hand.rotated, hand.rotatedSpans, frame.rotatedPixels);
+  if (m_Shadows) {
+    frame.shadowSpans = hand.shadowSpans;
+    GatherSpans(hand.shadow, hand.shadowSpans, frame.shadowPixels);
+  }
+  frame.valid = true;
 }
 
 void CClockRenderer::RotateHand(Hand& hand, double angle) {

@@ -124,6 +124,20 @@ private:
   void ComposeSpans();
   void BlendSpans(CPicture& target, std::vector<Span>& targetSpans, const Hand& hand, bool shadow);
   void CopyBase(const std::vector<Span>& spans);
+  bool RestoreSecondHand(Hand& hand, int secondHandTime);
+  void KeepSecondHand(const Hand& hand, int secondHandTime);
+
+  // The second hand at one of its sixty angles, as rotated and shadowed: the spans and their pixels
+  // back to back. Every minute repeats the same sixty pictures.
+  struct SecondHandFrame {
+    bool valid = false;
+    ClockRectangle rectangle;
+    std::vector<Span> rotatedSpans;
+    std::vector<Span> shadowSpans;
+    std::vector<std::uint32_t> rotatedPixels;
+    std::vector<std::uint32_t> shadowPixels;
+  };
+  std::array<SecondHandFrame, 60> m_SecondFrames;
 
   std::array<Hand, 3> m_Hands;
   int m_CentreX = 0;
