@@ -67,46 +67,46 @@ std::vector<std::pair<std::string, std::string>> SplitFileFilter(const std::stri
 }
 
 FileDialogSpec GetFileDialogSpec(FileDialog which) {
-  FileDialogSpec dialog;
+  FileDialogSpec request;
   switch (which) {
     case FileDialog::OPEN_CLIP:
-      dialog.filter = BuildFileFilter(FILE_TYPE_DV, FILE_TYPE_AVI, FILE_TYPE_ALL, true);
+      request.filter = BuildFileFilter(FILE_TYPE_DV, FILE_TYPE_AVI, FILE_TYPE_ALL, true);
       break;
     case FileDialog::READ_CLIP:
     case FileDialog::CONVERT_CLIP:
-      dialog.save = true;
-      dialog.filter = BuildFileFilter(FILE_TYPE_DV, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
-      dialog.defaultExtension = FileTypeExtension(FILE_TYPE_DV);
+      request.save = true;
+      request.filter = BuildFileFilter(FILE_TYPE_DV, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      request.defaultExtension = FileTypeExtension(FILE_TYPE_DV);
       break;
     case FileDialog::WRITE_CLOCK:
-      dialog.filter = BuildFileFilter(FILE_TYPE_CLOCK, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      request.filter = BuildFileFilter(FILE_TYPE_CLOCK, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
       break;
     case FileDialog::READ_CLOCK:
-      dialog.save = true;
-      dialog.filter = BuildFileFilter(FILE_TYPE_CLOCK, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
-      dialog.defaultExtension = FileTypeExtension(FILE_TYPE_CLOCK);
+      request.save = true;
+      request.filter = BuildFileFilter(FILE_TYPE_CLOCK, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      request.defaultExtension = FileTypeExtension(FILE_TYPE_CLOCK);
       break;
   }
-  return dialog;
+  return request;
 }
 
 FileDialogSpec GetClockPictureDialogSpec() {
-  FileDialogSpec dialog;
-  dialog.filter = BuildFileFilter(FILE_TYPE_BMP, FILE_TYPE_TGA, FILE_TYPE_NONE, true);
-  dialog.keepWorkingFolder = false;
-  return dialog;
+  FileDialogSpec request;
+  request.filter = BuildFileFilter(FILE_TYPE_BMP, FILE_TYPE_TGA, FILE_TYPE_NONE, true);
+  request.keepWorkingFolder = false;
+  return request;
 }
 
-bool CQtFileDialogs::Run(const FileDialogSpec& dialog, std::string& path) {
+bool CQtFileDialogs::Run(const FileDialogSpec& request, std::string& path) {
   QFileDialog dialog(m_Parent);
   QStringList filters;
-  for (const auto& [name, pattern] : SplitFileFilter(dialog.filter)) filters << ToQtNameFilter(name, pattern);
+  for (const auto& [name, pattern] : SplitFileFilter(request.filter)) filters << ToQtNameFilter(name, pattern);
   dialog.setNameFilters(filters);
   if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
   // The save dialog asks before it overwrites (Qt's default); the open dialog takes only existing files.
-  dialog.setAcceptMode(dialog.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(dialog.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (!dialog.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(dialog.defaultExtension.substr(1)));
+  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension.substr(1)));
   if (!path.empty()) {
     QFileInfo initial(QString::fromStdString(path));
     if (initial.isAbsolute()) dialog.setDirectory(initial.absolutePath());
@@ -115,9 +115,9 @@ bool CQtFileDialogs::Run(const FileDialogSpec& dialog, std::string& path) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   QString chosen = dialog.selectedFiles().front();
   // A save dialog needs an existing folder for the chosen name.
-  if (dialog.save && !QFileInfo(chosen).absoluteDir().exists()) return false;
+  if (request.save && !QFileInfo(chosen).absoluteDir().exists()) return false;
   // Qt never changes the working folder, which is what every dialog but the clock pictures' wants.
-  if (!dialog.keepWorkingFolder) QDir::setCurrent(QFileInfo(chosen).absolutePath());
+  if (!request.keepWorkingFolder) QDir::setCurrent(QFileInfo(chosen).absolutePath());
   path = chosen.toStdString();
   return true;
 }

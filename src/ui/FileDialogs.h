@@ -42,14 +42,14 @@ FileDialogSpec GetClockPictureDialogSpec();
 class IFileDialogs {
 public:
   virtual ~IFileDialogs() = default;
-  virtual bool Run(const FileDialogSpec& spec, std::string& path) = 0;
+  virtual bool Run(const FileDialogSpec& request, std::string& path) = 0;
 };
 
 // The real dialogs (QFileDialog) over parent.
 class CQtFileDialogs : public IFileDialogs {
 public:
   explicit CQtFileDialogs(QWidget* parent) : m_Parent(parent) {}
-  bool Run(const FileDialogSpec& spec, std::string& path) override;
+  bool Run(const FileDialogSpec& request, std::string& path) override;
 
 private:
   QWidget* m_Parent;

@@ -40,8 +40,8 @@ public:
   std::deque<std::string> m_Answers;  // empty: cancel
   std::vector<FileDialogSpec> m_Specs;
   std::vector<std::string> m_InitialNames;
-  bool Run(const FileDialogSpec& spec, std::string& path) override {
-    m_Specs.push_back(spec);
+  bool Run(const FileDialogSpec& request, std::string& path) override {
+    m_Specs.push_back(request);
     m_InitialNames.push_back(path);
     if (m_Answers.empty()) return false;
     path = m_Answers.front();

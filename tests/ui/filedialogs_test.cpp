@@ -42,11 +42,11 @@ TEST(FileDialogsTest, ExtensionsAndDialogTable) {
       {FileDialog::READ_CLOCK, true, "Clock files (*.clk)|*.clk|", ".clk"},
   };
   for (const Case& row : cases) {
-    FileDialogSpec spec = GetFileDialogSpec(row.which);
-    EXPECT_EQ(spec.save, row.save) << static_cast<int>(row.which);
-    EXPECT_EQ(spec.filter, row.filter) << static_cast<int>(row.which);
-    EXPECT_EQ(spec.defaultExtension, row.extension) << static_cast<int>(row.which);
-    EXPECT_TRUE(spec.keepWorkingFolder);
+    FileDialogSpec request = GetFileDialogSpec(row.which);
+    EXPECT_EQ(request.save, row.save) << static_cast<int>(row.which);
+    EXPECT_EQ(request.filter, row.filter) << static_cast<int>(row.which);
+    EXPECT_EQ(request.defaultExtension, row.extension) << static_cast<int>(row.which);
+    EXPECT_TRUE(request.keepWorkingFolder);
   }
   FileDialogSpec pictures = GetClockPictureDialogSpec();
   EXPECT_EQ(pictures.filter, BuildFileFilter(2, 1, -1, true));
