@@ -26,6 +26,8 @@ struct CFastTables {
   CCode oneZero;            // (0, 0): a single zero
   double factor[64];        // C(u) C(v) / Q(u, v) at 8 u + v
   double basis[8][8];       // a copy of the shared basis, next to the other tables
+  double evenBasis[4][4];   // basis[x][2 j] and basis[x][2 j + 1] for x < 4: the row pass's halves
+  double oddBasis[4][4];
   std::uint8_t scanIndex[64];
 };
 
@@ -40,6 +42,12 @@ CFastTables BuildFastTables() {
     if (code.amplitude > 0) fast.codes[code.run][code.amplitude] = entry;
   }
   std::memcpy(fast.basis, tables.basis, sizeof fast.basis);
+  for (int x = 0; x < 4; ++x) {
+    for (int j = 0; j < 4; ++j) {
+      fast.evenBasis[x][j] = tables.basis[x][2 * j];
+      fast.oddBasis[x][j] = tables.basis[x][2 * j + 1];
+    }
+  }
   for (int position = 0; position < 64; ++position) {
     int u = position / 8, v = position % 8;
     fast.factor[position] = tables.normaliser[u] * tables.normaliser[v] / tables.quantiser[position];
@@ -247,11 +255,17 @@ void CClockEncoder::TransformBlock(const int* samples, std::int16_t* coefficient
       even[x] = line[x] + line[7 - x];
       odd[x] = line[x] - line[7 - x];
     }
-    for (int v = 0; v < 8; ++v) {
-      const double* half = v % 2 == 0 ? even : odd;
-      double sum = 0.0;
-      for (int x = 0; x < 4; ++x) sum += half[x] * fast.basis[x][v];
-      rows[y][v] = sum;
+    // Four frequencies at a time, each sum still taken over x in order.
+    double evenSums[4] = {}, oddSums[4] = {};
+    for (int x = 0; x < 4; ++x) {
+      for (int j = 0; j < 4; ++j) {
+        evenSums[j] += even[x] * fast.evenBasis[x][j];
+        oddSums[j] += odd[x] * fast.oddBasis[x][j];
+      }
+    }
+    for (int j = 0; j < 4; ++j) {
+      rows[y][2 * j] = evenSums[j];
+      rows[y][2 * j + 1] = oddSums[j];
     }
   }
   double even[4][8], odd[4][8];
@@ -271,13 +285,15 @@ void CClockEncoder::TransformBlock(const int* samples, std::int16_t* coefficient
     }
     for (int v = 0; v < 8; ++v) sums[u][v] = sum[v];
   }
+  const double* flat = &sums[0][0];
+  double rounded[BLOCK_SAMPLES];
+  for (int position = 0; position < BLOCK_SAMPLES; ++position) rounded[position] = flat[position] * fast.factor[position] + 0.5;
   for (int position = 0; position < BLOCK_SAMPLES; ++position) {
-    double rounded = sums[position / 8][position % 8] * fast.factor[position] + 0.5;
-    int whole = static_cast<int>(rounded);  // floor, by hand: std::floor is a library call here
-    if (rounded < whole) --whole;
-    double fraction = rounded - whole;
+    int whole = static_cast<int>(rounded[position]);  // floor, by hand: std::floor is a library call here
+    whole -= rounded[position] < whole ? 1 : 0;
+    double fraction = rounded[position] - whole;
     int quantised;
-    if (fraction < ROUNDING_MARGIN || fraction > 1.0 - ROUNDING_MARGIN) {
+    if (fraction < ROUNDING_MARGIN || fraction > 1.0 - ROUNDING_MARGIN) [[unlikely]] {
       quantised = QuantiseCoefficient(DirectDctCoefficient(samples, position / 8, position % 8), position);
     } else {
       quantised = std::clamp(whole, -MAX_COEFFICIENT, MAX_COEFFICIENT);
