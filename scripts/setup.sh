@@ -5,6 +5,8 @@ PACKAGES=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's Russian texts for the buttons of the wizard, the message boxes and the file dialogs.
+  qt6-translations-l10n
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libudev-dev zlib1g-dev
   fonts-liberation2 fontconfig

@@ -32,6 +32,7 @@
 #include "ui/CSlotList.h"
 #include "ui/CWizClock.h"
 #include "ui/MainWinLayout.h"
+#include "ui/QtTranslation.h"
 #include "video/IFrameCodec.h"
 
 namespace {
@@ -273,6 +274,8 @@ void CMainWin::SaveConfig() {
 }
 
 void CMainWin::SetCaptions() {
+  // Message boxes, the wizard and the file dialogs made from now on take Qt's texts in this language.
+  UseQtTranslation(GetLanguage());
   setWindowTitle(QString::fromStdString(LoadText(APPLICATION_TITLE_ID)));
   for (int id : CAPTION_CONTROL_IDS) {
     QString text = QString::fromStdString(LoadText(id));

@@ -3,9 +3,12 @@
 #include "app/Texts.h"
 #include "ops/ClockTransfer.h"
 #include "ui/CPageClock1.h"
+#include "ui/QtTranslation.h"
 
 CWizClock::CWizClock(QWidget* parent, IFileDialogs& dialogs)
     : QWizard(parent), m_PictureFilter(GetClockPictureDialogSpec()), m_FileDialogs(dialogs) {
+  // Finish and Cancel are Qt's texts; they follow the language like the page's own.
+  UseQtTranslation(GetLanguage());
   setWizardStyle(QWizard::ClassicStyle);
   // One page: Back has nowhere to go.
   setOptions(QWizard::NoBackButtonOnStartPage);

@@ -17,6 +17,7 @@
 #include "support/TempDir.h"
 #include "ui/CMainWin.h"
 #include "ui/CSlotList.h"
+#include "ui/QtTranslation.h"
 
 inline QApplication& TestApplication() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -33,7 +34,22 @@ struct RecordedBox {
   QMessageBox::StandardButtons buttons;
   QMessageBox::StandardButton defaultButton;
   std::string text;
+  std::vector<std::string> buttonTexts;
 };
+
+// True when text has Cyrillic letters: Qt's translations may word a button differently per version.
+inline bool IsRussian(const QString& text) {
+  for (QChar letter : text) {
+    if (letter.unicode() >= 0x0400 && letter.unicode() <= 0x04FF) return true;
+  }
+  return false;
+}
+
+// English throughout: the language and Qt's own texts, whatever an earlier test chose.
+inline void UseEnglish() {
+  SetLanguage(0);
+  UseQtTranslation(0);
+}
 
 class CScriptedDialogs : public IFileDialogs {
 public:
@@ -59,8 +75,10 @@ public:
 
 protected:
   int RunMessageBox(QMessageBox& box) override {
+    std::vector<std::string> buttonTexts;
+    for (QAbstractButton* button : box.buttons()) buttonTexts.push_back(button->text().toStdString());
     m_Boxes.push_back({box.icon(), box.standardButtons(), box.standardButton(box.defaultButton()),
-                       box.text().toStdString()});
+                       box.text().toStdString(), buttonTexts});
     if (m_Answers.empty()) return box.standardButtons() & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
     QMessageBox::StandardButton answer = m_Answers.front();
     m_Answers.pop_front();
@@ -74,7 +92,7 @@ class UiFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     TestApplication();
-    SetLanguage(0);
+    UseEnglish();
     m_ImagePath = m_Dir.File("card.img");
     CreateSparseImage(m_ImagePath, ONE_GIB);
     m_Drives.m_Open = [this](int drive) -> std::unique_ptr<IBlockDevice> {

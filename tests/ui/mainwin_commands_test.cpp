@@ -266,6 +266,25 @@ TEST_F(MainWinCommandsTest, MessageBoxesHaveTheDocumentedKindsAndAnswers) {
   EXPECT_EQ(m_Window->windowTitle().toStdString(), "Vintrel");
 }
 
+TEST_F(MainWinCommandsTest, MessageBoxButtonsFollowTheLanguageList) {
+  Open();
+  auto* languages = static_cast<QComboBox*>(m_Window->Control(1013));
+  languages->setCurrentIndex(1);
+  ShowMessage(10038, MsgKind::QUESTION);
+  languages->setCurrentIndex(0);
+  ShowMessage(10038, MsgKind::QUESTION);
+  ASSERT_EQ(m_Window->m_Boxes.size(), 2u);
+  EXPECT_EQ(m_Window->m_Boxes[0].text, "Операция прервана.");
+  ASSERT_EQ(m_Window->m_Boxes[0].buttonTexts.size(), 2u);
+  // Yes and No; OK reads the same in both languages.
+  for (const std::string& text : m_Window->m_Boxes[0].buttonTexts) {
+    EXPECT_TRUE(IsRussian(QString::fromStdString(text))) << text;
+  }
+  std::vector<std::string> english = m_Window->m_Boxes[1].buttonTexts;
+  std::sort(english.begin(), english.end());
+  EXPECT_EQ(english, (std::vector<std::string>{"&No", "&Yes"}));
+}
+
 TEST_F(MainWinCommandsTest, OpenClipRunsTheOpenDialogWithTheCurrentClipFile) {
   m_Profile.WriteString("General", "File", "/clips/old.dv");
   Open();

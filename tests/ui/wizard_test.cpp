@@ -18,7 +18,7 @@ class WizardTest : public ::testing::Test {
 protected:
   void SetUp() override {
     TestApplication();
-    SetLanguage(0);
+    UseEnglish();
   }
   // A wizard over the stored settings, shown (as the modal run would) so the page is initialised.
   std::unique_ptr<CWizClock> OpenWizard() {
@@ -160,6 +160,15 @@ TEST_F(WizardTest, TextsFollowTheCurrentLanguage) {
   EXPECT_EQ("Часовая стрелка", Shown(wizard->Page(), 1080));
   EXPECT_EQ("сверху", Shown(wizard->Page(), ID_CLOCK_LIGHT_VERTICAL));
   EXPECT_EQ("Параметры часов", wizard->windowTitle().toStdString());
+  // Finish and Cancel are Qt's own texts, from Qt's translation.
+  for (QWizard::WizardButton which : {QWizard::FinishButton, QWizard::CancelButton}) {
+    EXPECT_TRUE(IsRussian(wizard->button(which)->text())) << wizard->button(which)->text().toStdString();
+  }
+  wizard.reset();
+  SetLanguage(0);
+  wizard = OpenWizard();
+  EXPECT_EQ("&Finish", wizard->button(QWizard::FinishButton)->text().toStdString());
+  EXPECT_EQ("Cancel", wizard->button(QWizard::CancelButton)->text().toStdString());
 }
 
 TEST_F(WizardTest, ListIndexesOutsideTheirListsShowAndGiveTheDefaults) {
