@@ -121,8 +121,9 @@ void CodeBlock(CBitWriter& writer, const std::int16_t* coefficients, const CFast
   }
 }
 
-// Codes the ten blocks, dropping small coefficients until the bits fit a payload.
-void CodeMacroblock(CMacroblockRecord& record, const CFastTables& tables) {
+// Codes the ten blocks, dropping small coefficients until the bits fit a payload; true when any were
+// dropped (the coefficients then differ from the analysis).
+bool CodeMacroblock(CMacroblockRecord& record, const CFastTables& tables) {
   for (int threshold = 0;; ) {
     CBitWriter writer(record.bits.data());
     bool fits = true;
@@ -137,7 +138,7 @@ void CodeMacroblock(CMacroblockRecord& record, const CFastTables& tables) {
       writer.Finish();
       record.byteLength = (writer.Length() + 7) / 8;
       record.placed = false;
-      return;
+      return threshold > 0;
     }
     DropSmallCoefficients(record, ++threshold);
   }
@@ -153,6 +154,17 @@ bool IsUniform(const int* samples) {
 int Red(std::uint32_t pixel) { return static_cast<int>((pixel >> 16) & 0xFF); }
 int Green(std::uint32_t pixel) { return static_cast<int>((pixel >> 8) & 0xFF); }
 int Blue(std::uint32_t pixel) { return static_cast<int>(pixel & 0xFF); }
+
+// Whether two macroblocks' 16 x 16 pixels agree in quadrant 0..3 (top left, top right, bottom left,
+// bottom right).
+bool SameQuadrant(const std::uint32_t* a, const std::uint32_t* b, int quadrant) {
+  int offset = (quadrant / 2) * 8 * MACROBLOCK_SIZE + (quadrant % 2) * 8;
+  for (int y = 0; y < 8; ++y) {
+    if (std::memcmp(a + offset + MACROBLOCK_SIZE * y, b + offset + MACROBLOCK_SIZE * y, 8 * sizeof(std::uint32_t)) != 0)
+      return false;
+  }
+  return true;
+}
 }  // namespace
 
 void CClockEncoder::FindVisibleMacroblocks(const CPicture& picture, const std::vector<ClockSpan>* drawnRows) {
@@ -196,7 +208,8 @@ void CClockEncoder::FindVisibleMacroblocks(const CPicture& picture, const std::v
   }
 }
 
-void CClockEncoder::AnalyseMacroblock(const CPicture& picture, CMacroblockRecord& record) {
+void CClockEncoder::AnalyseMacroblock(const CPicture& picture, CMacroblockRecord& record,
+                                     const std::int16_t* const* quadrantDonors) {
   int samples[BLOCKS_PER_MACROBLOCK][BLOCK_SAMPLES];
   int x0 = MACROBLOCK_SIZE * record.column;
   int y0 = MACROBLOCK_SIZE * record.row;
@@ -231,7 +244,15 @@ void CClockEncoder::AnalyseMacroblock(const CPicture& picture, CMacroblockRecord
     }
   }
   for (int block = 0; block < BLOCKS_PER_MACROBLOCK; ++block) {
-    TransformBlock(samples[block], record.coefficients.data() + block * BLOCK_SAMPLES);
+    std::int16_t* coefficients = record.coefficients.data() + block * BLOCK_SAMPLES;
+    // Luma block q and transparency block 6 + q depend on quadrant q's pixels alone.
+    int quadrant = block < 4 ? block : block - 6;
+    const std::int16_t* donor = block == 4 || block == 5 ? nullptr : quadrantDonors[quadrant];
+    if (donor != nullptr) {
+      std::memcpy(coefficients, donor + block * BLOCK_SAMPLES, sizeof(std::int16_t) * BLOCK_SAMPLES);
+    } else {
+      TransformBlock(samples[block], coefficients);
+    }
   }
 }
 
@@ -356,8 +377,20 @@ void CClockEncoder::CodeFirstStep(const CPicture& picture, CMacroblockRecord& re
     }
     if (ways[victim] >= 0 && known.lastUse < m_Known[static_cast<std::size_t>(ways[victim])].lastUse) victim = way;
   }
-  AnalyseMacroblock(picture, record);
-  CodeMacroblock(record, GetFastTables());
+  // A quadrant whose pixels a remembered content shares has that content's luma and transparency
+  // coefficients, provided its coding dropped none.
+  const std::int16_t* donors[4] = {};
+  for (int way = 0; way < KNOWN_PER_PLACE; ++way) {
+    if (ways[way] < 0) continue;
+    const CKnownMacroblock& known = m_Known[static_cast<std::size_t>(ways[way])];
+    if (known.dropped) continue;
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+      if (donors[quadrant] == nullptr && SameQuadrant(known.pixels.data(), pixels.data(), quadrant))
+        donors[quadrant] = known.coefficients.data();
+    }
+  }
+  AnalyseMacroblock(picture, record, donors);
+  bool dropped = CodeMacroblock(record, GetFastTables());
   if (ways[victim] < 0) {
     ways[victim] = static_cast<int>(m_Known.size());
     m_Known.emplace_back();
@@ -367,6 +400,7 @@ void CClockEncoder::CodeFirstStep(const CPicture& picture, CMacroblockRecord& re
   std::memcpy(known.coefficients.data(), record.coefficients.data(), sizeof record.coefficients);
   std::memcpy(known.bits.data(), record.bits.data(), static_cast<std::size_t>(record.byteLength));
   known.byteLength = record.byteLength;
+  known.dropped = dropped;
   known.lastUse = m_Clock;
 }
 

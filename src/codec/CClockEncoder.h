@@ -32,7 +32,8 @@ public:
 private:
   void FindVisibleMacroblocks(const CPicture& picture, const std::vector<ClockSpan>* drawnRows);
   int EncodeVisible(const CPicture& picture, std::uint8_t* record, int limit);
-  void AnalyseMacroblock(const CPicture& picture, CMacroblockRecord& record);
+  // quadrantDonors[q]: coefficients of a macroblock with the same pixels in quadrant q, or null.
+  void AnalyseMacroblock(const CPicture& picture, CMacroblockRecord& record, const std::int16_t* const* quadrantDonors);
   void TransformBlock(const int* samples, std::int16_t* coefficients);
   bool Pack(std::uint8_t* record, int limit, int& chunks);
   void CodeFirstStep(const CPicture& picture, CMacroblockRecord& record);
@@ -44,6 +45,7 @@ private:
     std::array<std::int16_t, BLOCKS_PER_MACROBLOCK * BLOCK_SAMPLES> coefficients{};
     std::array<std::uint8_t, MAX_MACROBLOCK_BYTES> bits{};  // a coded macroblock fits a payload
     int byteLength = 0;
+    bool dropped = false;  // coefficients dropped to fit: they are no longer the transform's
     std::uint32_t lastUse = 0;
   };
   static constexpr int KNOWN_PER_PLACE = 4;  // a place shows a few contents in turn as hands pass
