@@ -9,6 +9,7 @@
 #include "support/CScriptedHost.h"
 #include "ui/CPageClock1.h"
 #include "ui/CWizClock.h"
+#include "ui/MainWinLayout.h"
 #include "UiFixture.h"
 
 namespace {
@@ -152,6 +153,19 @@ TEST_F(WizardTest, WithoutSettingsThePageShowsTheDefaults) {
     QWidget* control = page.Control(id);
     EXPECT_TRUE(wizard->rect().contains(QRect(control->mapTo(wizard.get(), QPoint(0, 0)), control->size()))) << id;
   }
+}
+
+TEST_F(WizardTest, NoHeaderBandAboveThePageWhichKeepsItsTemplateSize) {
+  auto wizard = OpenWizard();
+  CPageClock1& page = wizard->Page();
+  QCoreApplication::processEvents();
+  // A page title or a header style would push the page down from the sheet's margin.
+  QPoint at = page.mapTo(wizard.get(), QPoint(0, 0));
+  EXPECT_EQ(at.y(), at.x());
+  EXPECT_TRUE(page.title().isEmpty());
+  EXPECT_EQ(page.size(), page.sizeHint());
+  DialogBaseUnits units = DialogBaseUnits::Of(page.font());
+  EXPECT_EQ(page.size(), QSize(units.ToPixelsX(312), units.ToPixelsY(205)));
 }
 
 TEST_F(WizardTest, TextsFollowTheCurrentLanguage) {
