@@ -21,16 +21,33 @@ void BM_EncodeReference(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeReference)->Unit(benchmark::kMicrosecond);
 
+// A fresh encoder every time: nothing remembered, every macroblock analysed and coded.
 void BM_EncodeFast(benchmark::State& state) {
+  CPicture picture;
+  DrawHandsPicture(picture, PREVIEW_SECOND);
+  std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
+  int macroblocks = 0, step = 0;
+  for (auto _ : state) {
+    CClockEncoder encoder;
+    benchmark::DoNotOptimize(encoder.Encode(picture, record.data()));
+    macroblocks = encoder.GetLastMacroblockCount();
+    step = encoder.GetLastStep();
+  }
+  state.counters["macroblocks"] = macroblocks;
+  state.counters["step"] = step;
+}
+BENCHMARK(BM_EncodeFast)->Unit(benchmark::kMicrosecond);
+
+// The same picture again and again: every macroblock is remembered, only finding and packing remain.
+void BM_EncodeFastRepeated(benchmark::State& state) {
   CPicture picture;
   DrawHandsPicture(picture, PREVIEW_SECOND);
   std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
   CClockEncoder encoder;
   for (auto _ : state) benchmark::DoNotOptimize(encoder.Encode(picture, record.data()));
-  state.counters["macroblocks"] = encoder.GetLastMacroblockCount();
-  state.counters["step"] = encoder.GetLastStep();
+  state.counters["reused"] = encoder.GetLastReusedCount();
 }
-BENCHMARK(BM_EncodeFast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodeFastRepeated)->Unit(benchmark::kMicrosecond);
 
 void BM_Decode(benchmark::State& state) {
   CPicture picture;
