@@ -18,6 +18,7 @@ void BM_EncodeReference(benchmark::State& state) {
   DrawHandsPicture(picture, PREVIEW_SECOND);
   std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
   for (auto _ : state) benchmark::DoNotOptimize(EncodeClockPictureReference(picture, record.data()));
+  state.SetItemsProcessed(state.iterations());  // items per second = records per second
 }
 BENCHMARK(BM_EncodeReference)->Unit(benchmark::kMicrosecond);
 
@@ -33,6 +34,7 @@ void BM_EncodeFast(benchmark::State& state) {
     macroblocks = encoder.GetLastMacroblockCount();
     step = encoder.GetLastStep();
   }
+  state.SetItemsProcessed(state.iterations());
   state.counters["macroblocks"] = macroblocks;
   state.counters["step"] = step;
 }
@@ -45,6 +47,7 @@ void BM_EncodeFastRepeated(benchmark::State& state) {
   std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
   CClockEncoder encoder;
   for (auto _ : state) benchmark::DoNotOptimize(encoder.Encode(picture, record.data()));
+  state.SetItemsProcessed(state.iterations());
   state.counters["reused"] = encoder.GetLastReusedCount();
 }
 BENCHMARK(BM_EncodeFastRepeated)->Unit(benchmark::kMicrosecond);
@@ -61,6 +64,7 @@ void BM_Decode(benchmark::State& state) {
     DecodeClockPicture(decoded, record.data());
     benchmark::ClobberMemory();
   }
+  state.SetItemsProcessed(state.iterations());
   state.counters["chunks"] = chunks;
 }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMicrosecond);
