@@ -11,7 +11,7 @@ PACKAGES=(
   libudev-dev zlib1g-dev
   fonts-liberation2 fontconfig
   ffmpeg imagemagick
-  clang
+  clang libclang-rt-14-dev
   # Screenshots of the window under a virtual X server; xdotool presses its buttons.
   xvfb xauth xdotool
 )
