@@ -10,39 +10,14 @@
 #include "CMemoryProfile.h"
 #include "app/StringTable.h"
 #include "app/Texts.h"
+#include "support/DocumentedCaptions.h"
 
 namespace {
 
-struct TextCase {
-  int id;
-  const char* english;
-  const char* russian;
-};
+using TextCase = DocumentedText;
 
-// Every text with an id that the user can see, as the documents give it in both languages.
-const TextCase TEXT_CASES[] = {
-    {2021, "Refresh", "Обновить"},
-    {2001, "Read clip <-", "Считать видеоклип <-"},
-    {2002, "Format", "Форматировать"},
-    {2003, "Abort", "Прервать"},
-    {2004, "Write clip ->", "Записать видеоклип ->"},
-    {2005, "Delete clip", "Удалить видеоклип"},
-    {2008, "Preview clip", "Смотреть видеоклип"},
-    {2007, "Preview", "Просмотр"},
-    {2006, "Open clip", "Открыть видеоклип"},
-    {2025, "Loop", "Цикл"},
-    {2017, "Create clock", "Создать часы"},
-    {2020, "Write clock from file", "Записать часы из файла"},
-    {2019, "Read clock to file", "Считать часы в файл"},
-    {2009, "Clip", "Видеоклип"},
-    {2010, "File", "Файл"},
-    {2011, "Total", "Объем"},
-    {2012, "Memory cards", "Карты памяти"},
-    {2013, "Current memory card", "Текущая карта памяти"},
-    {2014, "Capacity", "Емкость"},
-    {2015, "Free", "Свободно"},
-    {2016, "Clips", "Видеоклипы"},
-    {2018, "Clock", "Часы"},
+// Every other text with an id that the user can see, as the documents give it in both languages.
+const TextCase OTHER_TEXTS[] = {
     {2029, "Clock background", "Фон часов "},
     {10035, "Not formatted", "Не отформатирована"},
     {10037, "Empty", "Нет"},
@@ -101,13 +76,20 @@ const TextCase TEXT_CASES[] = {
     {10065, "Hands center point coordinates are beyound range!", "Координаты центра оси стрелок лежат вне допустимого диапазона!"},
 };
 
+// The captions and every other documented text.
+std::vector<TextCase> AllDocumentedTexts() {
+  std::vector<TextCase> texts(std::begin(DOCUMENTED_CAPTIONS), std::end(DOCUMENTED_CAPTIONS));
+  texts.insert(texts.end(), std::begin(OTHER_TEXTS), std::end(OTHER_TEXTS));
+  return texts;
+}
+
 class TextsTest : public ::testing::Test {
 protected:
   void TearDown() override { SetLanguage(0); }
 };
 
 TEST_F(TextsTest, EveryTextInBothLanguages) {
-  for (const TextCase& text : TEXT_CASES) {
+  for (const TextCase& text : AllDocumentedTexts()) {
     SetLanguage(0);
     EXPECT_EQ(LoadText(text.id), text.english) << text.id;
     SetLanguage(1);
@@ -118,7 +100,7 @@ TEST_F(TextsTest, EveryTextInBothLanguages) {
 
 TEST_F(TextsTest, TableHasEachIdOnceAndNothingUndocumented) {
   std::set<int> documented = {APPLICATION_TITLE_ID};
-  for (const TextCase& text : TEXT_CASES) {
+  for (const TextCase& text : AllDocumentedTexts()) {
     documented.insert(text.id);
     documented.insert(text.id + RUSSIAN_OFFSET);
   }
