@@ -84,6 +84,9 @@ std::uint64_t SizeOf(int handle) {
 int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device) {
   // O_EXCL on a block device fails while it is mounted or held, so a file system in use is never written.
   int handle = ::open(path.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
+  // A write-protected card still lists and reads; its writes then fail with the write-protection
+  // message, as they would on a card opened for writing.
+  if (handle < 0 && errno == EROFS) handle = ::open(path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
   if (handle < 0) {
     int error = errno;
     if (error == EACCES || error == EPERM) return OPEN_ACCESS_DENIED;

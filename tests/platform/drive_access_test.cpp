@@ -2,6 +2,7 @@
 // lock; the device-change codes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -141,6 +142,31 @@ TEST_F(DriveAccessTest, RefusedOpenIsAccessDenied) {
   CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
   std::unique_ptr<IBlockDevice> device;
   EXPECT_EQ(drives.OpenDrive(3, device), OPEN_ACCESS_DENIED);
+}
+
+TEST_F(DriveAccessTest, WriteProtectedCardOpensForReadingAndRefusesWrites) {
+  // A read-only file system stands for the card's write-protection switch.
+  fs::path folder = m_Dir.Path() / "locked";
+  fs::create_directories(folder);
+  if (std::system(("mount -t tmpfs -o size=4m tmpfs '" + folder.string() + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no permission to mount a read-only file system here";
+  }
+  std::string image = (folder / "card.img").string();
+  bool made = CreateSparseImage(image, 2 * 1024 * 1024);
+  bool locked = std::system(("mount -o remount,ro '" + folder.string() + "'").c_str()) == 0;
+  std::unique_ptr<IBlockDevice> device;
+  int result = made && locked ? OpenCardDevice(image, true, device) : -1;
+  std::string bytes(512, 'x');
+  std::size_t moved = 0;
+  int error = 0;
+  bool wrote = device && device->Seek(0) && device->Write(bytes.data(), bytes.size(), moved, error) && moved == 512;
+  bool read = device && device->Seek(0) && device->Read(bytes.data(), bytes.size(), moved, error) && moved == 512;
+  device.reset();
+  std::system(("umount '" + folder.string() + "'").c_str());
+  ASSERT_TRUE(made && locked);
+  EXPECT_EQ(result, OPEN_OK);
+  EXPECT_FALSE(wrote);
+  EXPECT_TRUE(read);
 }
 
 TEST_F(DriveAccessTest, RootDiskIsFoundThroughItsPartition) {
