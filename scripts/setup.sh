@@ -8,7 +8,7 @@ PACKAGES=(
   # Qt's Russian texts for the buttons of the wizard, the message boxes and the file dialogs.
   qt6-translations-l10n
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libudev-dev zlib1g-dev
+  libudev-dev
   fonts-liberation2 fontconfig
   ffmpeg imagemagick
   clang libclang-rt-14-dev
