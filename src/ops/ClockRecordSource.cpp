@@ -6,22 +6,43 @@
 #include "codec/ClockRecord.h"
 
 namespace {
-// Halve's 2 x 2 averaging into a picture of half the size that the caller keeps, so the preview of
-// every eighth record allocates nothing.
-void HalveInto(const CPicture& source, CPicture& target) {
+// The 2 x 2 average of Halve, all four channels at once: two channels to a word leave each sum of four
+// (at most 1020) its own 16 bits, so dividing by 4 is a shift and a mask.
+inline std::uint32_t AverageOfFour(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+  constexpr std::uint32_t LANES = 0x00FF00FFu;
+  std::uint32_t even = (a & LANES) + (b & LANES) + (c & LANES) + (d & LANES);
+  std::uint32_t odd = ((a >> 8) & LANES) + ((b >> 8) & LANES) + ((c >> 8) & LANES) + ((d >> 8) & LANES);
+  return ((even >> 2) & LANES) | (((odd >> 2) & LANES) << 8);
+}
+
+// Halve's averaging into a picture of half the size that the caller keeps, so the preview of every
+// eighth record allocates nothing. With sourceSpans (per source row), the source is taken as clear
+// outside them, whose average is clear again; targetSpans then receives the target's.
+void HalveInto(const CPicture& source, CPicture& target, const std::vector<ClockSpan>* sourceSpans = nullptr,
+               std::vector<ClockSpan>* targetSpans = nullptr) {
   for (int y = 0; y < target.GetHeight(); ++y) {
     const std::uint32_t* upper = source.GetRow(2 * y);
     const std::uint32_t* lower = source.GetRow(2 * y + 1);
     std::uint32_t* out = target.GetRow(y);
-    for (int x = 0; x < target.GetWidth(); ++x) {
-      std::uint32_t pixel = 0;
-      for (int shift = 0; shift < 32; shift += 8) {
-        std::uint32_t sum = ((upper[2 * x] >> shift) & 0xFFu) + ((upper[2 * x + 1] >> shift) & 0xFFu) +
-                            ((lower[2 * x] >> shift) & 0xFFu) + ((lower[2 * x + 1] >> shift) & 0xFFu);
-        pixel |= (sum / 4) << shift;
+    int begin = 0;
+    int end = target.GetWidth();
+    if (sourceSpans != nullptr) {
+      // Target column x averages source columns 2 x and 2 x + 1.
+      int low = source.GetWidth(), high = 0;
+      for (int row : {2 * y, 2 * y + 1}) {
+        const ClockSpan& span = (*sourceSpans)[static_cast<std::size_t>(row)];
+        if (span.begin >= span.end) continue;
+        low = std::min(low, span.begin);
+        high = std::max(high, span.end);
       }
-      out[x] = pixel;
+      begin = std::max(low, 0) / 2;
+      end = std::min((high + 1) / 2, target.GetWidth());
+      if (begin >= end) begin = end = 0;
+      std::fill(out, out + begin, PIXEL_CLEAR);
+      std::fill(out + end, out + target.GetWidth(), PIXEL_CLEAR);
+      if (targetSpans != nullptr) (*targetSpans)[static_cast<std::size_t>(y)] = {begin, end};
     }
+    for (int x = begin; x < end; ++x) out[x] = AverageOfFour(upper[2 * x], upper[2 * x + 1], lower[2 * x], lower[2 * x + 1]);
   }
 }
 
@@ -40,22 +61,33 @@ int MinuteHandTimeOf(int record) { return record % 3600; }
 int SecondHandTimeOf(int record) { return record % 60; }
 }  // namespace
 
-CClockRecordMaker::CClockRecordMaker() { m_Half.Create(CLOCK_PICTURE_WIDTH / 2, CLOCK_PICTURE_HEIGHT / 2); }
+CClockRecordMaker::CClockRecordMaker() {
+  m_Half.Create(CLOCK_PICTURE_WIDTH / 2, CLOCK_PICTURE_HEIGHT / 2);
+  m_HalfSpans.resize(CLOCK_PICTURE_HEIGHT / 2);
+}
 
 void CClockRecordMaker::Make(const CPicture& composite, std::uint8_t* record, CPicture* preview) {
-  FinishRecord(composite, m_Encoder.Encode(composite, record, MAX_CHUNKS), record, preview);
+  FinishRecord(composite, m_Encoder.Encode(composite, record, MAX_CHUNKS), record, preview, nullptr);
 }
 
 void CClockRecordMaker::Make(const CPicture& composite, const std::vector<ClockSpan>& drawnRows, std::uint8_t* record,
                              CPicture* preview) {
-  FinishRecord(composite, m_Encoder.Encode(composite, drawnRows, record, MAX_CHUNKS), record, preview);
+  bool covers = drawnRows.size() >= static_cast<std::size_t>(composite.GetHeight());
+  FinishRecord(composite, m_Encoder.Encode(composite, drawnRows, record, MAX_CHUNKS), record, preview,
+               covers ? &drawnRows : nullptr);
 }
 
-void CClockRecordMaker::FinishRecord(const CPicture& composite, int chunks, std::uint8_t* record, CPicture* preview) {
+void CClockRecordMaker::FinishRecord(const CPicture& composite, int chunks, std::uint8_t* record, CPicture* preview,
+                                     const std::vector<ClockSpan>* drawnRows) {
   std::fill(record + static_cast<std::size_t>(CHUNK_SIZE) * chunks, record + CLOCK_RECORD_BYTES, 0xFF);
   if (preview == nullptr) return;
-  HalveInto(composite, m_Half);
-  HalveInto(m_Half, *preview);
+  if (drawnRows == nullptr) {
+    HalveInto(composite, m_Half);
+    HalveInto(m_Half, *preview);
+    return;
+  }
+  HalveInto(composite, m_Half, drawnRows, &m_HalfSpans);
+  HalveInto(m_Half, *preview, &m_HalfSpans);
 }
 
 CSerialClockSource::CSerialClockSource(const ClockRun& run, int count)

@@ -41,10 +41,12 @@ public:
             CPicture* preview);
 
 private:
-  void FinishRecord(const CPicture& composite, int chunks, std::uint8_t* record, CPicture* preview);
+  void FinishRecord(const CPicture& composite, int chunks, std::uint8_t* record, CPicture* preview,
+                    const std::vector<ClockSpan>* drawnRows);
 
   CClockEncoder m_Encoder;
   CPicture m_Half;  // 360 x 288
+  std::vector<ClockSpan> m_HalfSpans;  // per row of m_Half: outside, it is clear
 };
 
 class IClockRecordSource {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "card/CardLayout.h"
@@ -400,4 +401,38 @@ TEST_F(ClockTransferTest, AbortedReadToFileLeavesAShortFile) {
   EXPECT_EQ(m_Host.m_Messages, std::vector<int>{10038});
   EXPECT_EQ(std::filesystem::file_size(path), 10u * RECORD);
   EXPECT_EQ(m_Host.CountCalls("clock-preview"), 0);
+}
+
+// The preview's channel-parallel averaging must agree with Halve for every channel value (all-255
+// sums are the edge), and the span-limited halving with the whole one where the picture is clear
+// outside its spans.
+TEST(ClockRecordMakerTest, PreviewEqualsHalvingTwiceForAnyPixels) {
+  std::mt19937 random(7);
+  CPicture composite;
+  composite.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
+  composite.Fill(PIXEL_CLEAR, 0, 0, 0, 0);
+  std::vector<ClockSpan> spans(CLOCK_PICTURE_HEIGHT);
+  for (int y = 0; y < CLOCK_PICTURE_HEIGHT; ++y) {
+    // Odd edges, empty rows and rows reaching both sides.
+    int begin = static_cast<int>(random() % 400), end = begin + static_cast<int>(random() % 400);
+    if (y % 7 == 3) begin = end = 0;
+    if (y % 11 == 0) begin = 0, end = CLOCK_PICTURE_WIDTH;
+    spans[static_cast<std::size_t>(y)] = {begin, std::min(end, CLOCK_PICTURE_WIDTH)};
+    for (int x = begin; x < std::min(end, CLOCK_PICTURE_WIDTH); ++x) {
+      std::uint32_t value = static_cast<std::uint32_t>(random());
+      composite.SetPixel(x, y, x % 5 == 0 ? 0xFFFFFFFFu : x % 13 == 0 ? 0u : value);
+    }
+  }
+  CPicture expected(composite, 0, 0, CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
+  expected.Halve();
+  expected.Halve();
+  CClockRecordMaker maker;
+  std::vector<std::uint8_t> record(RECORD);
+  CPicture whole, limited;
+  whole.Create(CLOCK_PICTURE_WIDTH / 4, CLOCK_PICTURE_HEIGHT / 4);
+  limited.Create(CLOCK_PICTURE_WIDTH / 4, CLOCK_PICTURE_HEIGHT / 4);
+  maker.Make(composite, record.data(), &whole);
+  maker.Make(composite, spans, record.data(), &limited);
+  EXPECT_TRUE(SamePictures(whole, expected));
+  EXPECT_TRUE(SamePictures(limited, expected));
 }
