@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "clock/PixelBlend.h"
+
 CPicture::CPicture(const CPicture& source, int x, int y, int width, int height) {
   Create(width, height);
   for (int row = 0; row < height; ++row) {
@@ -26,21 +28,6 @@ void CPicture::Release() {
 namespace {
 constexpr std::uint32_t TransparencyOf(std::uint32_t pixel) { return pixel >> 24; }
 constexpr std::uint32_t ChannelOf(std::uint32_t pixel, int shift) { return (pixel >> shift) & 0xFFu; }
-
-// One destination pixel of a blend; the caller has already skipped see-through sources.
-inline std::uint32_t BlendPixel(std::uint32_t source, std::uint32_t destination) {
-  std::uint32_t sourceTransparency = TransparencyOf(source);
-  std::uint32_t destinationTransparency = TransparencyOf(destination);
-  std::uint32_t sourceWeight = 255 - sourceTransparency;
-  std::uint32_t destinationWeight = std::min(sourceTransparency, 255 - destinationTransparency);
-  std::uint32_t result = std::min(sourceTransparency, destinationTransparency) << 24;
-  for (int shift = 0; shift < 24; shift += 8) {
-    std::uint32_t value =
-        (ChannelOf(source, shift) * sourceWeight + ChannelOf(destination, shift) * destinationWeight) / 255;
-    result |= value << shift;
-  }
-  return result;
-}
 
 // Cuts a span [start, start + length) to [0, limit); a negative start moves the other side's start too.
 void ClipSpan(int& start, int& otherStart, int& length, int limit) {
@@ -84,8 +71,9 @@ void CPicture::Blit(const CPicture& source, int destinationX, int destinationY, 
       continue;
     }
     for (int column = 0; column < width; ++column) {
-      if (TransparencyOf(from[column]) >= static_cast<std::uint32_t>(SEE_THROUGH_TRANSPARENCY)) continue;
-      to[column] = BlendPixel(from[column], to[column]);
+      std::uint32_t pixel = from[column];
+      if (TransparencyOf(pixel) >= static_cast<std::uint32_t>(SEE_THROUGH_TRANSPARENCY)) continue;
+      to[column] = BlendPixel(pixel, to[column]);
     }
   }
 }

@@ -1,6 +1,9 @@
 #include "clock/CPicture.h"
+#include "clock/PixelBlend.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 constexpr std::uint32_t Pixel(std::uint32_t transparency, std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
@@ -89,6 +92,50 @@ TEST(PictureBlit, BlendCases) {
     CPicture target = Filled(1, 1, item.destination);
     target.Blit(source, 0, 0, 1, 1, 0, 0, BlitMode::BLEND);
     EXPECT_EQ(target.GetPixel(0, 0), item.expected) << item.why;
+  }
+}
+
+TEST(PictureBlit, LaneDivisionIsExactOverTheBlendsWholeRange) {
+  for (std::uint32_t x = 0; x <= 255 * 255; ++x) {
+    std::uint32_t other = 255 * 255 - x;
+    ASSERT_EQ(DivideLanesBy255(x | other << 16), x / 255 | (other / 255) << 16) << x;
+  }
+}
+
+namespace {
+// The blend as stated, one channel at a time.
+std::uint32_t BlendByFormula(std::uint32_t source, std::uint32_t destination) {
+  std::uint32_t ts = source >> 24, td = destination >> 24;
+  if (ts >= 240) return destination;
+  std::uint32_t k = std::min(ts, 255 - td);
+  std::uint32_t result = std::min(ts, td) << 24;
+  for (int shift = 0; shift < 24; shift += 8)
+    result |= (((source >> shift) & 0xFF) * (255 - ts) + ((destination >> shift) & 0xFF) * k) / 255 << shift;
+  return result;
+}
+}  // namespace
+
+// Every source transparency, destination transparency and source channel value (16 M pixels), with
+// destination channels varied alongside.
+TEST(PictureBlit, BlendMatchesTheFormulaForAllTransparenciesAndChannels) {
+  CPicture source, target;
+  source.Create(256, 256);
+  target.Create(256, 256);
+  for (std::uint32_t ts = 0; ts < 256; ++ts) {
+    for (std::uint32_t y = 0; y < 256; ++y) {
+      for (std::uint32_t x = 0; x < 256; ++x) {
+        source.SetPixel(x, y, Pixel(ts, x, 255 - x, (x * 7 + y) & 0xFF));
+        target.SetPixel(x, y, Pixel(y, (x + y + ts) & 0xFF, (x * y) & 0xFF, 255 - ((x + ts) & 0xFF)));
+      }
+    }
+    CPicture before(target, 0, 0, 256, 256);
+    target.Blit(source, 0, 0, 256, 256, 0, 0, BlitMode::BLEND);
+    for (int y = 0; y < 256; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        std::uint32_t expected = BlendByFormula(source.GetPixel(x, y), before.GetPixel(x, y));
+        ASSERT_EQ(target.GetPixel(x, y), expected) << "ts " << ts << " at " << x << ", " << y;
+      }
+    }
   }
 }
 
