@@ -77,6 +77,28 @@ void BM_RenderAndEncodeRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderAndEncodeRecord);
 
+// A fixed stretch of 600 records from 0:16:40 through the production maker, the same work every
+// iteration: steadier than the whole clock for comparing two builds on a busy machine.
+void BM_ClockStretch(benchmark::State& state) {
+  constexpr int FIRST = 1000;
+  constexpr int RECORDS = 600;
+  const Hands& hands = GetHands();
+  std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
+  CPicture preview;
+  preview.Create(CLOCK_PICTURE_WIDTH / 4, CLOCK_PICTURE_HEIGHT / 4);
+  for (auto _ : state) {
+    CClockRenderer renderer;
+    renderer.Prepare(hands.hour, hands.minute, hands.second, 360, 288, ClockOptions{});
+    CClockRecordMaker maker;
+    for (int k = FIRST; k < FIRST + RECORDS; ++k) {
+      const CPicture& composite = renderer.RenderSecond(k, k % 3600, k % 60);
+      maker.Make(composite, renderer.GetDrawnSpans(), record.data(), HasClockPreview(k) ? &preview : nullptr);
+      benchmark::DoNotOptimize(record.data());
+    }
+  }
+}
+BENCHMARK(BM_ClockStretch)->Unit(benchmark::kMillisecond);
+
 void ReportRate(benchmark::State& state, int records) {
   double total = static_cast<double>(records) * static_cast<double>(state.iterations());
   state.counters["records_per_second"] = benchmark::Counter(total, benchmark::Counter::kIsRate);
