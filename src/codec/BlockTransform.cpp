@@ -1,7 +1,9 @@
 #include "codec/BlockTransform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "codec/Tables.h"
 
@@ -53,4 +55,22 @@ void InverseTransformBlock(const std::int16_t* scanCoefficients, int low, int hi
       samples[8 * y + x] = std::clamp(whole + 128, low, high);
     }
   }
+}
+
+std::uint64_t NonZeroCoefficients(const std::int16_t* coefficients) {
+  // One flag byte per coefficient (a loop the compiler widens), then each eight flags gathered into
+  // a byte by one multiplication: flag k lands on bit 56 + k, every other product bit elsewhere.
+  std::uint8_t flags[BLOCK_SAMPLES];
+  for (int i = 0; i < BLOCK_SAMPLES; ++i) flags[i] = coefficients[i] != 0 ? 1 : 0;
+  std::uint64_t mask = 0;
+  for (int group = 0; group < BLOCK_SAMPLES / 8; ++group) {
+    std::uint64_t bytes = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&bytes, flags + 8 * group, sizeof bytes);
+    } else {
+      for (int k = 0; k < 8; ++k) bytes |= static_cast<std::uint64_t>(flags[8 * group + k]) << (8 * k);
+    }
+    mask |= ((bytes * 0x0102040810204080ull) >> 56) << (8 * group);
+  }
+  return mask;
 }

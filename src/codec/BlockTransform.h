@@ -17,3 +17,6 @@ int QuantiseCoefficient(double coefficient, int position);
 // Dequantises 64 coefficients given in scan order and applies the inverse DCT; writes
 // floor(f + 0.5) + 128 clamped to low..high, row-major.
 void InverseTransformBlock(const std::int16_t* scanCoefficients, int low, int high, int* samples);
+
+// Bit i set when coefficient i of the 64 is not zero.
+std::uint64_t NonZeroCoefficients(const std::int16_t* coefficients);

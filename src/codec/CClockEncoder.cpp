@@ -91,8 +91,7 @@ void CodeBlock(CBitWriter& writer, const std::int16_t* coefficients, const CFast
   int dc = coefficients[0];
   writer.Put((static_cast<std::uint32_t>(std::abs(dc)) << 1) | (dc < 0 ? 1u : 0u), 9);
   // Bit i set when AC coefficient i is not zero: runs of zeros become bit scans.
-  std::uint64_t nonZero = 0;
-  for (int i = 1; i < BLOCK_SAMPLES; ++i) nonZero |= static_cast<std::uint64_t>(coefficients[i] != 0) << i;
+  std::uint64_t nonZero = NonZeroCoefficients(coefficients) & ~std::uint64_t{1};
   int p = 1;
   while (true) {
     std::uint64_t ahead = p < BLOCK_SAMPLES ? nonZero >> p : 0;
