@@ -214,19 +214,21 @@ void CClockEncoder::AnalyseMacroblock(const CPicture& picture, CMacroblockRecord
   int y0 = MACROBLOCK_SIZE * record.row;
   std::uint32_t lastColour = 0;
   int lastLuma = LumaFromRgb(0, 0, 0);
-  for (int y = 0; y < MACROBLOCK_SIZE; ++y) {
-    const std::uint32_t* line = picture.GetRow(y0 + y) + x0;
-    for (int x = 0; x < MACROBLOCK_SIZE; ++x) {
-      std::uint32_t pixel = line[x];
-      std::uint32_t colour = pixel & 0xFFFFFFu;
-      if (colour != lastColour) {
-        lastColour = colour;
-        lastLuma = LumaFromRgb(Red(pixel), Green(pixel), Blue(pixel));
+  // A quadrant with a donor takes both its blocks from it: its pixels need no conversion.
+  for (int quadrant = 0; quadrant < 4; ++quadrant) {
+    if (quadrantDonors[quadrant] != nullptr) continue;
+    for (int y = 0; y < 8; ++y) {
+      const std::uint32_t* line = picture.GetRow(y0 + 8 * (quadrant / 2) + y) + x0 + 8 * (quadrant % 2);
+      for (int x = 0; x < 8; ++x) {
+        std::uint32_t pixel = line[x];
+        std::uint32_t colour = pixel & 0xFFFFFFu;
+        if (colour != lastColour) {
+          lastColour = colour;
+          lastLuma = LumaFromRgb(Red(pixel), Green(pixel), Blue(pixel));
+        }
+        samples[quadrant][8 * y + x] = lastLuma - 128;
+        samples[6 + quadrant][8 * y + x] = static_cast<int>(pixel >> 24) - 128;
       }
-      int quadrant = 2 * (y / 8) + x / 8;
-      int at = 8 * (y % 8) + x % 8;
-      samples[quadrant][at] = lastLuma - 128;
-      samples[6 + quadrant][at] = static_cast<int>(pixel >> 24) - 128;
     }
   }
   for (int y = 0; y < MACROBLOCK_SIZE; y += 2) {
