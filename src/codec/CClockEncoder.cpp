@@ -68,13 +68,20 @@ public:
     m_Accumulator = (m_Accumulator << length) | bits;
     m_Pending += length;
     m_Length += length;
-    while (m_Pending >= 8) {
-      m_Pending -= 8;
-      *m_Out++ = static_cast<std::uint8_t>(m_Accumulator >> m_Pending);
+    // Four bytes at a time: a put adds 17 bits at most, so no more than 48 wait in the accumulator.
+    if (m_Pending >= 32) {
+      m_Pending -= 32;
+      std::uint32_t word = static_cast<std::uint32_t>(m_Accumulator >> m_Pending);
+      for (int i = 0; i < 4; ++i) m_Out[i] = static_cast<std::uint8_t>(word >> (24 - 8 * i));
+      m_Out += 4;
     }
   }
   // Pads the last byte with 0 bits.
   void Finish() {
+    while (m_Pending >= 8) {
+      m_Pending -= 8;
+      *m_Out++ = static_cast<std::uint8_t>(m_Accumulator >> m_Pending);
+    }
     if (m_Pending > 0) *m_Out++ = static_cast<std::uint8_t>(m_Accumulator << (8 - m_Pending));
     m_Pending = 0;
   }
