@@ -19,14 +19,6 @@ namespace {
 constexpr int READ_ERROR = 10015;
 constexpr int WRITE_ERROR = 10016;
 
-std::string ReadBytes(const std::string& path, std::uint64_t offset, std::size_t size) {
-  std::ifstream in(path, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(offset));
-  std::string bytes(size, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  return bytes;
-}
-
 // Moves only half of every write, as a device that gives up part way does.
 class CShortWriteDevice : public IBlockDevice {
 public:
@@ -115,7 +107,7 @@ TEST_F(DiskTest, FormattedCardReadsBackAsNineEmptySlots) {
   m_Disk.Format();
   EXPECT_EQ(m_Disk.m_FreeClusters, 1308);
   ASSERT_TRUE(m_Disk.WriteFAT());
-  std::string sector = ReadBytes(path, 0, 16);
+  std::string sector = ReadFileRange(path, 0, 16);
   EXPECT_EQ(sector, std::string("\x00\x00\x00\x00\x00\x1A\x5E\x01\x01\x00\x00\x00\x00\x1A\x5E\x01", 16));
   m_Disk.m_Slots[2].length = 5;  // dropped by the reread
   ASSERT_TRUE(m_Disk.ReadFAT());
@@ -146,10 +138,10 @@ TEST_F(DiskTest, UnitsLandAtTheirByteOffsets) {
   cluster.assign(CLUSTER_SIZE, 0xC2);
   ASSERT_TRUE(m_Disk.WriteCluster(0, cluster.data()));
   // Each unit begins exactly where the one before it ends.
-  EXPECT_EQ(ReadBytes(path, 884736511, 2), std::string("\xA5\xC1"));  // clock area end, cluster -1 start
-  EXPECT_EQ(ReadBytes(path, 884716031, 2), std::string("\x00\xA5", 2));  // record 11:59:59 at 884716032
-  EXPECT_EQ(ReadBytes(path, 511, 2), std::string("\x00\xA5", 2));        // record 0:00:00 at 512
-  EXPECT_EQ(ReadBytes(path, 884880895, 2), std::string("\xC1\xC2"));     // cluster 0 at 884880896
+  EXPECT_EQ(ReadFileRange(path, 884736511, 2), std::string("\xA5\xC1"));  // clock area end, cluster -1 start
+  EXPECT_EQ(ReadFileRange(path, 884716031, 2), std::string("\x00\xA5", 2));  // record 11:59:59 at 884716032
+  EXPECT_EQ(ReadFileRange(path, 511, 2), std::string("\x00\xA5", 2));        // record 0:00:00 at 512
+  EXPECT_EQ(ReadFileRange(path, 884880895, 2), std::string("\xC1\xC2"));     // cluster 0 at 884880896
 }
 
 TEST_F(DiskTest, ShortWriteFailsWithTheWriteMessageOnce) {

@@ -16,6 +16,7 @@
 #include "ops/ClockTransfer.h"
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
+#include "support/HandPictures.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -26,15 +27,6 @@ constexpr int RECORDS_PER_TRANSFER = 1000;  // 20 MB of the image per read or wr
 void FillOldRecord(int k, std::uint8_t* record) {
   std::memset(record, 0xA5 ^ (k & 0x7F), CLOCK_RECORD_SIZE);
   WriteLittle32(record, static_cast<std::uint32_t>(k));
-}
-
-CPicture MakeBar(int length, int halfThickness, std::uint32_t colour) {
-  CPicture hand;
-  hand.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
-  hand.Fill(PIXEL_CLEAR, 0, 0, 0, 0);
-  for (int x = 356; x < 360 + length; ++x)
-    for (int y = 288 - halfThickness; y <= 288 + halfThickness; ++y) hand.SetPixel(x, y, colour);
-  return hand;
 }
 
 // Keeps the last clock preview shown, to tell the run's own previews from the card's.
@@ -64,9 +56,9 @@ protected:
     m_File = ::open(m_Image.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(m_File, 0);
     FillOldRecords(CLOCK_RECORD_COUNT);
-    m_Inputs.pictures[HOUR_PICTURE] = MakeBar(60, 3, 0x000000C0u);
-    m_Inputs.pictures[MINUTE_PICTURE] = MakeBar(90, 2, 0x0000C000u);
-    m_Inputs.pictures[SECOND_PICTURE] = MakeBar(110, 1, 0x00C00000u);
+    m_Inputs.pictures[HOUR_PICTURE] = MakeHand(60, 3, 0x000000C0u);
+    m_Inputs.pictures[MINUTE_PICTURE] = MakeHand(90, 2, 0x0000C000u);
+    m_Inputs.pictures[SECOND_PICTURE] = MakeHand(110, 1, 0x00C00000u);
     m_Inputs.centreX = 360;
     m_Inputs.centreY = 288;
   }

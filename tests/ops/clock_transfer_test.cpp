@@ -17,20 +17,11 @@
 #include "ops/ClockRecordSource.h"
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
+#include "support/HandPictures.h"
 #include "support/TempDir.h"
 
 namespace {
 constexpr int RECORD = CLOCK_RECORD_SIZE;
-
-// A bar pointing right from the centre (the hands' zero position).
-CPicture MakeHand(int length, int halfThickness, std::uint32_t colour) {
-  CPicture hand;
-  hand.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
-  hand.Fill(PIXEL_CLEAR, 0, 0, 0, 0);
-  for (int x = 356; x < 360 + length; ++x)
-    for (int y = 288 - halfThickness; y <= 288 + halfThickness; ++y) hand.SetPixel(x, y, colour);
-  return hand;
-}
 
 // Keeps a copy of every clock preview shown.
 class CPreviewHost : public CScriptedHost {

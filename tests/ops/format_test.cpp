@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "ops/CardDiscovery.h"
+#include "support/TempDir.h"
 #include "video/DvFrame.h"
 #include "video/StoredResources.h"
 
@@ -13,14 +13,6 @@ namespace {
 constexpr int FORMAT_QUESTION = 10031;
 constexpr int FORMAT_DONE = 10030;
 constexpr int WRITE_ERROR = 10016;
-
-std::string ReadBytes(const std::string& path, std::uint64_t offset, std::size_t size) {
-  std::ifstream in(path, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(offset));
-  std::string bytes(size, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  return bytes;
-}
 
 class FormatTest : public DiscoveryTest {
 protected:
@@ -46,7 +38,7 @@ protected:
 
 TEST_F(FormatTest, YesWritesTheEmptyDirectoryAndTheBlankFrameOnly) {
   SetUpCardWithClip();
-  std::string clockBefore = ReadBytes(m_Path, ClockRecordOffset(0, 15, 37), CLOCK_RECORD_SIZE);
+  std::string clockBefore = ReadFileRange(m_Path, ClockRecordOffset(0, 15, 37), CLOCK_RECORD_SIZE);
   m_Host.m_Answers.push_back(ID_YES);
   OnFormat(m_Session);
   EXPECT_EQ(m_Host.m_Messages, (std::vector<int>{FORMAT_QUESTION, FORMAT_DONE}));
@@ -57,10 +49,10 @@ TEST_F(FormatTest, YesWritesTheEmptyDirectoryAndTheBlankFrameOnly) {
 
   std::span<const std::uint8_t> blank = LoadBinaryResource(RESOURCE_BLANK_FRAME);
   ASSERT_EQ(blank.size(), FRAME_SIZE);
-  EXPECT_EQ(ReadBytes(m_Path, ClusterOffset(-1), FRAME_SIZE),
+  EXPECT_EQ(ReadFileRange(m_Path, ClusterOffset(-1), FRAME_SIZE),
             std::string(reinterpret_cast<const char*>(blank.data()), blank.size()));
-  EXPECT_EQ(ReadBytes(m_Path, ClusterOffset(3), CLUSTER_SIZE * 5), std::string(CLUSTER_SIZE * 5, '\x5C'));
-  EXPECT_EQ(ReadBytes(m_Path, ClockRecordOffset(0, 15, 37), CLOCK_RECORD_SIZE), clockBefore);
+  EXPECT_EQ(ReadFileRange(m_Path, ClusterOffset(3), CLUSTER_SIZE * 5), std::string(CLUSTER_SIZE * 5, '\x5C'));
+  EXPECT_EQ(ReadFileRange(m_Path, ClockRecordOffset(0, 15, 37), CLOCK_RECORD_SIZE), clockBefore);
 
   CDisk& disk = m_Session.m_Disk;
   ASSERT_TRUE(disk.ReadFAT());
@@ -70,14 +62,14 @@ TEST_F(FormatTest, YesWritesTheEmptyDirectoryAndTheBlankFrameOnly) {
 
 TEST_F(FormatTest, AnyAnswerButYesChangesNothing) {
   SetUpCardWithClip();
-  std::string before = ReadBytes(m_Path, 0, SECTOR_SIZE);
+  std::string before = ReadFileRange(m_Path, 0, SECTOR_SIZE);
   for (int answer : {ID_NO, ID_CANCEL}) {
     m_Host.m_Answers.push_back(answer);
     OnFormat(m_Session);
   }
   OnFormat(m_Session);  // no answer queued: the default, No
   EXPECT_EQ(m_Host.m_Messages, (std::vector<int>{FORMAT_QUESTION, FORMAT_QUESTION, FORMAT_QUESTION}));
-  EXPECT_EQ(ReadBytes(m_Path, 0, SECTOR_SIZE), before);
+  EXPECT_EQ(ReadFileRange(m_Path, 0, SECTOR_SIZE), before);
   EXPECT_EQ(m_Session.m_Disk.m_Slots[2].length, 5);
 }
 

@@ -1,5 +1,6 @@
 // A fresh temporary folder per test, removed with everything in it at the end.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -19,5 +20,7 @@ private:
 // Writes bytes to path (creating or replacing it).
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 std::string ReadWholeFile(const std::string& path);
+// size bytes of path from offset (zeros past the end).
+std::string ReadFileRange(const std::string& path, std::uint64_t offset, std::size_t size);
 // Runs a shell command; returns its exit status. Used to make fixtures with ffmpeg or convert.
 int RunCommand(const std::string& command);
