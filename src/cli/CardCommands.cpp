@@ -20,6 +20,7 @@
 #include "cli/PngFile.h"
 #include "ops/CardDiscovery.h"
 #include "ops/SlotViews.h"
+#include "video/CDataFile.h"
 #include "video/IFrameCodec.h"
 
 namespace {
@@ -59,15 +60,8 @@ int MakeImage(CliContext& context, const std::vector<std::string>& given) {
       return 1;
     }
   }
-  int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool made = file >= 0 && ::ftruncate(file, static_cast<off_t>(bytes)) == 0;
-  int error = errno;
-  if (file >= 0 && ::close(file) != 0 && made) {
-    made = false;
-    error = errno;
-  }
-  if (!made) {
-    std::fprintf(stderr, "vintrel-cli: cannot make '%s': %s\n", path.c_str(), std::strerror(error));
+  if (!WriteEmptyFile(path, bytes)) {
+    std::fprintf(stderr, "vintrel-cli: cannot make '%s': %s\n", path.c_str(), std::strerror(errno));
     return 1;
   }
   std::printf("sectors %llu\n", static_cast<unsigned long long>(bytes / SECTOR_BYTES));
@@ -158,8 +152,7 @@ bool SlotPictureArguments(const std::vector<std::string>& arguments, const char*
 
 int SavePicture(const CPicture& picture, const std::string& path) {
   if (WritePicturePng(picture, path)) return 0;
-  std::fprintf(stderr, "vintrel-cli: cannot write '%s'\n", path.c_str());
-  return 1;
+  return ReportCannotWrite(path);
 }
 
 int WriteThumbnail(CliContext& context, const std::vector<std::string>& arguments) {

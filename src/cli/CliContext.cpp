@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "app/Log.h"
+#include "app/Messages.h"
 #include "app/Profile.h"
 #include "app/Texts.h"
 #include "media/MediaLayer.h"
@@ -42,6 +45,16 @@ bool AskTerminal() {
   return line == "y" || line == "Y" || line == "yes";
 }
 }  // namespace
+
+int ReportCannotWrite(const std::string& path) {
+  int error = errno;
+  if (error == EINVAL) {
+    std::fprintf(stderr, "vintrel-cli: %s\n", ReplacePercentOne(LoadText(10079), path).c_str());
+  } else {
+    std::fprintf(stderr, "vintrel-cli: cannot write '%s': %s\n", path.c_str(), std::strerror(error));
+  }
+  return 1;
+}
 
 bool ParseCliOptions(const std::vector<std::string>& arguments, std::size_t& index, CliOptions& options) {
   for (index = 0; index < arguments.size(); ++index) {

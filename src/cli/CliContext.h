@@ -18,6 +18,9 @@ struct CliOptions {
   std::string image;          // an image file standing for card drive 1 (no real drive is probed then)
 };
 
+// Tells on stderr that path could not be written, and why. Returns 1, the failed command's status.
+int ReportCannotWrite(const std::string& path);
+
 // Reads leading options; index ends at the command name. False on a malformed option (told on stderr).
 bool ParseCliOptions(const std::vector<std::string>& arguments, std::size_t& index, CliOptions& options);
 

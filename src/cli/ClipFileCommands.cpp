@@ -76,8 +76,7 @@ int OpenClip(CliContext& context, const std::vector<std::string>& given) {
   if (!session.m_Clip.IsOpen()) return 1;  // told by the messages
   PrintClip(session.m_Clip);
   if (!arguments.preview.empty() && !WritePicturePng(card.m_Host.m_ClipPreview, arguments.preview)) {
-    std::fprintf(stderr, "vintrel-cli: cannot write '%s'\n", arguments.preview.c_str());
-    return 1;
+    return ReportCannotWrite(arguments.preview);
   }
   return 0;
 }
@@ -120,8 +119,7 @@ int DecodeFrame(CliContext&, const std::vector<std::string>& arguments) {
     return 1;
   }
   if (!WritePicturePng(picture, arguments[2])) {
-    std::fprintf(stderr, "vintrel-cli: cannot write '%s'\n", arguments[2].c_str());
-    return 1;
+    return ReportCannotWrite(arguments[2]);
   }
   return 0;
 }

@@ -144,8 +144,7 @@ int ClockPreviewCommand(CliContext& context, const std::vector<std::string>& arg
   picture.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
   DecodeClockPicture(picture, record.data(), MAX_CHUNKS);
   if (!WritePictureAlphaPng(picture, arguments[0])) {
-    std::fprintf(stderr, "vintrel-cli: cannot write '%s'\n", arguments[0].c_str());
-    return 1;
+    return ReportCannotWrite(arguments[0]);
   }
   return 0;
 }

@@ -12,12 +12,11 @@
 #include "clock/CPicture.h"
 #include "codec/CClockEncoder.h"
 #include "codec/ClockDecoder.h"
+#include "video/CDataFile.h"
 
 namespace {
 bool WriteRecordFile(const std::string& path, const std::vector<std::uint8_t>& record) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
-  return static_cast<bool>(file.flush());
+  return WriteWholeFile(path, record.data(), record.size());
 }
 
 int EncodePicture(CliContext&, const std::vector<std::string>& arguments) {
@@ -32,8 +31,7 @@ int EncodePicture(CliContext&, const std::vector<std::string>& arguments) {
   // The encoder leaves the rest of the record to its caller, as the clock transfer does.
   std::fill(record.begin() + CHUNK_SIZE * chunks, record.end(), 0xFF);
   if (!WriteRecordFile(arguments[1], record)) {
-    std::fprintf(stderr, "vintrel-cli: cannot write '%s'\n", arguments[1].c_str());
-    return 1;
+    return ReportCannotWrite(arguments[1]);
   }
   std::printf("%d chunks\n", chunks);
   return 0;
@@ -62,8 +60,7 @@ int DecodeRecord(CliContext&, const std::vector<std::string>& arguments) {
   picture.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
   DecodeClockPicture(picture, record.data());
   if (!WritePictureAlphaPng(picture, arguments[1])) {
-    std::fprintf(stderr, "vintrel-cli: cannot write '%s'\n", arguments[1].c_str());
-    return 1;
+    return ReportCannotWrite(arguments[1]);
   }
   return 0;
 }

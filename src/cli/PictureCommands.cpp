@@ -19,8 +19,7 @@ int LoadPicture(CliContext&, const std::vector<std::string>& arguments) {
   CPicture picture;
   if (!LoadClockPicture(arguments[0], picture)) return 1;
   if (!WritePictureAlphaPng(picture, arguments[1])) {
-    std::fprintf(stderr, "vintrel-cli: cannot write '%s'\n", arguments[1].c_str());
-    return 1;
+    return ReportCannotWrite(arguments[1]);
   }
   return 0;
 }

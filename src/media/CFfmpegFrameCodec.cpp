@@ -183,6 +183,7 @@ int CFfmpegFrameCodec::ConvertAviToDv(const std::string& source, const std::stri
   if (std::filesystem::equivalent(source, destination, error)) return MEDIA_FILE_FAILED;
   if (!m_FrameSink.OpenDestination(destination)) return MEDIA_FILE_FAILED;
   int result = RunDvConversion(source, m_FrameSink);
-  m_FrameSink.CloseDestination();
+  // An aborted or failed conversion leaves the destination as it was.
+  if (!m_FrameSink.CloseDestination(result == MEDIA_DONE) && result == MEDIA_DONE) result = MEDIA_FILE_FAILED;
   return result;
 }

@@ -15,7 +15,9 @@ bool CFrameSinkCallback::BufferCB(const std::uint8_t* buffer, std::size_t length
   return true;
 }
 
-void CFrameSinkCallback::CloseDestination() {
-  if (m_FileOpen) m_Destination.Close();
+bool CFrameSinkCallback::CloseDestination(bool keep) {
+  bool kept = m_FileOpen && keep && m_Destination.Commit();
+  m_Destination.Close();
   m_FileOpen = false;
+  return kept;
 }

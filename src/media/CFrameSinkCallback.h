@@ -9,12 +9,13 @@
 
 class CFrameSinkCallback {
 public:
-  // Creates or empties the destination; false when it cannot be opened.
+  // Starts the destination file, which replaces path only when kept; false when it cannot be opened.
   bool OpenDestination(const std::string& path);
   // Appends length bytes while the destination is open. False only when the append failed (a full
   // disk): the failure is reported here and never thrown into the muxer.
   bool BufferCB(const std::uint8_t* buffer, std::size_t length);
-  void CloseDestination();
+  // keep: the destination takes its name (false when that fails); otherwise it is thrown away.
+  bool CloseDestination(bool keep);
   bool IsFileOpen() const { return m_FileOpen; }
 
 private:

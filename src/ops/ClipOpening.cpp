@@ -1,6 +1,7 @@
 #include "ops/ClipOpening.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <filesystem>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "app/Texts.h"
 #include "clock/CPicture.h"
 #include "ops/CCardSession.h"
+#include "ops/OutputFiles.h"
 #include "ops/SlotViews.h"
+#include "video/CDataFile.h"
 #include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
 
@@ -44,7 +47,9 @@ bool OfferConversion(CCardSession& session) {
     // The converted file is opened by the next "Open clip", whose dialog proposes it.
     session.m_ClipPath = destination;
   } else if (result == MEDIA_FILE_FAILED) {
-    ShowPathMessage(CANT_OPEN_FILE_TEXT, destination);
+    if (!ShowRefusedOutput(destination, IsRefusedOutput(destination) ? EINVAL : 0)) {
+      ShowPathMessage(CANT_OPEN_FILE_TEXT, destination);
+    }
   } else if (result == MEDIA_GRAPH_FAILED) {
     ShowMessage(CONVERSION_FAILED_TEXT, MsgKind::ERROR);
   } else {

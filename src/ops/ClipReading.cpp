@@ -1,11 +1,13 @@
 #include "ops/ClipReading.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "app/Messages.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
 #include "ops/ClipOpening.h"
+#include "ops/OutputFiles.h"
 #include "ops/TitleFrame.h"
 #include "video/CDataFile.h"
 #include "video/DvFrame.h"
@@ -39,7 +41,7 @@ CopyOutcome CopyClipToFile(CCardSession& session, const SlotInfo& info, CDataFil
     return CopyOutcome::FILE_FAILED;
   }
   // Data the file system only reports at its flush (a full disk) counts as a failed write too.
-  return file.Flush() ? CopyOutcome::DONE : CopyOutcome::FILE_FAILED;
+  return file.Commit() ? CopyOutcome::DONE : CopyOutcome::FILE_FAILED;
 }
 }  // namespace
 
@@ -52,7 +54,7 @@ void OnReadClip(CCardSession& session) {
 
   CDataFile file;
   if (!file.OpenFile(path, true)) {
-    ShowCantOpen(path);
+    if (!ShowRefusedOutput(path, errno)) ShowCantOpen(path);
     return;
   }
   session.BeginProgress(static_cast<std::uint32_t>(info.length + 1));

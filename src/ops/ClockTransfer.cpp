@@ -11,6 +11,7 @@
 #include "card/CardLayout.h"
 #include "codec/ClockDecoder.h"
 #include "ops/ClockRecordSource.h"
+#include "ops/OutputFiles.h"
 #include "video/CDataFile.h"
 
 namespace {
@@ -186,7 +187,7 @@ void OnReadClockToFile(CCardSession& session) {
   if (!session.Host().PickFile(FileDialog::READ_CLOCK, path)) return;
   CDataFile file;
   if (!file.OpenFile(path, true)) {
-    ShowFileMessage(ERROR_OPENING_FILE_TEXT, path);
+    if (!ShowRefusedOutput(path, errno)) ShowFileMessage(ERROR_OPENING_FILE_TEXT, path);
     return;
   }
   session.BeginProgress(CLOCK_RECORD_COUNT + 1);
@@ -206,7 +207,7 @@ void OnReadClockToFile(CCardSession& session) {
       session.SetProgress(static_cast<std::uint32_t>(k + 1));
     }
     // A full disk may only show at the flush; that is a failed write too.
-    if (!session.m_Abort && !file.Flush()) throw CFileException(ENOSPC, "flush failed: " + path);
+    if (!session.m_Abort && !file.Commit()) throw CFileException(errno, "write failed: " + path);
   } catch (const CFileException& error) {
     file.Close();
     session.EndProgress();

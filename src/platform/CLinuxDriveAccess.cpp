@@ -14,6 +14,7 @@
 
 #include "app/Log.h"
 #include "app/Profile.h"
+#include "video/CDataFile.h"
 
 namespace fs = std::filesystem;
 
@@ -39,8 +40,19 @@ std::string ReadFirstLine(const fs::path& path) {
 class CLinuxBlockDevice : public IBlockDevice {
 public:
   CLinuxBlockDevice(int handle, bool removable, std::uint64_t sectors)
-      : m_Handle(handle), m_Removable(removable), m_Sectors(sectors) {}
-  ~CLinuxBlockDevice() override { ::close(m_Handle); }
+      : m_Handle(handle), m_Removable(removable), m_Sectors(sectors) {
+    // An image file that is open as a card must never be replaced by a file the program writes.
+    struct stat status {};
+    if (::fstat(m_Handle, &status) == 0 && S_ISREG(status.st_mode)) {
+      m_Device = status.st_dev;
+      m_Inode = status.st_ino;
+      RegisterCardFile(m_Device, m_Inode);
+    }
+  }
+  ~CLinuxBlockDevice() override {
+    if (m_Inode != 0) UnregisterCardFile(m_Device, m_Inode);
+    ::close(m_Handle);
+  }
   bool IsRemovable() const override { return m_Removable; }
   std::uint64_t GetSectorCount() const override { return m_Sectors; }
   bool Seek(std::uint64_t offset) override {
@@ -68,6 +80,8 @@ private:
   bool m_Removable;
   std::uint64_t m_Sectors;
   std::uint64_t m_Position = 0;
+  std::uint64_t m_Device = 0;
+  std::uint64_t m_Inode = 0;
 };
 
 // Size in bytes of an open block device or regular file; 0 when unknown.

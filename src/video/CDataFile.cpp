@@ -1,18 +1,174 @@
 #include "video/CDataFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+std::mutex g_CardFilesLock;
+std::vector<std::pair<std::uint64_t, std::uint64_t>> g_CardFiles;
+
+bool IsCardIdentity(const struct stat& status) {
+  std::lock_guard<std::mutex> guard(g_CardFilesLock);
+  auto identity = std::make_pair(static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino));
+  return std::find(g_CardFiles.begin(), g_CardFiles.end(), identity) != g_CardFiles.end();
+}
+
+// The process's file creation mask, read without changing it (umask() would, for every thread).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  }
+  return 022;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A hidden name beside the target that no file has yet: ".NAME.XXXXXX".
+std::string TemporaryNameFor(const std::string& target) {
+  static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::mt19937 generator{std::random_device{}()};
+  static std::mutex generatorLock;
+  std::lock_guard<std::mutex> guard(generatorLock);
+  std::string name = FolderOf(target) + "/." + NameOf(target) + ".";
+  for (int i = 0; i < 6; ++i) name += LETTERS[generator() % (sizeof(LETTERS) - 1)];
+  return name;
+}
+
+// The name a written file replaces: a symbolic link keeps pointing where it did.
+bool ResolveTarget(const std::string& path, std::string& target, struct stat& status, bool& exists) {
+  target = path;
+  exists = ::stat(path.c_str(), &status) == 0;
+  if (!exists) return errno == ENOENT;
+  if (!S_ISREG(status.st_mode) || IsCardIdentity(status)) {
+    errno = EINVAL;
+    return false;
+  }
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) return false;
+    target = resolved;
+  }
+  return true;
+}
+
+void SyncFolder(const std::string& path) {
+  int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  ::fsync(folder);
+  ::close(folder);
+}
+}  // namespace
+
+void RegisterCardFile(std::uint64_t device, std::uint64_t inode) {
+  std::lock_guard<std::mutex> guard(g_CardFilesLock);
+  g_CardFiles.emplace_back(device, inode);
+}
+
+void UnregisterCardFile(std::uint64_t device, std::uint64_t inode) {
+  std::lock_guard<std::mutex> guard(g_CardFilesLock);
+  auto found = std::find(g_CardFiles.begin(), g_CardFiles.end(), std::make_pair(device, inode));
+  if (found != g_CardFiles.end()) g_CardFiles.erase(found);
+}
+
+bool IsOpenCardFile(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && IsCardIdentity(status);
+}
+
+bool IsRefusedOutput(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && (!S_ISREG(status.st_mode) || IsCardIdentity(status));
+}
 
 CDataFile::~CDataFile() { Close(); }
 
 bool CDataFile::OpenFile(const std::string& path, bool forWrite) {
   Close();
-  int flags = forWrite ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
-  m_Handle = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (forWrite) return OpenForWriting(path);
+  m_Handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (m_Handle < 0) return false;
   m_Path = path;
+  return true;
+}
+
+bool CDataFile::OpenForWriting(const std::string& path) {
+  std::string target;
+  struct stat status {};
+  bool exists = false;
+  if (!ResolveTarget(path, target, status, exists)) return false;
+  mode_t mode = exists ? (status.st_mode & 07777) : (0666 & ~CurrentUmask());
+  // An unnamed file vanishes by itself if the program is killed; file systems without it get a
+  // hidden temporary name that Close() removes.
+  m_Handle = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (m_Handle < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    for (int attempt = 0; attempt < 100 && m_Handle < 0; ++attempt) {
+      std::string name = TemporaryNameFor(target);
+      m_Handle = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (m_Handle >= 0) m_Temporary = name;
+      else if (errno != EEXIST) break;
+    }
+  }
+  if (m_Handle < 0) return false;
+  ::fchmod(m_Handle, mode);
+  m_Path = path;
+  m_Target = target;
+  m_Writing = true;
+  return true;
+}
+
+bool CDataFile::LinkTemporary() {
+  std::string descriptor = "/proc/self/fd/" + std::to_string(m_Handle);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TemporaryNameFor(m_Target);
+    if (::linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      m_Temporary = name;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool CDataFile::Commit() {
+  if (!m_Writing) {
+    Close();
+    return true;
+  }
+  if (::fsync(m_Handle) != 0) return false;
+  if (m_Temporary.empty() && !LinkTemporary()) return false;
+  // The target may have changed since the open: it still must be a regular file and not a card.
+  struct stat status {};
+  if (::stat(m_Target.c_str(), &status) == 0 && (!S_ISREG(status.st_mode) || IsCardIdentity(status))) {
+    errno = EINVAL;
+    return false;
+  }
+  if (::rename(m_Temporary.c_str(), m_Target.c_str()) != 0) return false;
+  m_Temporary.clear();
+  SyncFolder(m_Target);
+  Close();
   return true;
 }
 
@@ -54,9 +210,38 @@ std::uint64_t CDataFile::GetLength() const {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
+bool CDataFile::SetLength(std::uint64_t length) {
+  if (length > static_cast<std::uint64_t>(INT64_MAX)) {
+    errno = EFBIG;
+    return false;
+  }
+  return m_Handle >= 0 && ::ftruncate(m_Handle, static_cast<off_t>(length)) == 0;
+}
+
+bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size) {
+  CDataFile file;
+  if (!file.OpenFile(path, true)) return false;
+  try {
+    file.Write(bytes, size);
+  } catch (const CFileException& error) {
+    errno = error.GetOsError();
+    return false;
+  }
+  return file.Commit();
+}
+
+bool WriteEmptyFile(const std::string& path, std::uint64_t size) {
+  CDataFile file;
+  return file.OpenFile(path, true) && file.SetLength(size) && file.Commit();
+}
+
 bool CDataFile::Flush() { return m_Handle >= 0 && ::fdatasync(m_Handle) == 0; }
 
 void CDataFile::Close() {
   if (m_Handle >= 0) ::close(m_Handle);
+  if (m_Writing && !m_Temporary.empty()) ::unlink(m_Temporary.c_str());
   m_Handle = -1;
+  m_Temporary.clear();
+  m_Target.clear();
+  m_Writing = false;
 }

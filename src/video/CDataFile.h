@@ -1,5 +1,8 @@
 // The program's file class: whole clip, picture and clock files are read and written through it.
 // Short reads and failed writes throw CFileException; callers catch it where the documents say.
+// A file opened for writing is built in a temporary file beside its target and only replaces the
+// target at Commit(), so an abort, a failure or a kill never leaves a cut-off file under the
+// target's name nor destroys the file that was there.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +27,9 @@ public:
   CDataFile(const CDataFile&) = delete;
   CDataFile& operator=(const CDataFile&) = delete;
 
-  // forWrite: create or empty the file for writing; otherwise open it for reading only.
+  // forWrite: start a new file that replaces path at Commit(). Refused (false, errno EINVAL) when
+  // path exists and is not a regular file, or is an open card; false with errno for other failures.
+  // Otherwise open the file for reading only.
   bool OpenFile(const std::string& path, bool forWrite);
   // Reads exactly n bytes or throws CFileException(READ_FAULT_ERROR); n = 0 does nothing.
   void ReadExact(void* buffer, std::size_t n);
@@ -37,12 +42,38 @@ public:
   std::uint64_t GetLength() const;
   // Pushes written data to the storage device; false on failure.
   bool Flush();
+  // Sets the length of a file being written (new bytes read as zeros). False with errno on failure.
+  bool SetLength(std::uint64_t length);
+  // A file being written: flushes it and puts it in place of its target, then closes it. False (errno
+  // set) when that fails; the target is then as it was.
+  bool Commit();
+  // Closes the file; a written file that was not committed is thrown away.
   void Close();
   bool IsOpen() const { return m_Handle >= 0; }
   const std::string& GetFilePath() const { return m_Path; }
   void SetFilePath(const std::string& path) { m_Path = path; }
 
 private:
+  bool OpenForWriting(const std::string& path);
+  bool LinkTemporary();
+
   int m_Handle = -1;
   std::string m_Path;
+  std::string m_Target;     // the name a written file takes at Commit()
+  std::string m_Temporary;  // its temporary name beside the target, once it has one
+  bool m_Writing = false;
 };
+
+// Writes a whole file through a CDataFile (temporary file, then Commit). False with errno on failure.
+bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size);
+// A file of size bytes that reads as zeros (sparse where the file system allows), replacing path.
+bool WriteEmptyFile(const std::string& path, std::uint64_t size);
+
+// The files that are open cards (device and inode numbers of an image file): no file the program
+// writes may replace one. Registered by whoever opens a card, for as long as it is open.
+void RegisterCardFile(std::uint64_t device, std::uint64_t inode);
+void UnregisterCardFile(std::uint64_t device, std::uint64_t inode);
+// True when path names an open card file.
+bool IsOpenCardFile(const std::string& path);
+// True when a file written to path would be refused: it exists and is not a regular file, or is a card.
+bool IsRefusedOutput(const std::string& path);

@@ -76,10 +76,16 @@ const TextCase OTHER_TEXTS[] = {
     {10065, "Hands center point coordinates are beyound range!", "Координаты центра оси стрелок лежат вне допустимого диапазона!"},
 };
 
+// Texts this program adds for what the card's original platform never needed.
+const TextCase ADDED_TEXTS[] = {
+    {10079, "This file cannot be written:\n\n%1\n\nIt is not a regular file, or it is the memory card itself.", "Этот файл нельзя записать:\n\n%1\n\nЭто не обычный файл или это сама карта памяти."},
+};
+
 // The captions and every other documented text.
 std::vector<TextCase> AllDocumentedTexts() {
   std::vector<TextCase> texts(std::begin(DOCUMENTED_CAPTIONS), std::end(DOCUMENTED_CAPTIONS));
   texts.insert(texts.end(), std::begin(OTHER_TEXTS), std::end(OTHER_TEXTS));
+  texts.insert(texts.end(), std::begin(ADDED_TEXTS), std::end(ADDED_TEXTS));
   return texts;
 }
 

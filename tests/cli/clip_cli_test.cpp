@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "cli/CliFixture.h"
 #include "video/DvFrame.h"
@@ -169,4 +170,36 @@ TEST_F(ClipCli, RefusalsAndBadArguments) {
     SCOPED_TRACE(c.arguments);
     EXPECT_EQ(Run(c.arguments), c.status);
   }
+}
+
+// Files the program writes never replace the open card, a pipe or a device, and say so.
+TEST_F(ClipCli, OutputsRefuseTheCardPipesAndDevices) {
+  std::string clip = MakeDvClip();
+  ASSERT_EQ(Run("write-clip 1 '" + clip + "'"), 0) << Err();
+  std::string card = m_Folder.File("card.img");
+  std::string fifo = m_Folder.File("pipe.dv");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string link = m_Folder.File("card-link.img");
+  std::filesystem::create_symlink(card, link);
+  const std::uintmax_t cardSize = std::filesystem::file_size(card);
+  struct Case {
+    std::string command;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"read-clip 1 '" + card + "' --yes", "the open card image"},
+      {"read-clip 1 '" + link + "' --yes", "the card through a link"},
+      {"read-clip 1 '" + fifo + "' --yes", "a named pipe (would block)"},
+      {"read-clip 1 /dev/null --yes", "a device node"},
+      {"read-clock '" + card + "' --yes", "the card, as a clock file"},
+      {"thumbnail 1 '" + fifo + "'", "a picture into a pipe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Run(c.command), 1) << Err();
+    EXPECT_TRUE(ErrHas("It is not a regular file, or it is the memory card itself.")) << Err();
+  }
+  EXPECT_EQ(std::filesystem::file_size(card), cardSize);
+  ASSERT_EQ(Run("info"), 0);
+  EXPECT_TRUE(OutHas("slot 1 length 6 start 0")) << Out();
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "MediaFixtures.h"
+#include "support/SmallFolder.h"
 #include "media/CAviReader.h"
 #include "video/CDvSource.h"
 #include "video/StoredResources.h"
@@ -183,9 +184,14 @@ TEST_F(FrameCodec, ConvertsAviClipsIntoRawDvFrames) {
   std::string destination = m_Folder.File("converted.dv");
   for (const ConversionCase& c : cases) {
     SCOPED_TRACE(c.why);
-    WriteWholeFile(destination, std::string(3 * FRAME_SIZE + 5, 'j'));  // emptied first
+    const std::string before(3 * FRAME_SIZE + 5, 'j');
+    WriteWholeFile(destination, before);
     ASSERT_EQ(m_Codec.ConvertAviToDv(c.source, destination), c.result);
     std::string converted = ReadWholeFile(destination);
+    if (c.result != MEDIA_DONE) {
+      EXPECT_TRUE(converted == before) << "a failed conversion leaves the file that was there";
+      continue;
+    }
     ASSERT_EQ(converted.size(), c.frames * FRAME_SIZE);
     for (std::size_t i = 0; i < c.frames; ++i) EXPECT_TRUE(IsDvFrame(Bytes(converted) + i * FRAME_SIZE)) << i;
   }
@@ -199,9 +205,12 @@ TEST_F(FrameCodec, ConvertsAviClipsIntoRawDvFrames) {
 TEST_F(FrameCodec, DestinationThatCannotBeWrittenGivesTwo) {
   EXPECT_EQ(m_Codec.ConvertAviToDv(m_Files.type2, m_Folder.File("missing/out.dv")), MEDIA_FILE_FAILED);
   // A full disk while frames are appended is a failure, not a short clip reported as converted.
-  if (std::filesystem::exists("/dev/full")) {
-    EXPECT_EQ(m_Codec.ConvertAviToDv(m_Files.type2, "/dev/full"), MEDIA_FILE_FAILED);
+  CSmallFolder full(64 * 1024);
+  if (full.Mounted()) {
+    EXPECT_EQ(m_Codec.ConvertAviToDv(m_Files.type2, full.File("out.dv")), MEDIA_FILE_FAILED);
+    EXPECT_FALSE(std::filesystem::exists(full.File("out.dv")));
   }
+  EXPECT_EQ(m_Codec.ConvertAviToDv(m_Files.type2, "/dev/full"), MEDIA_FILE_FAILED) << "not a regular file";
   // The source itself as destination would be emptied before it is read.
   std::string copy = m_Folder.File("copy.avi");
   WriteWholeFile(copy, ReadWholeFile(m_Files.type2));

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "clip_fixture.h"
+#include "support/SmallFolder.h"
 
 namespace {
 using ::testing::ElementsAre;
@@ -60,7 +61,7 @@ TEST_F(ClipReading, CardFailureOrAbortEndsWithOperationAborted) {
   m_Host.m_Files.push_back(m_Dir.File("a.dv"));
   OnReadClip(m_Session);
   EXPECT_THAT(m_Host.m_Messages, ElementsAre(10015, 10038));
-  EXPECT_EQ(std::filesystem::file_size(m_Dir.File("a.dv")), 3 * FRAME_SIZE);  // the partial file stays
+  EXPECT_FALSE(std::filesystem::exists(m_Dir.File("a.dv"))) << "no cut-off clip under the chosen name";
   EXPECT_FALSE(m_Session.m_Clip.IsOpen());
 
   ResetHost();
@@ -76,7 +77,9 @@ TEST_F(ClipReading, CardFailureOrAbortEndsWithOperationAborted) {
 TEST_F(ClipReading, FileFailuresNameThePath) {
   PlaceClip(2, 0, 10);
   m_Host.m_SelectedSlot = 2;
-  const std::vector<std::string> paths = {m_Dir.File("missing/folder.dv"), "/dev/full"};  // create fails, disk full
+  CSmallFolder full(64 * 1024);
+  std::vector<std::string> paths = {m_Dir.File("missing/folder.dv")};  // the create fails
+  if (full.Mounted()) paths.push_back(full.File("full.dv"));           // the disk fills up midway
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     ResetHost();
@@ -87,7 +90,10 @@ TEST_F(ClipReading, FileFailuresNameThePath) {
     EXPECT_FALSE(m_Session.m_Busy);
     EXPECT_NE(m_Session.m_ClipPath, path);
   }
-  EXPECT_TRUE(m_Host.Called("progress-end"));  // the disk-full case had begun its progress
+  if (full.Mounted()) {
+    EXPECT_TRUE(m_Host.Called("progress-end"));  // the disk-full case had begun its progress
+    EXPECT_FALSE(std::filesystem::exists(full.File("full.dv"))) << "no cut-off file under the name";
+  }
 }
 
 TEST_F(ClipReading, CancelledOrEmptySelectionDoesNothing) {

@@ -384,13 +384,19 @@ TEST_F(ClockTransferTest, ReadToFileThenWriteBackRestoresTheClockArea) {
   EXPECT_EQ(m_Host.CountCalls("clock-preview"), 1);  // shown after a completed write
 }
 
-TEST_F(ClockTransferTest, AbortedReadToFileLeavesAShortFile) {
+TEST_F(ClockTransferTest, AbortedReadToFileLeavesTheFileAsItWas) {
   std::string path = m_Dir.File("part.clk");
   m_Host.m_Files = {path};
   AbortAfterPumps(21);  // two pumps per record: stops in the eleventh record, before its append
   OnReadClockToFile(m_Session);
   EXPECT_EQ(m_Host.m_Messages, std::vector<int>{10038});
-  EXPECT_EQ(std::filesystem::file_size(path), 10u * RECORD);
+  EXPECT_FALSE(std::filesystem::exists(path)) << "a cut-off clock file would look like a whole one";
+  WriteWholeFile(path, "an older clock file");
+  m_Host.m_Files = {path};
+  m_Host.m_Pumps = 0;
+  AbortAfterPumps(21);
+  OnReadClockToFile(m_Session);
+  EXPECT_EQ(ReadWholeFile(path), "an older clock file");
   EXPECT_EQ(m_Host.CountCalls("clock-preview"), 0);
 }
 

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <algorithm>
 
 #include "support/TempDir.h"
 #include "video/CDataFile.h"
@@ -12,6 +20,13 @@ protected:
   CTempDir m_Folder;
   std::string m_Path = m_Folder.File("data.bin");
   CDataFile m_File;
+
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Folder.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 };
 
 TEST_F(DataFileTest, ReadExactOfNothingTouchesNothing) {
@@ -42,15 +57,95 @@ TEST_F(DataFileTest, ShortReadRaisesTheReadFault) {
   EXPECT_NO_THROW(m_File.ReadExact(buffer, sizeof(buffer))) << "exactly up to the end is whole";
 }
 
-TEST_F(DataFileTest, OpenForWriteCreatesOrEmpties) {
+TEST_F(DataFileTest, AWrittenFileReplacesItsTargetOnlyWhenCommitted) {
   WriteWholeFile(m_Path, "old contents");
+  ::chmod(m_Path.c_str(), 0640);
   ASSERT_TRUE(m_File.OpenFile(m_Path, true));
   EXPECT_EQ(m_File.GetLength(), 0u);
   m_File.Write("new", 3);
+  EXPECT_EQ(ReadWholeFile(m_Path), "old contents") << "nothing replaced before the commit";
+  ASSERT_TRUE(m_File.Commit());
+  EXPECT_FALSE(m_File.IsOpen());
+  EXPECT_EQ(ReadWholeFile(m_Path), "new");
+  struct stat status {};
+  ASSERT_EQ(::stat(m_Path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
+
+  // Abandoned (an abort or a failure): the target stays, and no temporary file is left beside it.
+  ASSERT_TRUE(m_File.OpenFile(m_Path, true));
+  m_File.Write("half", 4);
+  m_File.Close();
+  ASSERT_TRUE(m_File.OpenFile(m_Folder.File("fresh.bin"), true));
   m_File.Close();
   EXPECT_EQ(ReadWholeFile(m_Path), "new");
-  ASSERT_TRUE(m_File.OpenFile(m_Folder.File("fresh.bin"), true));
-  EXPECT_TRUE(std::filesystem::exists(m_Folder.File("fresh.bin")));
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"data.bin"});
+}
+
+TEST_F(DataFileTest, RefusesTargetsThatAreNotRegularFilesOrTheCard) {
+  std::string fifo = m_Folder.File("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string card = m_Folder.File("card.img");
+  WriteWholeFile(card, "card bytes");
+  struct stat cardStatus {};
+  ASSERT_EQ(::stat(card.c_str(), &cardStatus), 0);
+  std::string cardLink = m_Folder.File("card-link.img");
+  std::filesystem::create_symlink(card, cardLink);
+  RegisterCardFile(cardStatus.st_dev, cardStatus.st_ino);
+  struct Case {
+    std::string path;
+    const char* why;
+  };
+  const Case cases[] = {{fifo, "a named pipe (opening it would block)"},
+                        {"/dev/null", "a device node"},
+                        {m_Folder.Path().string(), "a folder"},
+                        {card, "the open card"},
+                        {cardLink, "the open card through a link"}};
+  for (const Case& c : cases) {
+    errno = 0;
+    EXPECT_FALSE(m_File.OpenFile(c.path, true)) << c.why;
+    EXPECT_EQ(errno, EINVAL) << c.why;
+    EXPECT_FALSE(WriteWholeFile(c.path, "x", 1)) << c.why;
+  }
+  EXPECT_TRUE(IsOpenCardFile(cardLink));
+  EXPECT_EQ(ReadWholeFile(card), "card bytes");
+  UnregisterCardFile(cardStatus.st_dev, cardStatus.st_ino);
+  EXPECT_FALSE(IsOpenCardFile(card));
+  EXPECT_TRUE(WriteWholeFile(card, "x", 1)) << "a closed card image is an ordinary file again";
+}
+
+TEST_F(DataFileTest, ALinkedTargetKeepsItsLink) {
+  std::string real = m_Folder.File("real.bin");
+  WriteWholeFile(real, "old");
+  std::string link = m_Folder.File("link.bin");
+  std::filesystem::create_symlink(real, link);
+  ASSERT_TRUE(WriteWholeFile(link, "fresh", 5));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadWholeFile(real), "fresh");
+}
+
+TEST_F(DataFileTest, AKilledWriterLeavesTheTargetWholeAndNothingBeside) {
+  WriteWholeFile(m_Path, "whole");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CDataFile file;
+    if (!file.OpenFile(m_Path, true)) ::_exit(3);
+    std::string block(1 << 16, 'k');
+    file.Write(block.data(), block.size());
+    ::raise(SIGKILL);
+    ::_exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_EQ(ReadWholeFile(m_Path), "whole");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"data.bin"});
+}
+
+TEST_F(DataFileTest, EmptyFilesHaveTheirLength) {
+  ASSERT_TRUE(WriteEmptyFile(m_Path, 3u << 20));
+  EXPECT_EQ(std::filesystem::file_size(m_Path), 3u << 20);
+  EXPECT_EQ(ReadFileRange(m_Path, 1u << 20, 4), std::string(4, '\0'));
 }
 
 TEST_F(DataFileTest, OpenFailuresAreResults) {
