@@ -1,5 +1,6 @@
 #include "ops/ClipPlacement.h"
 
+#include <algorithm>
 #include <utility>
 
 std::vector<ClipRun> BuildRunList(const std::vector<SlotInfo>& slots) {
@@ -20,12 +21,15 @@ void SortRuns(std::vector<ClipRun>& runs) {
   }
 }
 
+namespace {
+std::int64_t EndOf(const ClipRun& run) { return static_cast<std::int64_t>(run.start) + run.length; }
+}
+
 void AppendEndMarker(std::vector<ClipRun>& runs, std::int32_t totalClusters) {
   if (runs.empty()) return;
-  const ClipRun& last = runs.back();
-  if (static_cast<std::int64_t>(last.start) + last.length < totalClusters) {
-    runs.push_back({totalClusters, 0, END_MARKER_SLOT});
-  }
+  std::int64_t end = 0;
+  for (const ClipRun& run : runs) end = std::max(end, EndOf(run));
+  if (end < totalClusters) runs.push_back({totalClusters, 0, END_MARKER_SLOT});
 }
 
 std::int32_t FindFirstFit(const std::vector<ClipRun>& runs, std::int32_t need) {
@@ -33,21 +37,31 @@ std::int32_t FindFirstFit(const std::vector<ClipRun>& runs, std::int32_t need) {
   std::int64_t cursor = 0;
   for (const ClipRun& run : runs) {
     if (run.start - cursor >= need) return static_cast<std::int32_t>(cursor);
-    cursor = static_cast<std::int64_t>(run.start) + run.length;
+    cursor = std::max(cursor, EndOf(run));
   }
   return -1;
 }
 
 std::vector<ClipMove> PlanCompaction(const std::vector<ClipRun>& runs) {
   std::vector<ClipMove> moves;
-  std::int32_t position = 0;
-  for (const ClipRun& run : runs) {
-    if (run.slot == END_MARKER_SLOT) continue;
-    if (run.start > position) {
-      moves.push_back({run.slot, run.start, position, run.length});
-      position += run.length;
+  std::int64_t position = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (runs[i].slot == END_MARKER_SLOT) continue;
+    // The block: this run and every later one that starts before the highest end so far.
+    ClipMove block{runs[i].slot, runs[i].start, 0, 0, {}};
+    std::int64_t end = EndOf(runs[i]);
+    while (i + 1 < runs.size() && runs[i + 1].slot != END_MARKER_SLOT && runs[i + 1].start < end) {
+      ++i;
+      block.riders.push_back(runs[i].slot);
+      end = std::max(end, EndOf(runs[i]));
+    }
+    if (block.from > position) {
+      block.to = static_cast<std::int32_t>(position);
+      block.length = static_cast<std::int32_t>(end - block.from);
+      position += block.length;
+      moves.push_back(std::move(block));
     } else {
-      position = run.start + run.length;
+      position = std::max(position, end);
     }
   }
   return moves;

@@ -44,6 +44,11 @@ bool ConfirmReplace(int slot) {
   return ShowMessageText(textId, question, MsgKind::QUESTION_DEFAULT_NO) == ID_YES;
 }
 
+// Clips listed inside the moved block (a damaged directory) were carried along with its clusters.
+void ShiftRiders(CDisk& disk, const ClipMove& move) {
+  for (int rider : move.riders) disk.m_Slots[static_cast<std::size_t>(rider)].start -= move.from - move.to;
+}
+
 // Moves one clip down cluster by cluster and commits it. A failed transfer does not stop the move:
 // with overlapping ranges the source is already partly overwritten, so finishing it loses the least.
 // Without overlap the source is still whole, so after a failure the clip stays where it was.
@@ -59,6 +64,7 @@ bool MoveClip(CCardSession& session, const ClipMove& move, std::uint8_t* buffer,
   bool overlapping = move.from - move.to < move.length;
   if (failed && !overlapping) return false;
   disk.m_Slots[static_cast<std::size_t>(move.slot)].start = move.to;
+  ShiftRiders(disk, move);
   if (!disk.WriteFAT()) failed = true;
   return !failed;
 }
@@ -155,8 +161,11 @@ bool CommitClip(CCardSession& session, int slot, std::int32_t first, std::int32_
   info.info = MakeClipInfo(session.m_ClipPath);
   // The title cluster is still free space here; written after the directory, a power cut between
   // the two would list the clip under whatever that cluster held before (another clip's name).
-  RenderTitleFrame(session, slot);
-  if (!disk.WriteFAT()) {
+  // For the same reason a title that cannot be drawn is replaced by the plain middle frame, and a
+  // title that cannot be written keeps the clip off the directory.
+  TitleResult title = RenderTitleFrame(session, slot);
+  if (title == TitleResult::NOT_BUILT) title = WriteUntitledFrame(session, slot);
+  if (title != TitleResult::WRITTEN || !disk.WriteFAT()) {
     disk.ClearSlot(slot);
     disk.UpdateFree();
     session.RequestAbort();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "card/SlotOverlap.h"
 #include "clock/CPicture.h"
 #include "ops/CCardSession.h"
 #include "ops/ITextPainter.h"
@@ -41,21 +42,49 @@ void DrawTitleTexts(CPicture& picture, int slot, const SlotInfo& info) {
 }
 }  // namespace
 
-void RenderTitleFrame(CCardSession& session, int slot) {
-  CDisk& disk = session.m_Disk;
-  if (slot < 0 || slot >= static_cast<int>(disk.m_Slots.size())) return;
+namespace {
+// The slot, when it holds a clip whose first cluster no other listed clip claims.
+const SlotInfo* TitleSlot(CDisk& disk, int slot) {
+  if (slot < 0 || slot >= static_cast<int>(disk.m_Slots.size())) return nullptr;
   const SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
-  if (info.length == 0) return;
+  if (info.length == 0 || IsClusterOfOtherSlot(disk.m_Slots, slot, info.start)) return nullptr;
+  return &info;
+}
+
+// The bytes after the frame: the clip info or zeros, never the source cluster's bytes.
+void PutTrailer(const SlotInfo& info, std::uint8_t* buffer) {
+  std::memset(buffer + FRAME_SIZE, 0, CLUSTER_SIZE - FRAME_SIZE);
+  if (info.info.IsValid()) WriteClipInfo(info.info, buffer + CLIP_INFO_OFFSET);
+}
+
+TitleResult WriteTitleCluster(CDisk& disk, const SlotInfo& info, const std::uint8_t* buffer) {
+  if (!disk.WriteCluster(info.start, buffer) || !disk.Flush()) return TitleResult::CARD_FAILED;
+  return TitleResult::WRITTEN;
+}
+}  // namespace
+
+TitleResult RenderTitleFrame(CCardSession& session, int slot) {
+  CDisk& disk = session.m_Disk;
+  const SlotInfo* info = TitleSlot(disk, slot);
+  if (!info) return TitleResult::NOT_BUILT;
 
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE, 0);
-  if (!ReadTitleSource(disk, info, buffer.data())) return;
+  if (!ReadTitleSource(disk, *info, buffer.data())) return TitleResult::CARD_FAILED;
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
-  if (DecodeDvFrame(buffer.data(), picture.GetBits()) != MEDIA_DONE) return;
-  DrawTitleTexts(picture, slot, info);
-  // The title cluster carries the clip info or zeros after the frame, never the source cluster's bytes.
-  std::memset(buffer.data() + FRAME_SIZE, 0, CLUSTER_SIZE - FRAME_SIZE);
-  if (info.info.IsValid()) WriteClipInfo(info.info, buffer.data() + CLIP_INFO_OFFSET);
-  if (EncodeDvFrame(picture.GetBits(), buffer.data()) != MEDIA_DONE) return;
-  if (disk.WriteCluster(info.start, buffer.data())) disk.Flush();
+  if (DecodeDvFrame(buffer.data(), picture.GetBits()) != MEDIA_DONE) return TitleResult::NOT_BUILT;
+  DrawTitleTexts(picture, slot, *info);
+  PutTrailer(*info, buffer.data());
+  if (EncodeDvFrame(picture.GetBits(), buffer.data()) != MEDIA_DONE) return TitleResult::NOT_BUILT;
+  return WriteTitleCluster(disk, *info, buffer.data());
+}
+
+TitleResult WriteUntitledFrame(CCardSession& session, int slot) {
+  CDisk& disk = session.m_Disk;
+  const SlotInfo* info = TitleSlot(disk, slot);
+  if (!info) return TitleResult::NOT_BUILT;
+  std::vector<std::uint8_t> buffer(CLUSTER_SIZE, 0);
+  if (!ReadTitleSource(disk, *info, buffer.data())) return TitleResult::CARD_FAILED;
+  PutTrailer(*info, buffer.data());
+  return WriteTitleCluster(disk, *info, buffer.data());
 }

@@ -27,17 +27,29 @@ struct PlacedClip {
   std::int32_t start;
   std::int32_t length;
 };
-// Gaps of 3, 7 and 10 clusters. Slot 1 stays; slot 2 moves 8 -> 5 onto part of itself; slot 3 moves
-// 20 -> 10 clear of itself.
-const PlacedClip PLACED[] = {{1, 0, 5}, {2, 8, 5}, {3, 20, 10}};
+struct Layout {
+  const char* why;
+  std::vector<PlacedClip> clips;
+  int movedClusters;            // clusters the compaction moves
+  std::set<int> movingOntoSelf;  // slots moved onto part of their own clusters
+  std::int32_t newStart;         // where the new clip goes
+};
+const std::vector<Layout> LAYOUTS = {
+    // Gaps of 3, 7 and 10 clusters. Slot 1 stays; slot 2 moves 8 -> 5 onto part of itself; slot 3
+    // moves 20 -> 10 clear of itself.
+    {"three clips", {{1, 0, 5}, {2, 8, 5}, {3, 20, 10}}, 5 + 10, {2}, 20},
+    // A damaged directory lists slot 5 inside slot 2: the two move 8 -> 5 as one block of 8 onto part
+    // of itself, slot 3 moves 23 -> 13 clear of itself.
+    {"slot 5 listed inside slot 2", {{1, 0, 5}, {2, 8, 8}, {5, 10, 3}, {3, 23, 10}}, 8 + 10, {2, 5}, 23},
+};
 
 class ClipFault : public ClipCardTest {
 protected:
   // A fresh card and clip; the device counts every read and write and fails transfer failAt (1-based).
-  void Prepare(int failAt) {
+  void Prepare(const Layout& layout, int failAt) {
     ResetHost();
     OpenCard(CARD_CLUSTERS);
-    for (const PlacedClip& clip : PLACED) PlaceClip(clip.slot, clip.start, clip.length);
+    for (const PlacedClip& clip : layout.clips) PlaceClip(clip.slot, clip.start, clip.length);
     OpenClip("new.dv", NEW_FRAMES);
     m_Transfers = 0;
     m_FailAt = failAt;
@@ -80,6 +92,8 @@ protected:
     return true;
   }
 
+  void RunEveryFailure(const Layout& layout);
+
   int m_Transfers = 0;
   int m_FailAt = -1;
   bool m_FailedWrite = false;
@@ -87,8 +101,15 @@ protected:
 }  // namespace
 
 TEST_F(ClipFault, EveryFailedTransferLeavesAConsistentCard) {
+  for (const Layout& layout : LAYOUTS) {
+    SCOPED_TRACE(layout.why);
+    RunEveryFailure(layout);
+  }
+}
+
+void ClipFault::RunEveryFailure(const Layout& layout) {
   // The clean run: the compaction, then the copy behind the moved clips.
-  Prepare(-1);
+  Prepare(layout, -1);
   Write();
   ASSERT_THAT(m_Host.m_Messages, ElementsAre(WRITE_COMPLETED));
   int transfers = m_Transfers;
@@ -96,21 +117,16 @@ TEST_F(ClipFault, EveryFailedTransferLeavesAConsistentCard) {
     bool valid = false;
     std::vector<SlotInfo> slots = DirectoryOnImage(valid);
     ASSERT_TRUE(valid);
-    EXPECT_EQ(slots[2].start, 5);
-    EXPECT_EQ(slots[3].start, 10);
-    EXPECT_EQ(slots[NEW_SLOT].start, 20);
+    EXPECT_EQ(slots[NEW_SLOT].start, layout.newStart);
     EXPECT_EQ(slots[NEW_SLOT].length, NEW_FRAMES + 1);
   }
-  // Reading and writing the 15 clusters of the moved clips and two directories compact the card; the
-  // two transfers before the last build the title frame (read the middle frame, write it), and the
-  // last one writes the directory that lists the new clip.
-  const int compaction = 2 * (5 + 10) + 2;
+  // Reading and writing the moved clusters and two directories compact the card; then the copy, the
+  // title frame (read the middle frame, write it) and the directory that lists the new clip.
+  const int compaction = 2 * layout.movedClusters + 2;
   ASSERT_GE(transfers, compaction + NEW_FRAMES + 3);
-  const int titleFrame = transfers - 2;
-  const int directory = transfers;
   for (int failAt = 1; failAt <= transfers; ++failAt) {
     SCOPED_TRACE("transfer " + std::to_string(failAt) + " of " + std::to_string(transfers) + " fails");
-    Prepare(failAt);
+    Prepare(layout, failAt);
     Write();
     bool valid = false;
     std::vector<SlotInfo> slots = DirectoryOnImage(valid);
@@ -119,32 +135,23 @@ TEST_F(ClipFault, EveryFailedTransferLeavesAConsistentCard) {
     bool compacting = failAt <= compaction;
     if (compacting) {
       EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError));  // a failed compaction ends silently
-    } else if (failAt < titleFrame || failAt == directory) {
-      EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError, OPERATION_ABORTED));
     } else {
-      // A title frame that cannot be built leaves the written clip complete.
-      EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError, WRITE_COMPLETED));
+      // The title frame too: a clip whose first cluster may still hold an earlier clip's title and
+      // clip info is never listed.
+      EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError, OPERATION_ABORTED));
     }
 
     int damaged = 0;
-    for (const PlacedClip& placed : PLACED) {
+    for (const PlacedClip& placed : layout.clips) {
       std::string why;
       if (!HoldsItsFrames(placed, slots[static_cast<std::size_t>(placed.slot)], why)) {
         ++damaged;
         // Only a clip moving onto part of itself cannot stay where it was when its own transfer fails.
         EXPECT_TRUE(compacting) << "slot " << placed.slot << ": " << why;
-        EXPECT_EQ(placed.slot, 2) << why;
+        EXPECT_TRUE(layout.movingOntoSelf.count(placed.slot)) << "slot " << placed.slot << ": " << why;
       }
     }
-    EXPECT_LE(damaged, 1);
-
-    const SlotInfo& added = slots[NEW_SLOT];
-    EXPECT_EQ(added.length, failAt >= titleFrame && failAt != directory ? NEW_FRAMES + 1 : 0);
-    if (added.length == 0) continue;
-    for (int frame = 0; frame < NEW_FRAMES; ++frame)
-      EXPECT_EQ(ClusterMark(added.start + 1 + frame), FILE_FRAME_MARK | static_cast<std::uint32_t>(frame));
-    std::set<std::int32_t> used;
-    for (const SlotInfo& slot : slots)
-      for (std::int32_t c = slot.start; c < slot.start + slot.length; ++c) EXPECT_TRUE(used.insert(c).second) << c;
+    EXPECT_LE(damaged, static_cast<int>(layout.movingOntoSelf.size()));
+    EXPECT_EQ(slots[NEW_SLOT].length, 0);
   }
 }

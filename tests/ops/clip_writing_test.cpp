@@ -213,19 +213,47 @@ TEST_F(ClipWriting, OldClipStaysWhenItCannotLeaveTheDirectory) {
   EXPECT_EQ(ClusterMark(1), CARD_FRAME_MARK | 1u);  // nothing of the new clip written over it
 }
 
-TEST_F(ClipWriting, TitleFrameFailureStillCompletesWithoutTrailer) {
-  OpenCard(40);
-  WriteMarkedCluster(0, 0xABCD0000);  // what the first cluster held before
-  m_Writes->clear();
-  OpenClip("e.dv", 3);
-  m_Host.m_SelectedSlot = 1;
-  m_Codec.m_EncodeResult = MEDIA_GRAPH_FAILED;
-  OnWriteClip(m_Session);
-  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10039));
-  EXPECT_EQ(CardSlots()[1].length, 4);
-  std::vector<std::uint8_t> first = ReadClusterBytes(0);
-  EXPECT_EQ(ReadLittle32(first.data()), 0xABCD0000u);
-  EXPECT_NE(ReadLittle32(first.data() + CLIP_INFO_OFFSET), CLIP_INFO_MAGIC);
+// A deleted clip's title frame and clip info lie in the cluster the new clip's title goes to: the
+// new clip is listed with its own frame and clip info or not at all.
+TEST_F(ClipWriting, NewClipNeverShowsTheDeletedClipsTitle) {
+  struct Case {
+    const char* why;
+    bool encodeFails;
+    bool titleWriteFails;
+    std::vector<int> messages;
+    std::int32_t listedLength;
+    std::uint32_t firstMark;  // what the first cluster then holds
+  };
+  const std::vector<Case> cases = {
+      {"title drawn", false, false, {10039}, 4, CFakeFrameCodec::TITLE_MARK},
+      {"title cannot be drawn: the plain middle frame", true, false, {10039}, 4, FILE_FRAME_MARK | 1u},
+      {"title cannot be written: not listed", false, true, {10016, 10038}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ResetHost();
+    OpenCard(40);
+    std::vector<std::uint8_t> old(CLUSTER_SIZE, 0);
+    WriteLittle32(old.data(), 0xABCD0000);
+    ClipInfo oldInfo;
+    oldInfo.magic = CLIP_INFO_MAGIC;
+    oldInfo.SetName("Old");
+    WriteClipInfo(oldInfo, old.data() + CLIP_INFO_OFFSET);
+    ASSERT_TRUE(m_Session.m_Disk.WriteCluster(0, old.data()));
+    OpenClip("e.dv", 3);
+    m_Host.m_SelectedSlot = 1;
+    m_Codec.m_EncodeResult = c.encodeFails ? MEDIA_GRAPH_FAILED : MEDIA_DONE;
+    m_Faulty->m_FailWrite = [&](std::uint64_t offset) { return c.titleWriteFails && offset == ClusterOffset(0); };
+    OnWriteClip(m_Session);
+    m_Faulty->m_FailWrite = nullptr;
+    EXPECT_EQ(m_Host.m_Messages, c.messages);
+    EXPECT_EQ(CardSlots()[1].length, c.listedLength);
+    EXPECT_EQ(m_Session.m_Disk.m_Slots[1].length, c.listedLength);
+    if (c.listedLength == 0) continue;
+    std::vector<std::uint8_t> first = ReadClusterBytes(0);
+    EXPECT_EQ(ReadLittle32(first.data()), c.firstMark);
+    EXPECT_EQ(ReadClipInfoBytes(first.data() + CLIP_INFO_OFFSET).GetName(), "e");
+  }
 }
 
 TEST_F(ClipWriting, BackgroundDeletedThenWrittenLoops) {
@@ -247,5 +275,51 @@ TEST_F(ClipWriting, ProgressCoversTheCopyAndEndsFull) {
   EXPECT_TRUE(m_Host.Called("progress-begin 6"));
   EXPECT_EQ(m_Host.m_Percents.back(), 100);
   EXPECT_FALSE(m_Session.m_Busy);
+}
+}  // namespace
+
+namespace {
+// Damaged directories whose entries share clusters: the new clip lands clear of every listed clip, and
+// a compaction carries the clips of a shared run together.
+TEST_F(ClipWriting, OverlappingEntriesAreNeverWrittenOver) {
+  struct Placed {
+    int slot;
+    std::int32_t start, length;
+  };
+  struct Case {
+    const char* why;
+    std::vector<Placed> clips;
+    int frames;
+    std::int32_t newStart;
+  };
+  const std::vector<Case> cases = {
+      {"slot 2 listed inside slot 1", {{1, 0, 20}, {2, 5, 5}}, 5, 20},
+      {"slot 1 listed inside slot 2", {{2, 0, 20}, {1, 5, 5}}, 5, 20},
+      {"two entries for one run", {{1, 0, 10}, {2, 0, 10}}, 5, 10},
+      {"shared ends, then a compaction", {{1, 3, 20}, {2, 21, 4}, {3, 27, 8}}, 6, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ResetHost();
+    OpenCard(40);
+    for (const Placed& clip : c.clips) PlaceClip(clip.slot, clip.start, clip.length);
+    OpenClip("n.dv", c.frames);
+    m_Host.m_SelectedSlot = 5;
+    OnWriteClip(m_Session);
+    EXPECT_THAT(m_Host.m_Messages, ElementsAre(10039));
+    std::vector<SlotInfo> slots = CardSlots();
+    EXPECT_EQ(slots[5].start, c.newStart);
+    for (const Placed& clip : c.clips) {
+      const SlotInfo& listed = slots[static_cast<std::size_t>(clip.slot)];
+      ASSERT_EQ(listed.length, clip.length);
+      EXPECT_LT(listed.start + listed.length, c.newStart + 1) << "slot " << clip.slot;
+      for (std::int32_t k = 0; k < clip.length; ++k) {
+        EXPECT_EQ(ClusterMark(listed.start + k), CARD_FRAME_MARK | static_cast<std::uint32_t>(clip.start + k))
+            << "slot " << clip.slot << " cluster " << k;
+      }
+    }
+    for (int frame = 0; frame < c.frames; ++frame)
+      EXPECT_EQ(ClusterMark(c.newStart + 1 + frame), FILE_FRAME_MARK | static_cast<std::uint32_t>(frame));
+  }
 }
 }  // namespace

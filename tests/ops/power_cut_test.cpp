@@ -99,7 +99,7 @@ protected:
     std::map<int, int> clips;
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
       const SlotInfo& info = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
-      if (info.length > 1) clips[slot] = ClipOfMark(ClusterMark(info.start + 1));
+      if (info.length > 1 && !m_Damaged.count(slot)) clips[slot] = ClipOfMark(ClusterMark(info.start + 1));
     }
     return clips;
   }
@@ -150,7 +150,7 @@ protected:
     bool staleTitle = false;
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
       const SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
-      if (info.length == 0) continue;
+      if (info.length == 0 || m_Damaged.count(slot)) continue;
       int clip = -1;
       bool intact = HoldsOwnFrames(disk, info, clip) && IsExpectedIn(slot, clip, oldClips, newClips);
       bool moving = !nextDirectory.empty() && nextDirectory[static_cast<std::size_t>(slot)].start != info.start &&
@@ -219,6 +219,18 @@ protected:
     }
   }
 
+  // Entries of a damaged directory that list clusters of other clips: they hold no clip of their own.
+  void ListDamaged(const std::vector<PlacedClip>& entries) {
+    for (const PlacedClip& entry : entries) {
+      SlotInfo& slot = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(entry.slot)];
+      slot.start = entry.start;
+      slot.length = entry.length;
+      m_Damaged.insert(entry.slot);
+    }
+    ASSERT_TRUE(m_Session.m_Disk.WriteFAT());
+  }
+
+  std::set<int> m_Damaged;
   std::unique_ptr<IBlockDevice> m_Base;
   std::shared_ptr<std::size_t> m_Flushes;
   std::map<int, int> m_Frames;  // clip id -> frames
@@ -314,16 +326,21 @@ TEST_F(PowerCut, OnlyOverlappingMovesCanLoseTheirClip) {
     const char* why;
     std::vector<PlacedClip> clips;
     bool overlapping;
+    std::vector<PlacedClip> damaged = {};
   };
   const std::vector<Case> cases = {
       {"slot 2 moves 20 clusters down, its length is 4", {{1, 0, 6}, {2, 26, 4}}, false},
       {"slot 2 moves 4 clusters down, its length is 20", {{1, 0, 6}, {2, 10, 20}}, true},
+      // Gaps of 4 and 6, 8 clusters counted free: slot 2 and the entry inside it move as one block.
+      {"slot 3 is listed inside slot 2, which moves 4 down", {{1, 0, 6}, {2, 10, 24}}, true, {{3, 12, 2}}},
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.why);
     m_Frames.clear();
+    m_Damaged.clear();
     OpenRecordedCard();
     PlaceAll(item.clips);
+    ListDamaged(item.damaged);
     ResetHost();
     std::int32_t free = m_Session.m_Disk.m_FreeClusters;
     OpenNewClip(free - 1);
@@ -334,6 +351,12 @@ TEST_F(PowerCut, OnlyOverlappingMovesCanLoseTheirClip) {
     Report(item.why, report);
     EXPECT_EQ(m_Host.m_Messages.back(), 10039);
     EXPECT_EQ(report.lostOther, 0) << ::testing::PrintToString(report.faults);
+    for (const PlacedClip& entry : item.damaged) {
+      // Carried with the clip it lies in, at the same place inside it.
+      const SlotInfo& outer = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(item.clips.back().slot)];
+      EXPECT_EQ(m_Session.m_Disk.m_Slots[static_cast<std::size_t>(entry.slot)].start - outer.start,
+                entry.start - item.clips.back().start);
+    }
     if (item.overlapping) {
       EXPECT_GT(report.lostMovingClip, 0);
     } else {
