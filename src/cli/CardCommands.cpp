@@ -18,6 +18,8 @@
 #include "cli/CliHost.h"
 #include "cli/JsonText.h"
 #include "cli/PngFile.h"
+#include "cli/TerminalText.h"
+#include "card/SlotOverlap.h"
 #include "ops/CardDiscovery.h"
 #include "ops/SlotViews.h"
 #include "video/CDataFile.h"
@@ -96,9 +98,11 @@ void PrintInfoText(const CDisk& disk) {
     const SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
     std::printf("slot %d length %d start %d loop %d", slot, info.length, info.start, info.loop);
     if (HasDate(info.info)) std::printf(" date %s", DateText(info.info).c_str());
-    if (info.info.IsValid()) std::printf(" title %s", info.info.GetName().c_str());
+    if (info.info.IsValid()) std::printf(" title %s", TerminalText(info.info.GetName()).c_str());
     std::printf("\n");
   }
+  // A damaged directory: the user learns which slots share clusters.
+  for (const auto& [first, second] : FindOverlappingSlots(disk.m_Slots)) std::printf("overlap %d %d\n", first, second);
 }
 
 void PrintInfoJson(const CDisk& disk) {
@@ -110,6 +114,12 @@ void PrintInfoJson(const CDisk& disk) {
     std::string date = HasDate(info.info) ? "\"" + DateText(info.info) + "\"" : "null";
     std::printf("%s{\"slot\":%d,\"length\":%d,\"start\":%d,\"loop\":%s,\"name\":%s,\"date\":%s}", slot ? "," : "",
                 slot, info.length, info.start, info.loop ? "true" : "false", name.c_str(), date.c_str());
+  }
+  std::printf("],\"overlaps\":[");
+  std::vector<std::pair<int, int>> overlaps;
+  if (disk.m_DirectoryValid) overlaps = FindOverlappingSlots(disk.m_Slots);
+  for (std::size_t i = 0; i < overlaps.size(); ++i) {
+    std::printf("%s[%d,%d]", i ? "," : "", overlaps[i].first, overlaps[i].second);
   }
   std::printf("]}\n");
 }

@@ -13,6 +13,7 @@
 #include "app/Messages.h"
 #include "app/Profile.h"
 #include "app/Texts.h"
+#include "cli/CliHost.h"
 #include "media/MediaLayer.h"
 #include "platform/CIniFile.h"
 #include "platform/CLinuxDriveAccess.h"
@@ -122,6 +123,7 @@ int CliContext::ShowMessageBox(int textId, MsgKind kind, const std::string& text
   lastMessageId = textId;
   m_LastKind = kind;
   m_Shown = true;
+  EndCliProgressLine();
   if (!IsQuestion(kind)) {
     std::fprintf(stderr, "%s\n", text.c_str());
     return ID_OK;

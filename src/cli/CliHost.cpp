@@ -13,6 +13,7 @@ namespace {
 constexpr int BAR_WIDTH = 40;
 
 volatile std::sig_atomic_t g_AbortRequested = 0;
+bool g_ProgressLineOpen = false;  // the bar is on the terminal's current line, without a newline
 
 void CopyPicture(const CPicture* source, CPicture& target) {
   if (!source || source->IsEmpty()) {
@@ -35,8 +36,7 @@ bool CliHost::PickFile(FileDialog which, std::string& path) {
 void CliHost::ShowProgress(bool visible, std::uint32_t) {
   m_Terminal = !m_Quiet && ::isatty(STDERR_FILENO);
   // The bar is rewritten in place; end it so the next output starts on a line of its own.
-  if (!visible && m_ProgressShown && m_Terminal) std::fputc('\n', stderr);
-  m_ProgressShown = visible;
+  if (!visible) EndCliProgressLine();
 }
 
 void CliHost::SetProgressPosition(std::uint32_t) {}
@@ -47,6 +47,13 @@ void CliHost::SetProgressPercent(int percent) {
   std::fprintf(stderr, "\r[%s%s] %3d %%", std::string(static_cast<std::size_t>(filled), '#').c_str(),
                std::string(static_cast<std::size_t>(BAR_WIDTH - filled), '.').c_str(), percent);
   std::fflush(stderr);
+  g_ProgressLineOpen = true;
+}
+
+void EndCliProgressLine() {
+  if (!g_ProgressLineOpen) return;
+  std::fputc('\n', stderr);
+  g_ProgressLineOpen = false;
 }
 
 void CliHost::ProcessEvents() {

@@ -47,9 +47,11 @@ public:
   void ShowClockPreview(const CPicture* picture) override;
 
 private:
-  bool m_ProgressShown = false;
   bool m_Terminal = false;  // stderr is a terminal: draw the progress bar
 };
+
+// Ends the progress bar's line on the terminal, if one is drawn, so a message starts on its own line.
+void EndCliProgressLine();
 
 // Ctrl-C: the next ProcessEvents of a running operation presses Abort. Safe in a signal handler.
 void RequestCliAbort();

@@ -6,13 +6,15 @@
 #include "app/ByteOrder.h"
 #include "app/Texts.h"
 #include "cli/CliFixture.h"
+#include "card/CDisk.h"
 #include "cli/JsonText.h"
 
 namespace {
 using CardCli = CliFixture;
 
 const char* const UNFORMATTED_JSON =
-    "{\"capacity_mib\":1024,\"total_clusters\":1308,\"free_clusters\":0,\"directory_valid\":false,\"slots\":[]}\n";
+    "{\"capacity_mib\":1024,\"total_clusters\":1308,\"free_clusters\":0,\"directory_valid\":false,\"slots\":[],"
+    "\"overlaps\":[]}\n";
 
 std::string FormattedJson() {
   std::string json = "{\"capacity_mib\":1024,\"total_clusters\":1308,\"free_clusters\":1308,\"directory_valid\":true,"
@@ -21,7 +23,7 @@ std::string FormattedJson() {
     json += std::string(slot ? "," : "") + "{\"slot\":" + std::to_string(slot) +
             ",\"length\":0,\"start\":0,\"loop\":false,\"name\":null,\"date\":null}";
   }
-  return json + "]}\n";
+  return json + "],\"overlaps\":[]}\n";
 }
 
 std::uint32_t PngWidth(const std::string& png) { return ReadBig32(reinterpret_cast<const std::uint8_t*>(png.data()) + 16); }
@@ -171,3 +173,33 @@ TEST(JsonText, EscapesAndKeepsOutputValidUtf8) {
   };
   for (const Case& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.why;
 }
+
+namespace {
+// A damaged directory (slot 2 listed inside slot 1) whose first clip's name holds a terminal escape,
+// a newline, a C1 CSI and a byte that is not UTF-8: the text output shows every one escaped, and both
+// outputs name the slots that share clusters.
+TEST_F(CardCli, InfoEscapesNamesAndReportsOverlappingSlots) {
+  ASSERT_EQ(Run("format --yes"), 0) << Err();
+  {
+    CDisk disk;
+    ASSERT_EQ(disk.OpenDevice(OpenImageDevice(m_Folder.File("card.img")), 0), OPEN_OK);
+    ASSERT_TRUE(disk.ReadFAT());
+    disk.m_Slots[1].start = 0;
+    disk.m_Slots[1].length = 20;
+    disk.m_Slots[2].start = 5;
+    disk.m_Slots[2].length = 5;
+    ASSERT_TRUE(disk.WriteFAT());
+    std::vector<std::uint8_t> cluster(CLUSTER_SIZE, 0);
+    ClipInfo info;
+    info.magic = CLIP_INFO_MAGIC;
+    info.SetName("a\x1b[2Jb\nc\xc2\x9b\xff\\d \xd0\x96");
+    WriteClipInfo(info, cluster.data() + CLIP_INFO_OFFSET);
+    ASSERT_TRUE(disk.WriteCluster(0, cluster.data()));
+  }
+  ASSERT_EQ(Run("info"), 0) << Err();
+  EXPECT_TRUE(OutHas("slot 1 length 20 start 0 loop 0 title a\\x1B[2Jb\\x0Ac\\xC2\\x9B\\xFF\\\\d \xd0\x96\n")) << Out();
+  EXPECT_TRUE(OutHas("\noverlap 1 2\n")) << Out();
+  ASSERT_EQ(Run("info --json"), 0) << Err();
+  EXPECT_TRUE(OutHas(",\"overlaps\":[[1,2]]}\n")) << Out();
+}
+}  // namespace

@@ -203,3 +203,18 @@ TEST_F(ClipCli, OutputsRefuseTheCardPipesAndDevices) {
   ASSERT_EQ(Run("info"), 0);
   EXPECT_TRUE(OutHas("slot 1 length 6 start 0")) << Out();
 }
+
+// On a terminal the progress bar is redrawn in place; the message after it starts a line of its own.
+TEST_F(ClipCli, MessageAfterTheProgressBarStartsItsOwnLine) {
+  std::string clip = MakeDvClip();
+  std::string command = "LC_ALL=C '" + CLI_PROGRAM + "' --settings " + Quoted("cli.ini") + " --image " +
+                        Quoted("card.img") + " write-clip 1 '" + clip + "'";
+  // script gives the program a terminal for its output.
+  ASSERT_EQ(RunCommand("script -qec \"" + command + "\" /dev/null </dev/null >" + Quoted("tty.txt")), 0);
+  std::string shown = ReadWholeFile(m_Folder.File("tty.txt"));
+  std::size_t message = shown.find("Write completed.");
+  ASSERT_NE(message, std::string::npos) << shown;
+  EXPECT_NE(shown.find("100 %"), std::string::npos) << shown;
+  ASSERT_GT(message, 0u);
+  EXPECT_EQ(shown[message - 1], '\n') << shown;
+}
