@@ -23,7 +23,8 @@ int CDisk::Open(int n) {
   if (!m_Drives) return OPEN_NO_CARD;
   std::unique_ptr<IBlockDevice> device;
   int result = m_Drives->OpenDrive(n + 1, device);
-  if (result != OPEN_OK) return result == OPEN_ACCESS_DENIED ? OPEN_ACCESS_DENIED : OPEN_NO_CARD;
+  if (result == OPEN_ACCESS_DENIED || result == OPEN_IN_USE) return result;
+  if (result != OPEN_OK) return OPEN_NO_CARD;
   return OpenDevice(std::move(device), n);
 }
 

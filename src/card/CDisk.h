@@ -26,7 +26,7 @@ public:
 
   void SetDriveAccess(IDriveAccess* drives) { m_Drives = drives; }
   IDriveAccess* GetDriveAccess() const { return m_Drives; }
-  // Opens physical drive n + 1 (n = 0..14). OPEN_OK, OPEN_NO_CARD or OPEN_ACCESS_DENIED.
+  // Opens physical drive n + 1 (n = 0..14). OPEN_OK, OPEN_NO_CARD, OPEN_ACCESS_DENIED or OPEN_IN_USE.
   int Open(int n);
   // Uses an already opened device (tests, tools). Same figures as Open.
   int OpenDevice(std::unique_ptr<IBlockDevice> device, int n);

@@ -25,11 +25,12 @@ public:
 constexpr int OPEN_OK = 0;
 constexpr int OPEN_NO_CARD = 1;
 constexpr int OPEN_ACCESS_DENIED = 2;
+constexpr int OPEN_IN_USE = 3;  // another program holds the card
 
 // Opens physical drives by number (drive 0 is the system disk and is never asked for).
 class IDriveAccess {
 public:
   virtual ~IDriveAccess() = default;
-  // OPEN_OK with device set, OPEN_NO_CARD, or OPEN_ACCESS_DENIED.
+  // OPEN_OK with device set, OPEN_NO_CARD, OPEN_ACCESS_DENIED or OPEN_IN_USE.
   virtual int OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) = 0;
 };

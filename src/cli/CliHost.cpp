@@ -11,6 +11,7 @@
 
 namespace {
 constexpr int BAR_WIDTH = 40;
+constexpr int CARD_IN_USE_TEXT = 10080;
 
 volatile std::sig_atomic_t g_AbortRequested = 0;
 bool g_ProgressLineOpen = false;  // the bar is on the terminal's current line, without a newline
@@ -99,7 +100,8 @@ bool CliCardSession::Discover() {
 bool CliCardSession::OpenCard(bool ready) {
   if (!Discover()) return false;
   if (!m_Session.m_Disk.m_Open) {
-    std::fprintf(stderr, "vintrel-cli: no card\n");
+    // A card another program holds has been told about already.
+    if (m_Context.lastMessageId != CARD_IN_USE_TEXT) std::fprintf(stderr, "vintrel-cli: no card\n");
     return false;
   }
   if (ready && !m_Session.m_Disk.m_DirectoryValid) {

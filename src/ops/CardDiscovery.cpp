@@ -15,12 +15,18 @@ constexpr int NO_RIGHTS_TEXT = 10013;
 constexpr int FORMAT_DONE_TEXT = 10030;
 constexpr int FORMAT_QUESTION_TEXT = 10031;
 constexpr int EMPTY_LIST_TEXT = 10037;
+constexpr int CARD_IN_USE_TEXT = 10080;
+constexpr int IN_USE_ITEM_TEXT = 10081;
 
 std::string CardItemText(int n, std::uint32_t capacity) {
   char text[48];
   std::snprintf(text, sizeof text, "CARD%d  (%u MB)", n + 1, capacity);
   return text;
 }
+
+// A card another program holds is listed, so the list does not change under the user, but as
+// unavailable: its size cannot be learned without opening it.
+std::string InUseItemText(int n) { return "CARD" + std::to_string(n + 1) + "  (" + LoadText(IN_USE_ITEM_TEXT) + ")"; }
 
 int RememberedDrive(const CCardSession& session) {
   if (session.m_NoCard) return -1;
@@ -37,6 +43,9 @@ bool ProbeDrives(CCardSession& session, int remembered) {
     if (result == OPEN_OK) {
       if (n == remembered) session.m_SelectedCard = static_cast<int>(session.m_CardList.size());
       session.m_CardList.push_back({CardItemText(n, probe.m_Capacity), n});
+    } else if (result == OPEN_IN_USE) {
+      if (n == remembered) session.m_SelectedCard = static_cast<int>(session.m_CardList.size());
+      session.m_CardList.push_back({InUseItemText(n), n});
     } else if (result == OPEN_ACCESS_DENIED) {
       denied = true;
     }
@@ -78,7 +87,8 @@ void SelectCard(CCardSession& session) {
     session.m_Disk.Close();
   } else if (session.m_SelectedCard >= 0 && session.m_SelectedCard < static_cast<int>(session.m_CardList.size())) {
     // A card that can no longer be opened fails ReadFAT too and shows as not formatted.
-    session.m_Disk.Open(session.m_CardList[static_cast<std::size_t>(session.m_SelectedCard)].drive);
+    int opened = session.m_Disk.Open(session.m_CardList[static_cast<std::size_t>(session.m_SelectedCard)].drive);
+    if (opened == OPEN_IN_USE) ShowMessage(CARD_IN_USE_TEXT, MsgKind::ERROR);  // left closed: unavailable
     session.m_Disk.ReadFAT();
   }
   FillClipList(session);

@@ -14,6 +14,7 @@
 
 #include "app/Log.h"
 #include "app/Profile.h"
+#include "platform/CardLock.h"
 #include "video/CDataFile.h"
 
 namespace fs = std::filesystem;
@@ -106,6 +107,11 @@ int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlo
     if (error == EACCES || error == EPERM) return OPEN_ACCESS_DENIED;
     if (error == EBUSY) LogMessage("drive %s is in use, skipped", path.c_str());
     return OPEN_NO_CARD;
+  }
+  if (!LockCard(handle)) {
+    LogMessage("drive %s is in use by another program", path.c_str());
+    ::close(handle);
+    return OPEN_IN_USE;
   }
   std::uint64_t sectors = SizeOf(handle) / 512;
   if (sectors == 0) {

@@ -42,5 +42,6 @@ private:
 };
 
 // Opens a block device or an image file for reading and writing, exclusively for block devices.
-// OPEN_OK with device set, OPEN_ACCESS_DENIED, or OPEN_NO_CARD (missing, busy, or of size 0).
+// The card stays locked (LockCard) while the device is open. OPEN_OK with device set,
+// OPEN_ACCESS_DENIED, OPEN_IN_USE, or OPEN_NO_CARD (missing, busy, or of size 0).
 int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device);

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "app/Texts.h"
+#include "card/CardLayout.h"
 #include "cli/CliFixture.h"
+#include "platform/CLinuxDriveAccess.h"
 #include "video/DvFrame.h"
 
 namespace {
@@ -217,4 +220,30 @@ TEST_F(ClipCli, MessageAfterTheProgressBarStartsItsOwnLine) {
   EXPECT_NE(shown.find("100 %"), std::string::npos) << shown;
   ASSERT_GT(message, 0u);
   EXPECT_EQ(shown[message - 1], '\n') << shown;
+}
+
+// The card is held by another program (this test process, through the same opening code): every run
+// is refused at once with the message in its language and leaves the image as it was.
+TEST_F(ClipCli, ACardHeldByAnotherProgramIsRefusedAndUntouched) {
+  std::string clip = MakeDvClip();
+  std::string image = m_Folder.File("card.img");
+  std::string before = ReadFileRange(image, 0, 64 * 1024) + ReadFileRange(image, ClusterOffset(0), CLUSTER_SIZE);
+  std::unique_ptr<IBlockDevice> held;
+  ASSERT_EQ(OpenCardDevice(image, true, held), OPEN_OK);
+  struct Case {
+    std::string arguments;
+    int language;
+  };
+  for (const Case& c : std::vector<Case>{{"write-clip 1 '" + clip + "'", 0}, {"--lang ru format --yes", 1},
+                                         {"info", 0}}) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(Run(c.arguments), 1);
+    SetLanguage(c.language);
+    EXPECT_TRUE(ErrHas(LoadText(10080) + "\n")) << Err();
+    EXPECT_FALSE(ErrHas("vintrel-cli:")) << Err();  // nothing else said or done
+    SetLanguage(0);
+  }
+  EXPECT_EQ(ReadFileRange(image, 0, 64 * 1024) + ReadFileRange(image, ClusterOffset(0), CLUSTER_SIZE), before);
+  held.reset();
+  ASSERT_EQ(Run("write-clip 1 '" + clip + "'"), 0) << Err();
 }

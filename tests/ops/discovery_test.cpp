@@ -2,6 +2,7 @@
 #include "discovery_fixture.h"
 
 #include "ops/CardDiscovery.h"
+#include "platform/CLinuxDriveAccess.h"
 
 namespace {
 constexpr int NO_RIGHTS_TEXT = 10013;
@@ -133,4 +134,29 @@ TEST_F(DiscoveryTest, ACardThatCannotBeReopenedShowsAsNotFormatted) {
   EXPECT_FALSE(m_Session.m_Disk.m_Open);
   EXPECT_FALSE(m_Session.IsCardReady());
   EXPECT_TRUE(m_Host.m_Messages.empty());
+}
+
+// A card that another open description holds (another program; here a second opening in this
+// process, which flock treats the same): listed as in use, refused with a message, left closed.
+TEST_F(DiscoveryTest, ACardHeldElsewhereIsListedInUseAndLeftClosed) {
+  std::string image = AddCard(1);
+  CLinuxDriveAccess drives;
+  drives.SetImage(1, image);
+  drives.SetImagesOnly(true);
+  CCardSession session(m_Host, &drives);
+  std::unique_ptr<IBlockDevice> held;
+  ASSERT_EQ(OpenCardDevice(image, true, held), OPEN_OK);
+  DiscoverCards(session, false);
+  EXPECT_EQ(ListTexts(), std::vector<std::string>{"CARD1  (in use)"});
+  EXPECT_EQ(m_Host.m_Messages, std::vector<int>{10080});
+  EXPECT_FALSE(session.m_Disk.m_Open);
+
+  held.reset();
+  ClearHost();
+  DiscoverCards(session, true);
+  EXPECT_EQ(ListTexts(), std::vector<std::string>{"CARD1  (1024 MB)"});
+  EXPECT_TRUE(m_Host.m_Messages.empty());
+  ASSERT_TRUE(session.m_Disk.m_Open);
+  // Now this session holds it.
+  EXPECT_EQ(OpenCardDevice(image, true, held), OPEN_IN_USE);
 }
