@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
@@ -28,9 +29,26 @@ void PrintUsage() {
 }
 
 // Ctrl-C is the Abort button: the running operation ends through its abort path. A second one kills.
-void OnInterrupt(int) {
+// A termination request (kill, shutdown) or a closed terminal is the same: killed in the middle of a
+// move, a clip moving onto its own clusters would be lost.
+constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+void OnStopSignal(int number) {
   RequestCliAbort();
-  std::signal(SIGINT, SIG_DFL);
+  std::signal(number, SIG_DFL);
+}
+
+// Runs handler with the stop signals pressing Abort, and restores their previous handling after.
+int RunStoppable(const CliCommand& command, CliContext& context, const std::vector<std::string>& rest) {
+  using Handler = void (*)(int);
+  Handler previous[std::size(STOP_SIGNALS)];
+  for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i) {
+    previous[i] = std::signal(STOP_SIGNALS[i], OnStopSignal);
+    if (previous[i] == SIG_IGN) std::signal(STOP_SIGNALS[i], SIG_IGN);  // nohup stays nohup
+  }
+  int status = command.handler(context, rest);
+  for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i) std::signal(STOP_SIGNALS[i], previous[i]);
+  return status;
 }
 }  // namespace
 
@@ -55,9 +73,7 @@ int RunCli(const std::vector<std::string>& arguments) {
     if (command.name != name) continue;
     CliContext context(options);
     std::vector<std::string> rest(arguments.begin() + static_cast<long>(index) + 1, arguments.end());
-    auto previous = std::signal(SIGINT, OnInterrupt);
-    int status = command.handler(context, rest);
-    std::signal(SIGINT, previous);
+    int status = RunStoppable(command, context, rest);
     // A command that did its part still failed when its messages say so (an error, an abort, a No).
     return status == 0 && context.RunFailed() ? 1 : status;
   }

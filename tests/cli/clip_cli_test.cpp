@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <chrono>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -246,4 +251,64 @@ TEST_F(ClipCli, ACardHeldByAnotherProgramIsRefusedAndUntouched) {
   EXPECT_EQ(ReadFileRange(image, 0, 64 * 1024) + ReadFileRange(image, ClusterOffset(0), CLUSTER_SIZE), before);
   held.reset();
   ASSERT_EQ(Run("write-clip 1 '" + clip + "'"), 0) << Err();
+}
+
+extern char** environ;
+
+namespace {
+pid_t StartShell(const std::string& command) {
+  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  return pid;
+}
+int ExitStatus(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+}  // namespace
+
+// A termination request or a hang-up in the middle of a compaction is Abort: the clip being moved
+// onto its own clusters finishes its move, and nothing on the card is lost.
+TEST_F(ClipCli, TerminationDuringACompactionLosesNothing) {
+  // 200 clusters. Slot 1 (6 clusters) at 0, slot 2 (101) behind it; with slot 1 deleted the largest
+  // gap is 93 clusters and 99 are free: the new clip of 98 moves slot 2 down by 6, onto itself.
+  std::filesystem::remove(m_Folder.File("card.img"));
+  ASSERT_TRUE(CreateSparseImage(m_Folder.File("card.img"), (DATA_AREA_SECTOR + 200ull * CLUSTER_SECTORS) * SECTOR_SIZE));
+  std::string small = MakeDvClip("small.dv");
+  std::string big = m_Folder.File("big.dv");
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -ac 2 -t 4 "
+                     "-target pal-dv '" + big + "'"));
+  ASSERT_EQ(std::filesystem::file_size(big), 100 * FRAME_SIZE);
+  std::string part = m_Folder.File("part.dv");
+  WriteWholeFile(part, ReadWholeFile(big).substr(0, 97 * FRAME_SIZE));
+  WriteWholeFile(m_Folder.File("cli.ini"), "[Debug]\nLog=1\n");  // the log shows when the compaction starts
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    ASSERT_EQ(Run("format --yes"), 0) << Err();
+    ASSERT_EQ(Run("write-clip 1 '" + small + "'"), 0) << Err();
+    ASSERT_EQ(Run("write-clip 2 '" + big + "'"), 0) << Err();
+    ASSERT_EQ(Run("delete 1 --yes"), 0) << Err();
+    std::filesystem::remove(m_Folder.File("cli.log"));
+    pid_t pid = StartShell("export LC_ALL=C; exec '" + CLI_PROGRAM + "' --settings " + Quoted("cli.ini") +
+                           " --image " + Quoted("card.img") + " write-clip 3 '" + part + "' </dev/null >" +
+                           Quoted("out.txt") + " 2>" + Quoted("err.txt"));
+    ASSERT_GT(pid, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadWholeFile(m_Folder.File("cli.log")).find("do defrag...") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(pid, signal);
+    EXPECT_EQ(ExitStatus(pid), 1) << Err();
+    std::string log = ReadWholeFile(m_Folder.File("cli.log"));
+    EXPECT_NE(log.find("write FAT: 1"), std::string::npos) << "the moved clip is committed";
+    EXPECT_EQ(log.find("trying to read frame 97"), std::string::npos) << "stopped before the copy ended";
+
+    std::string back = m_Folder.File("back.dv");
+    ASSERT_EQ(Run("--yes read-clip 2 '" + back + "'"), 0) << Err();
+    EXPECT_TRUE(ReadWholeFile(back) == ReadWholeFile(big)) << "slot 2 lost frames";
+    ASSERT_EQ(Run("info"), 0) << Err();
+    EXPECT_TRUE(OutHas("slot 3 length 0 ")) << Out();
+  }
 }
