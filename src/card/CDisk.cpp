@@ -35,7 +35,7 @@ int CDisk::OpenDevice(std::unique_ptr<IBlockDevice> device, int n) {
   if (sectors == 0) return OPEN_NO_CARD;  // a reader without a medium
   LogMessage("XP style used disk size: %d sectors", static_cast<int>(static_cast<std::uint32_t>(sectors)));
   m_TotalClusters = TotalClustersFor(sectors);
-  m_Capacity = static_cast<std::uint32_t>((sectors * SECTOR_SIZE) >> 20);
+  m_Capacity = CapacityFor(sectors);
   LogMessage("open disk: %d, total clusters: %d", n + 1, m_TotalClusters);
   m_Device = std::move(device);
   m_Open = true;

@@ -24,7 +24,19 @@ inline int ClockRecordNumber(int hour, int minute, int second) { return hour * 3
 inline std::uint64_t ClockRecordOffset(int hour, int minute, int second) {
   return CLOCK_AREA_OFFSET + static_cast<std::uint64_t>(ClockRecordNumber(hour, minute, second)) * CLOCK_RECORD_SIZE;
 }
-// Data-area clusters of a card with sectorCount sectors (0 when too small).
+// The directory stores a clip's start as a 32-bit sector number: clusters from this one on cannot be
+// the start of a clip, so a larger card is used only up to here.
+constexpr std::int32_t MAX_ADDRESSABLE_CLUSTERS = (0xFFFFFFFFu - DATA_AREA_SECTOR) / CLUSTER_SECTORS + 1;
+
+// Data-area clusters of a card with sectorCount sectors (0 when too small), at most the addressable ones.
 inline std::int32_t TotalClustersFor(std::uint64_t sectorCount) {
-  return sectorCount > DATA_AREA_SECTOR ? static_cast<std::int32_t>((sectorCount - DATA_AREA_SECTOR) / CLUSTER_SECTORS) : 0;
+  if (sectorCount <= DATA_AREA_SECTOR) return 0;
+  std::uint64_t clusters = (sectorCount - DATA_AREA_SECTOR) / CLUSTER_SECTORS;
+  return clusters < MAX_ADDRESSABLE_CLUSTERS ? static_cast<std::int32_t>(clusters) : MAX_ADDRESSABLE_CLUSTERS;
+}
+// Capacity in MiB of a card with sectorCount sectors: its size, or on a card larger than the directory
+// can address, the size up to the end of the last usable cluster.
+inline std::uint32_t CapacityFor(std::uint64_t sectorCount) {
+  std::uint64_t usable = DATA_AREA_SECTOR + static_cast<std::uint64_t>(MAX_ADDRESSABLE_CLUSTERS) * CLUSTER_SECTORS;
+  return static_cast<std::uint32_t>(((sectorCount < usable ? sectorCount : usable) * SECTOR_SIZE) >> 20);
 }

@@ -56,6 +56,58 @@ protected:
 };
 }  // namespace
 
+// A device of any reported size, for sizes no image file here can have.
+class CSizedDevice : public IBlockDevice {
+public:
+  explicit CSizedDevice(std::uint64_t sectors) : m_Sectors(sectors) {}
+  bool IsRemovable() const override { return true; }
+  std::uint64_t GetSectorCount() const override { return m_Sectors; }
+  bool Seek(std::uint64_t) override { return true; }
+  bool Read(void*, std::size_t, std::size_t& moved, int& error) override { return Fail(moved, error); }
+  bool Write(const void*, std::size_t, std::size_t& moved, int& error) override { return Fail(moved, error); }
+  bool Flush() override { return true; }
+
+private:
+  static bool Fail(std::size_t& moved, int& error) {
+    moved = 0;
+    error = EIO;
+    return false;
+  }
+  std::uint64_t m_Sectors;
+};
+
+// The directory's 32-bit start sectors reach cluster 15224251 at most (sector 4294967065): a larger
+// card counts that many clusters, and its capacity ends with the last of them (2 TiB).
+TEST_F(DiskTest, ClustersStopWhereTheDirectoryCanAddressThem) {
+  constexpr std::uint64_t LAST_START = 1728283ull + 282ull * 15224251;
+  ASSERT_EQ(LAST_START, 4294967065ull);
+  struct Case {
+    std::uint64_t sectors;
+    std::int32_t clusters;
+    std::uint32_t capacity;
+    bool sparseImage;  // else a device that only reports its size
+  };
+  const Case cases[] = {
+      {LAST_START + 281, 15224251, static_cast<std::uint32_t>(((LAST_START + 281) * 512) >> 20), true},
+      {LAST_START + 282, 15224252, 2097152, true},
+      {LAST_START + 282 * 2 + 7, 15224252, 2097152, true},
+      {4 * LAST_START, 15224252, 2097152, true},                        // 8 TiB
+      {400ull * 1000 * 1000 * 1000 * 1000 / 512, 15224252, 2097152, false},  // 400 TB
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.sectors);
+    if (test.sparseImage) {
+      OpenImage(MakeImage(test.sectors * 512));
+    } else {
+      ASSERT_EQ(m_Disk.OpenDevice(std::make_unique<CSizedDevice>(test.sectors), 0), OPEN_OK);
+    }
+    EXPECT_EQ(m_Disk.m_TotalClusters, test.clusters);
+    EXPECT_EQ(m_Disk.m_Capacity, test.capacity);
+    m_Disk.Format();
+    EXPECT_EQ(m_Disk.m_FreeClusters, test.clusters);
+  }
+}
+
 TEST_F(DiskTest, SizeFiguresAtTheEdgeOfTheDataArea) {
   struct Case {
     std::uint64_t sectors;

@@ -323,3 +323,44 @@ TEST_F(ClipWriting, OverlappingEntriesAreNeverWrittenOver) {
   }
 }
 }  // namespace
+
+namespace {
+// A card larger than the directory can address (2 TiB of clusters and ten more), its clusters listed
+// as taken up to a gap: a new clip goes into the gap only while its start sector fits in 32 bits, and
+// the card still reads as formatted afterwards.
+TEST_F(ClipWriting, NoClipStartsBeyondTheAddressableClusters) {
+  struct Case {
+    const char* why;
+    std::int32_t gap;  // free clusters just below the addressable end
+    int message;
+    std::int32_t start;
+  };
+  const std::vector<Case> cases = {
+      {"the last two addressable clusters", 2, 10039, MAX_ADDRESSABLE_CLUSTERS - 2},
+      {"only the clusters beyond them", 0, 10044, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ResetHost();
+    std::string image = m_Dir.File("huge.img");
+    std::uint64_t sectors = DATA_AREA_SECTOR + (static_cast<std::uint64_t>(MAX_ADDRESSABLE_CLUSTERS) + 10) * CLUSTER_SECTORS;
+    ASSERT_TRUE(CreateSparseImage(image, sectors * SECTOR_SIZE));
+    CDisk& disk = m_Session.m_Disk;
+    ASSERT_EQ(disk.OpenDevice(OpenImageDevice(image), 0), OPEN_OK);
+    ASSERT_EQ(disk.m_TotalClusters, MAX_ADDRESSABLE_CLUSTERS);
+    disk.Format();
+    disk.m_Slots[1] = {static_cast<std::int32_t>(MAX_CLIP_CLUSTERS), 0, 0, {}};
+    disk.m_Slots[2] = {MAX_ADDRESSABLE_CLUSTERS - static_cast<std::int32_t>(MAX_CLIP_CLUSTERS) - c.gap,
+                       static_cast<std::int32_t>(MAX_CLIP_CLUSTERS), 0, {}};
+    ASSERT_TRUE(disk.WriteFAT());
+    OpenClip("edge.dv", 1);
+    m_Host.m_SelectedSlot = 3;
+    OnWriteClip(m_Session);
+    EXPECT_THAT(m_Host.m_Messages, ElementsAre(c.message));
+    ASSERT_TRUE(disk.ReadFAT()) << "the card must still read as formatted";
+    EXPECT_EQ(disk.m_Slots[3].start, c.start);
+    disk.Close();
+    std::filesystem::remove(image);
+  }
+}
+}  // namespace
