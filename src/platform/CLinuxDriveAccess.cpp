@@ -14,7 +14,9 @@
 
 #include "app/Log.h"
 #include "app/Profile.h"
+#include "platform/CardImage.h"
 #include "platform/CardLock.h"
+#include "platform/RemovableRule.h"
 #include "video/CDataFile.h"
 
 namespace fs = std::filesystem;
@@ -28,14 +30,6 @@ bool IsExcluded(const std::string& name) {
     if (name.rfind(prefix, 0) == 0) return true;
   }
   return false;
-}
-
-std::string ReadFirstLine(const fs::path& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  while (!line.empty() && (line.back() == '\n' || line.back() == ' ' || line.back() == '\r')) line.pop_back();
-  return line;
 }
 
 class CLinuxBlockDevice : public IBlockDevice {
@@ -141,12 +135,16 @@ int CLinuxDriveAccess::OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice
   device.reset();
   if (physicalDrive < 1) return OPEN_NO_CARD;  // the system disk
   std::string image = ImageFor(physicalDrive);
-  if (!image.empty()) return OpenCardDevice(image, true, device);
-  if (m_ImagesOnly) return OPEN_NO_CARD;
+  auto isCardDisk = [this](const std::string& name) {
+    return !IsExcluded(name) && name != m_RootDisk && IsRemovableDisk(name);
+  };
+  if (m_ImagesOnly) return image.empty() ? OPEN_NO_CARD : OpenCardImage(image, m_SysRoot, isCardDisk, device);
   std::vector<std::string> drives = ListDrives();
-  if (physicalDrive >= static_cast<int>(drives.size())) return OPEN_NO_CARD;
-  const std::string& name = drives[static_cast<std::size_t>(physicalDrive)];
-  if (!IsRemovableDisk(name)) return OPEN_NO_CARD;
+  std::string name = physicalDrive < static_cast<int>(drives.size()) ? drives[static_cast<std::size_t>(physicalDrive)] : "";
+  // A real card in a reader of this number wins over an image entry for the same number.
+  bool realCard = !name.empty() && IsRemovableDisk(name) && HasMedium(m_SysRoot, name);
+  if (!image.empty() && !realCard) return OpenCardImage(image, m_SysRoot, isCardDisk, device);
+  if (name.empty() || !IsRemovableDisk(name)) return OPEN_NO_CARD;
   return OpenCardDevice(m_DeviceRoot + "/" + name, true, device);
 }
 
@@ -162,12 +160,7 @@ std::vector<std::string> CLinuxDriveAccess::ListDrives() const {
   return names;
 }
 
-bool CLinuxDriveAccess::IsRemovableDisk(const std::string& name) const {
-  fs::path disk = fs::path(m_SysRoot) / "block" / name;
-  if (ReadFirstLine(disk / "removable") == "1") return true;
-  // SD cards in a built-in reader always report removable 0.
-  return name.rfind("mmcblk", 0) == 0 && ReadFirstLine(disk / "device" / "type") == "SD";
-}
+bool CLinuxDriveAccess::IsRemovableDisk(const std::string& name) const { return ::IsRemovableDisk(m_SysRoot, name); }
 
 std::string CLinuxDriveAccess::FindRootDisk() const {
   struct stat status {};

@@ -1,6 +1,7 @@
 // Physical drives on Linux: drive 0 is the disk of the root file system, the other whole disks of
 // /sys/block follow in name order as drives 1, 2, ...; an image file named in the settings
-// ("Cards"/"Image%d") stands for its drive. Only removable media opens, and only exclusively.
+// ("Cards"/"Image%d") stands for its drive unless a real card is in that drive. Only removable media
+// opens, only exclusively, and locked for as long as it is open.
 #pragma once
 #include <map>
 #include <memory>

@@ -11,7 +11,7 @@
 #include "platform/CLinuxDriveAccess.h"
 #include "platform/ProgramPath.h"
 #include "ui/CMainWin.h"
-#include "ui/DemoCard.h"
+#include "ui/SessionEnd.h"
 
 int CCardApp::Run(int& argc, char** argv) {
   CInstanceLock instance;
@@ -23,10 +23,11 @@ int CCardApp::Run(int& argc, char** argv) {
   SetLogPath(SettingsFilePath(".log"));
   InstallMediaLayer();
   InstallDisplayLayer();
+  // No card is ever made here: an image that took a drive number would hide a real card reader.
   CLinuxDriveAccess drives;
-  PrepareDemoCard(drives, DemoCardPath());
   {
     CMainWin window(&drives);
+    CSessionEnd sessionEnd([&window] { window.EndSession(); });
     window.StartDeviceMonitor();
     window.exec();
   }

@@ -1,5 +1,5 @@
 // The application: one copy at a time, the settings file and log beside the program, the media and
-// display layers, the drives (with a demo card when there is no card at all), and the main window run
+// display layers, the drives (never a card of its own making), and the main window run
 // modally until it closes.
 #pragma once
 

@@ -303,6 +303,7 @@ bool CMainWin::IsSelectedSlotUsable(int slot) const {
 void CMainWin::UpdateControls() {
   const CDisk& disk = m_Session.m_Disk;
   bool busy = m_Session.m_Busy;
+  if (m_SessionEnding && !busy) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
   bool ready = m_Session.IsCardReady();
   bool clipOpen = IsClipOpen();
   auto setText = [this](int id, const std::string& text) {
@@ -418,7 +419,17 @@ void CMainWin::SetProgressPosition(std::uint32_t position) {
 
 void CMainWin::SetProgressPercent(int percent) { m_Percent->setText(QString::asprintf("%d %%", percent)); }
 
-void CMainWin::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void CMainWin::ProcessEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // Every later phase of the operation stops too, not only the one running when the session ended.
+  if (m_SessionEnding) m_Session.RequestAbort();
+}
+
+void CMainWin::EndSession() {
+  m_SessionEnding = true;
+  m_Session.RequestAbort();
+  if (!m_Session.m_Busy) close();
+}
 
 void CMainWin::SetWaitCursor(bool on) {
   if (on) {
@@ -468,6 +479,8 @@ void CMainWin::ShowClockPreview(const CPicture* picture) { m_ClockBox->ShowPictu
 // IMessageSink
 
 int CMainWin::ShowMessageBox(int, MsgKind kind, const std::string& text, const std::string& title) {
+  // Nobody is there to answer at the end of the session.
+  if (m_SessionEnding) return kind == MsgKind::QUESTION || kind == MsgKind::QUESTION_DEFAULT_NO ? ID_NO : ID_OK;
   QMessageBox box(this);
   box.setWindowTitle(QString::fromStdString(title));
   box.setTextFormat(Qt::PlainText);

@@ -44,6 +44,9 @@ public:
   void OnDeviceChange(int eventCode, int eventData);
   // Listens to udev for card arrival and removal; false when udev is unavailable.
   bool StartDeviceMonitor();
+  // The session ends (logout, termination request): Abort, then close once no operation runs.
+  // Messages from then on are not shown; questions are answered No.
+  void EndSession();
 
   // CHost
   bool PickFile(FileDialog which, std::string& path) override;
@@ -118,6 +121,7 @@ private:
   int m_PreviousHeight = -1;
   int m_WaitCursorDepth = 0;
   bool m_Destroyed = false;
+  bool m_SessionEnding = false;
   std::unique_ptr<CUdevMonitor> m_DeviceMonitor;
   QSocketNotifier* m_DeviceNotifier = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/CMemoryProfile.h"
+#include "platform/CardImage.h"
 #include "platform/CInstanceLock.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "platform/CUdevMonitor.h"
@@ -206,3 +207,84 @@ TEST(DeviceChangeTest, UdevActionsMapToArrivalAndRemoval) {
   EXPECT_EQ(DeviceChangeCode("bind"), 0);
   EXPECT_EQ(DeviceChangeCode(nullptr), 0);
 }
+
+namespace {
+// A real card in the reader of a drive number wins over the image entry for that number; a reader
+// without a card, a fixed disk or no disk at all leaves the number to the image.
+TEST_F(DriveAccessTest, ARealCardWinsOverAnImageEntry) {
+  WriteWholeFile((Sys() / "block" / "sdc" / "size").string(), "0\n");
+  std::string image = m_Dir.File("image.img");
+  ASSERT_TRUE(CreateSparseImage(image, 3 * ONE_GIB));
+  struct Case {
+    int drive;
+    std::uint64_t sectors;
+    const char* why;
+  };
+  const Case cases[] = {
+      {3, ONE_GIB / 512, "sda holds a card"},
+      {1, 2 * ONE_GIB / 512, "mmcblk0 holds an SD card"},
+      {5, 3 * ONE_GIB / 512, "sdc is a reader without a card"},
+      {4, 3 * ONE_GIB / 512, "sdb is fixed"},
+      {9, 3 * ONE_GIB / 512, "no such disk"},
+  };
+  CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    m_Profile.WriteString("Cards", "Image" + std::to_string(c.drive), image);
+    std::unique_ptr<IBlockDevice> device;
+    ASSERT_EQ(drives.OpenDrive(c.drive, device), OPEN_OK);
+    EXPECT_EQ(device->GetSectorCount(), c.sectors);
+  }
+}
+
+// Image entries and --image accept regular files, and block devices only when their whole disk passes
+// the removable rule. Device nodes made here carry numbers that the fake tree maps to its disks;
+// none of them is opened.
+TEST_F(DriveAccessTest, ImagesAreFilesOrRemovableBlockDevicesOnly) {
+  fs::create_directories(Sys() / "dev" / "block");
+  fs::create_directories(Sys() / "block" / "sda" / "sda1");
+  WriteWholeFile((Sys() / "block" / "sda" / "sda1" / "partition").string(), "1\n");
+  const std::pair<const char*, fs::path> numbers[] = {
+      {"250:0", Sys() / "block" / "sda"}, {"250:1", Sys() / "block" / "sda" / "sda1"},
+      {"250:2", Sys() / "block" / "sdb"}, {"250:3", Sys() / "block" / "loop0"},
+      {"250:4", Sys() / "block" / "nvme0n1"}};
+  for (const auto& [number, folder] : numbers) fs::create_symlink(folder, Sys() / "dev" / "block" / number);
+  std::string fifo = m_Dir.File("pipe.img");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string file = m_Dir.File("card.img");
+  ASSERT_TRUE(CreateSparseImage(file, ONE_GIB));
+  auto node = [&](int minorNumber) {
+    std::string path = m_Dir.File("node" + std::to_string(minorNumber));
+    return ::mknod(path.c_str(), S_IFBLK | 0600, makedev(250, minorNumber)) == 0 ? path : std::string();
+  };
+  std::string card = node(0);
+  if (card.empty()) GTEST_SKIP() << "no permission to make device nodes here";
+  CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
+  auto isCardDisk = [](const std::string& name) { return name == "sda"; };  // as the drive access decides it
+  struct Case {
+    std::string path;
+    bool accepted;
+    const char* why;
+  };
+  const Case cases[] = {
+      {file, true, "a regular file"},
+      {card, true, "a removable disk"},
+      {node(1), true, "a partition of a removable disk"},
+      {node(2), false, "a fixed disk"},
+      {node(3), false, "a loop device"},
+      {node(4), false, "the system disk"},
+      {node(5), false, "a device the system does not know"},
+      {fifo, false, "a named pipe"},
+      {"/dev/null", false, "a character device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(IsAcceptedImage(c.path, Sys().string(), isCardDisk), c.accepted);
+    if (c.accepted) continue;
+    // Refused by the drive access as well, before anything is opened.
+    drives.SetImage(2, c.path);
+    std::unique_ptr<IBlockDevice> device;
+    EXPECT_EQ(drives.OpenDrive(2, device), OPEN_NO_CARD);
+  }
+}
+}  // namespace

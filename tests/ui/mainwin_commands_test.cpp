@@ -4,11 +4,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <csignal>
 
 #include "ops/SlotViews.h"
 #include "support/DocumentedCaptions.h"
 #include "support/TempDir.h"
 #include "ui/MainWinLayout.h"
+#include "ui/SessionEnd.h"
 #include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
 #include "UiFixture.h"
@@ -270,5 +272,34 @@ TEST_F(MainWinCommandsTest, OpenClipRunsTheOpenDialogWithTheCurrentClipFile) {
   // Cancelled: nothing changes.
   EXPECT_EQ(m_Window->Session().m_ClipPath, "/clips/old.dv");
   EXPECT_FALSE(m_Window->Session().m_Clip.IsOpen());
+}
+}  // namespace
+
+namespace {
+// A termination request (a real SIGTERM, as a logout sends) in the middle of a clip write: the write
+// is aborted, nobody is asked or told anything, and the window closes once the operation has ended.
+// When idle, the window closes at once.
+TEST_F(MainWinCommandsTest, TheEndOfTheSessionAbortsAndCloses) {
+  Open().show();
+  FormatCard();
+  CSessionEnd sessionEnd([this] { m_Window->EndSession(); });
+  std::string clip = MakeClip("long.dv", 40);
+  m_Window->Session().m_ClipPath = clip;
+  ASSERT_EQ(m_Window->Session().m_Clip.Open(clip, true), 0);
+  m_Window->UpdateControls();
+  Select(1);
+  // Delivered by the first events the write dispatches.
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  static_cast<QPushButton*>(m_Window->Control(2004))->click();
+  EXPECT_TRUE(m_Window->m_Boxes.empty());
+  EXPECT_EQ(m_Window->Session().m_Disk.m_Slots[1].length, 0);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(m_Window->isVisible());
+
+  Open().show();
+  CSessionEnd idleEnd([this] { m_Window->EndSession(); });
+  ASSERT_EQ(::raise(SIGHUP), 0);
+  for (int i = 0; i < 10 && m_Window->isVisible(); ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(m_Window->isVisible());
 }
 }  // namespace
