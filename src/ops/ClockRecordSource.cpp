@@ -132,7 +132,9 @@ CThreadedClockSource::CThreadedClockSource(const ClockRun& run, int count, int t
     m_MinuteSchedule[static_cast<std::size_t>(k)] = minuteTime;
   }
 
-  int workers = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // More workers than cores only cost memory (a ring block each): at most one per core.
+  int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int workers = threads > 0 ? std::min(threads, cores) : cores;
   workers = std::max(1, std::min(workers, m_BlockCount));
   int ringSize = std::min(2 * workers, std::max(m_BlockCount, 1));
   for (int i = 0; i < ringSize; ++i) {

@@ -76,11 +76,12 @@ private:
 };
 
 // Records 0 .. count - 1 made by workers, each on its own blocks of consecutive records, delivered in
-// clock order through a bounded ring of blocks. threads 0: one worker per core.
+// clock order through a bounded ring of blocks. threads 0: one worker per core; never more than that.
 class CThreadedClockSource : public IClockRecordSource {
 public:
   CThreadedClockSource(const ClockRun& run, int count, int threads = 0, int blockRecords = 30);
   ~CThreadedClockSource() override;
+  int GetWorkerCount() const { return static_cast<int>(m_Workers.size()); }
   bool Next(const std::uint8_t*& record, const CPicture*& preview) override;
   void Stop() override;
 

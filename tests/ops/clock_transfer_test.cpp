@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "card/CardLayout.h"
@@ -96,6 +97,23 @@ bool SamePictures(const CPicture& a, const CPicture& b) {
          std::memcmp(a.GetBits(), b.GetBits(), 4u * a.GetWidth() * a.GetHeight()) == 0;
 }
 }  // namespace
+
+// Asked for far more workers than cores (256 took gigabytes of ring blocks), the source holds at one
+// per core and still gives the serial records.
+TEST_F(ClockTransferTest, WorkersAreHeldAtTheCoreCount) {
+  constexpr int COUNT = 300;
+  CSerialClockSource serial(Run(), COUNT);
+  CThreadedClockSource threaded(Run(), COUNT, 256, 1);
+  EXPECT_LE(threaded.GetWorkerCount(), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+  for (int k = 0; k < COUNT; ++k) {
+    const std::uint8_t* expected = nullptr;
+    const std::uint8_t* actual = nullptr;
+    const CPicture* preview = nullptr;
+    ASSERT_TRUE(serial.Next(expected, preview));
+    ASSERT_TRUE(threaded.Next(actual, preview));
+    ASSERT_TRUE(SameRecords(expected, actual)) << k;
+  }
+}
 
 // Workers that start mid-minute must still draw the hour and minute hands exactly when the serial
 // loop did: the records and previews have to be the same bytes.
