@@ -79,6 +79,8 @@ const TextCase OTHER_TEXTS[] = {
 // Texts this program adds for what the card's original platform never needed.
 const TextCase ADDED_TEXTS[] = {
     {10079, "This file cannot be written:\n\n%1\n\nIt is not a regular file, or it is the memory card itself.", "Этот файл нельзя записать:\n\n%1\n\nЭто не обычный файл или это сама карта памяти."},
+    {10080, "The memory card is in use by another program.", "Карта памяти используется другой программой."},
+    {10081, "in use", "занята"},
 };
 
 // The captions and every other documented text.

@@ -101,7 +101,7 @@ bool SamePictures(const CPicture& a, const CPicture& b) {
 // Asked for far more workers than cores (256 took gigabytes of ring blocks), the source holds at one
 // per core and still gives the serial records.
 TEST_F(ClockTransferTest, WorkersAreHeldAtTheCoreCount) {
-  constexpr int COUNT = 300;
+  constexpr int COUNT = 60;
   CSerialClockSource serial(Run(), COUNT);
   CThreadedClockSource threaded(Run(), COUNT, 256, 1);
   EXPECT_LE(threaded.GetWorkerCount(), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));

@@ -1,6 +1,7 @@
 #include "ops/TitleFrame.h"
 
 #include "clip_fixture.h"
+#include "ops/ClipReading.h"
 #include "video/StoredResources.h"
 
 namespace {
@@ -127,5 +128,21 @@ TEST_F(TitleFrame, TitleOnlyClipUsesTheBlankFrameNotTheNextCluster) {
 TEST(ShortDate, NumericDefaultAndEmptyForZero) {
   EXPECT_EQ(FormatShortDate(2005, 12, 31), "2005-12-31");
   EXPECT_EQ(FormatShortDate(0, 0, 0), "");
+}
+}  // namespace
+
+namespace {
+// A damaged directory lists slot 2 inside slot 1: moving slot 2 must not draw its title over a frame
+// of slot 1, while slot 1's own title is still rebuilt.
+TEST_F(TitleFrame, ATitleInsideAnotherClipIsNotRewritten) {
+  PlaceClip(1, 0, 20);
+  PlaceClip(2, 5, 5);
+  EXPECT_EQ(RenderTitleFrame(m_Session, 2), TitleResult::NOT_BUILT);
+  EXPECT_EQ(FirstWriteAt(ClusterOffset(5)), -1);
+  EXPECT_EQ(ClusterMark(5), CARD_FRAME_MARK | 5u);
+  MoveSlot(m_Session, 2, 6);
+  EXPECT_EQ(FirstWriteAt(ClusterOffset(5)), -1);
+  EXPECT_EQ(RenderTitleFrame(m_Session, 1), TitleResult::WRITTEN);
+  EXPECT_EQ(ClusterMark(0), CFakeFrameCodec::TITLE_MARK);
 }
 }  // namespace
