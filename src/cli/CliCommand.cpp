@@ -38,7 +38,7 @@ void OnStopSignal(int number) {
   std::signal(number, SIG_DFL);
 }
 
-// Runs handler with the stop signals pressing Abort, and restores their previous handling after.
+// Runs the command with the stop signals pressing Abort, and restores their previous handling after.
 int RunStoppable(const CliCommand& command, CliContext& context, const std::vector<std::string>& rest) {
   using Handler = void (*)(int);
   Handler previous[std::size(STOP_SIGNALS)];
