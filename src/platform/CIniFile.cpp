@@ -27,10 +27,12 @@ bool SameName(const std::string& a, const std::string& b) { return ::strcasecmp(
 
 // Reads the file's lines into lines. False when the file exists but cannot be read whole (unreadable or
 // absurdly large): a write must then fail rather than replace the file with what little was read.
+// Anything but a regular file (a folder, a FIFO that would block) counts as unreadable.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return errno == ENOENT;
+  if (!S_ISREG(status.st_mode)) return false;
   if (static_cast<std::uint64_t>(status.st_size) > MAX_SETTINGS_FILE_SIZE) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -112,16 +114,9 @@ mode_t ModeFor(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0644;
 }
 
-// Makes the rename itself durable: the folder entry is what a crash could lose.
-void SyncFolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return;
-  ::fsync(handle);
-  ::close(handle);
-}
-
+// No disk sync: the rename replaces the file whole, so a reader sees the old or the new text, never a
+// mix, and closing the window never waits on a busy disk. (File systems such as ext4 also write a file
+// out before the rename that replaces another with it.)
 bool WriteAtomically(const std::string& path, const std::vector<std::string>& lines) {
   std::string content;
   for (const std::string& line : lines) content += line + "\n";
@@ -130,13 +125,11 @@ bool WriteAtomically(const std::string& path, const std::vector<std::string>& li
   if (handle < 0) return false;
   bool written = ::fchmod(handle, ModeFor(path)) == 0;
   written = ::write(handle, content.data(), content.size()) == static_cast<ssize_t>(content.size()) && written;
-  written = ::fsync(handle) == 0 && written;
   ::close(handle);
   if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }
-  SyncFolderOf(path);
   return true;
 }
 }  // namespace
@@ -176,6 +169,9 @@ bool CIniFile::WriteString(const std::string& section, const std::string& key, c
   for (char c : value) clean += (c == '\n' || c == '\r') ? ' ' : c;
   std::vector<std::string> lines;
   if (!ReadLines(m_Path, lines)) return false;
+  // A key that already holds the value is left alone: closing the window rewrites nothing unchanged.
+  std::string current;
+  if (Lookup(lines, section, key, current) && current == Trim(clean)) return true;
   SetKey(lines, section, key, clean);
   return WriteAtomically(m_Path, lines);
 }

@@ -1,5 +1,6 @@
 // The settings file: INI text read and written through the profile functions. Sections and keys match
-// case-insensitively; every write rewrites the file atomically (write, fsync, rename) with one key changed.
+// case-insensitively; a write that changes a value replaces the file atomically (temporary file, rename)
+// with that one key changed; a write of the value already there changes nothing.
 #pragma once
 #include <string>
 

@@ -27,6 +27,7 @@
 #include "ops/ClockTransfer.h"
 #include "ops/SlotViews.h"
 #include "platform/CUdevMonitor.h"
+#include "ui/CElidedLabel.h"
 #include "ui/CPictureBox.h"
 #include "ui/CPlayerWin.h"
 #include "ui/CSlotList.h"
@@ -41,6 +42,8 @@ constexpr int PREVIEW_CANVAS_HEIGHT = 144;
 constexpr int NOT_FORMATTED_TEXT = 10035;
 // The free-space label leaves out the directory's own share of the data area.
 constexpr int RESERVED_FREE_CLUSTERS = 9;
+// A window that shows without painting (minimised) still discovers its cards.
+constexpr int UNPAINTED_DISCOVERY_MS = 250;
 
 // Only the program sets the Loop button's check state: a click reports, it does not toggle.
 class CLoopButton : public QPushButton {
@@ -110,7 +113,8 @@ QWidget* CMainWin::CreateControl(const ControlTemplate& control) {
     case ControlKind::LABEL:
     case ControlKind::SUNKEN_LABEL:
     case ControlKind::PERCENT_LABEL: {
-      auto* label = new QLabel(this);
+      // The clip file name keeps both its ends when it is too long.
+      auto* label = control.id == ID_CLIP_NAME ? new CElidedLabel(this) : new QLabel(this);
       label->setTextFormat(Qt::PlainText);
       if (control.kind == ControlKind::SUNKEN_LABEL) {
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -236,7 +240,9 @@ void CMainWin::OnInitDialog() {
   m_PreviousWidth = m_TemplateSize.width();
   m_PreviousHeight = m_TemplateSize.height();
   LoadConfig();
-  m_DiscoveryTimer.start(1);
+  // The discovery timer starts at the first paint (or soon after the window shows, should it not
+  // paint): the window is on screen before the thumbnails and the clock preview are read.
+  m_DiscoveryDue = true;
 }
 
 void CMainWin::OnDestroy() {
@@ -309,7 +315,8 @@ void CMainWin::UpdateControls() {
   auto setText = [this](int id, const std::string& text) {
     static_cast<QLabel*>(Control(id))->setText(QString::fromStdString(text));
   };
-  setText(ID_CLIP_NAME, clipOpen ? std::filesystem::path(m_Session.m_ClipPath).stem().string() : "");
+  static_cast<CElidedLabel*>(Control(ID_CLIP_NAME))
+      ->SetFullText(QString::fromStdString(clipOpen ? std::filesystem::path(m_Session.m_ClipPath).stem().string() : ""));
   setText(ID_CLIP_DURATION, clipOpen ? FormatDuration(m_Session.m_Clip.GetFrameCount(), false) : "");
   setText(ID_CAPACITY, disk.m_Open ? FormatDuration(disk.m_TotalClusters, false) : "");
   if (ready) {
@@ -341,6 +348,7 @@ void CMainWin::UpdateSelectionControls() {
 }
 
 void CMainWin::OnStartTimer() {
+  m_DiscoveryDue = false;
   m_DiscoveryTimer.stop();
   DiscoverCards(m_Session, false);
 }
@@ -525,6 +533,20 @@ void CMainWin::resizeEvent(QResizeEvent* event) {
   update();
   m_PreviousWidth = width;
   m_PreviousHeight = height;
+}
+
+void CMainWin::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (m_DiscoveryDue && !m_DiscoveryTimer.isActive()) m_DiscoveryTimer.start(UNPAINTED_DISCOVERY_MS);
+}
+
+void CMainWin::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  // Queued behind this paint: the frame reaches the screen before the discovery starts.
+  if (m_DiscoveryDue) {
+    m_DiscoveryDue = false;
+    m_DiscoveryTimer.start(1);
+  }
 }
 
 void CMainWin::closeEvent(QCloseEvent* event) {

@@ -86,6 +86,8 @@ protected:
   virtual int RunModalDialog(QDialog& dialog);
 
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void reject() override;
@@ -122,6 +124,7 @@ private:
   int m_WaitCursorDepth = 0;
   bool m_Destroyed = false;
   bool m_SessionEnding = false;
+  bool m_DiscoveryDue = false;  // the first discovery waits for the window's first paint
   std::unique_ptr<CUdevMonitor> m_DeviceMonitor;
   QSocketNotifier* m_DeviceNotifier = nullptr;
 };

@@ -5,7 +5,9 @@
 #include <QDragMoveEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 
 #include "ops/SlotViews.h"
 #include "ui/CPictureBox.h"
@@ -17,11 +19,68 @@ constexpr int ICON_SPACING_Y = 120;
 // The drag image hangs 10 pixels right of and 14 pixels below the cursor.
 const QPoint DRAG_HOT_SPOT(-10, -14);
 
+// A cell: the thumbnail at the top, under it up to three label lines of this width.
+constexpr int CELL_MARGIN = 2;
+constexpr int LABEL_GAP = 2;
+constexpr int LABEL_WIDTH = ICON_SPACING_X - 3 * CELL_MARGIN;
+constexpr int MAX_LABEL_LINES = 3;
+
 QPixmap BlackThumbnail() {
   QPixmap pixmap(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
   pixmap.fill(Qt::black);
   return pixmap;
 }
+
+QStringList LabelLines(const QString& label, const QFontMetrics& metrics) {
+  QStringList lines = label.split(QLatin1Char('\n'));
+  while (lines.size() > MAX_LABEL_LINES) lines.removeLast();
+  for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideMiddle, LABEL_WIDTH);
+  return lines;
+}
+
+// Draws a row as the list shows it: the thumbnail always as it is (Qt would grey it out while the
+// list is disabled), a border round it when selected, and the label lines without word wrap.
+class CSlotDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    int label = MAX_LABEL_LINES * option.fontMetrics.lineSpacing();
+    return QSize(LABEL_WIDTH + 2 * CELL_MARGIN, CELL_MARGIN + THUMBNAIL_HEIGHT + LABEL_GAP + label + CELL_MARGIN);
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    painter->save();
+    const QRect cell = option.rect;
+    // The drop highlight.
+    QVariant background = index.data(Qt::BackgroundRole);
+    if (background.isValid()) painter->fillRect(cell, background.value<QBrush>());
+    QRect icon(cell.left() + (cell.width() - THUMBNAIL_WIDTH) / 2, cell.top() + CELL_MARGIN, THUMBNAIL_WIDTH,
+               THUMBNAIL_HEIGHT);
+    painter->drawPixmap(icon, index.data(Qt::DecorationRole).value<QIcon>().pixmap(icon.size()));
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (selected) {
+      painter->setPen(QPen(option.palette.color(group, QPalette::Highlight), 2));
+      painter->drawRect(icon.adjusted(-1, -1, 1, 1));
+    }
+    QStringList lines = LabelLines(index.data(Qt::DisplayRole).toString(), option.fontMetrics);
+    const int lineHeight = option.fontMetrics.lineSpacing();
+    int top = icon.bottom() + 1 + LABEL_GAP;
+    for (const QString& line : lines) {
+      QRect place(cell.left() + (cell.width() - LABEL_WIDTH) / 2, top, LABEL_WIDTH, lineHeight);
+      if (selected) {
+        int width = option.fontMetrics.horizontalAdvance(line) + 2;
+        painter->fillRect(QRect(place.center().x() - width / 2, top, width, lineHeight),
+                          option.palette.color(group, QPalette::Highlight));
+      }
+      painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+      painter->drawText(place, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, line);
+      top += lineHeight;
+    }
+    painter->restore();
+  }
+};
 }  // namespace
 
 QCursor MakeDropAllowedCursor() {
@@ -62,8 +121,8 @@ CSlotList::CSlotList(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setIconSize(QSize(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT));
   setGridSize(QSize(ICON_SPACING_X, ICON_SPACING_Y));
-  setWordWrap(true);
-  setTextElideMode(Qt::ElideRight);
+  setItemDelegate(new CSlotDelegate(this));
+  setTextElideMode(Qt::ElideMiddle);
   setFrameShape(QFrame::StyledPanel);
   setDragEnabled(true);
   setAcceptDrops(true);
@@ -78,10 +137,20 @@ CSlotList::CSlotList(QWidget* parent) : QListWidget(parent) {
 void CSlotList::SetLabel(int slot, const std::string& text) {
   QListWidgetItem* row = item(slot);
   if (row == nullptr) return;
-  QString label = QString::fromStdString(text);
-  row->setText(label);
+  row->setText(QString::fromStdString(text));
+  UpdateToolTip(row);
+}
+
+QStringList CSlotList::ShownLabelLines(int slot) const {
+  const QListWidgetItem* row = item(slot);
+  return row == nullptr ? QStringList() : LabelLines(row->text(), fontMetrics());
+}
+
+void CSlotList::UpdateToolTip(QListWidgetItem* row) {
   // A label cut short shows in full as a tool tip.
-  row->setToolTip(label);
+  QString label = row->text();
+  bool cut = LabelLines(label, fontMetrics()).join(QLatin1Char('\n')) != label;
+  row->setToolTip(cut ? label : QString());
 }
 
 void CSlotList::SetThumbnail(int slot, const CPicture* thumbnail) {
@@ -109,9 +178,13 @@ void CSlotList::ClearSlotSelection(int slot) {
   if (currentRow() == slot) selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
-bool CSlotList::BeginDrag(int row) {
+bool CSlotList::CanDrag(int row) const {
   // The clock background cannot be moved, and an empty slot has nothing to move.
-  if (row <= 0 || row >= count() || !m_IsSlotUsed || !m_IsSlotUsed(row)) return false;
+  return row > 0 && row < count() && m_IsSlotUsed && m_IsSlotUsed(row);
+}
+
+bool CSlotList::BeginDrag(int row) {
+  if (!CanDrag(row)) return false;
   m_DragSource = row;
   m_Dragging = true;
   m_DropTarget = -1;
@@ -177,6 +250,42 @@ void CSlotList::keyPressEvent(QKeyEvent* event) {
     emit LoopRequested();
   } else {
     QListWidget::keyPressEvent(event);
+  }
+}
+
+void CSlotList::mousePressEvent(QMouseEvent* event) {
+  m_PressedRow = indexAt(event->position().toPoint()).row();
+  m_PressCanDrag = CanDrag(m_PressedRow);
+  m_SwallowedMove = false;
+  QListWidget::mousePressEvent(event);
+}
+
+void CSlotList::mouseMoveEvent(QMouseEvent* event) {
+  // A refused drag changes nothing: Qt would otherwise select each row the held mouse crosses.
+  if ((event->buttons() & Qt::LeftButton) && !m_PressCanDrag) {
+    m_SwallowedMove = true;
+    event->accept();
+    return;
+  }
+  QListWidget::mouseMoveEvent(event);
+}
+
+void CSlotList::mouseReleaseEvent(QMouseEvent* event) {
+  bool swallowed = m_SwallowedMove && indexAt(event->position().toPoint()).row() != m_PressedRow;
+  m_SwallowedMove = false;
+  m_PressCanDrag = false;
+  // Released over another row: Qt would select it.
+  if (swallowed) {
+    event->accept();
+    return;
+  }
+  QListWidget::mouseReleaseEvent(event);
+}
+
+void CSlotList::changeEvent(QEvent* event) {
+  QListWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    for (int slot = 0; slot < count(); ++slot) UpdateToolTip(item(slot));
   }
 }
 

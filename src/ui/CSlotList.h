@@ -1,6 +1,7 @@
 // The slot list: nine fixed icon rows (row i is slot i) with 90 x 72 thumbnails and multi-line labels,
 // single selection, and the drag of a used clip slot 1-8 onto another clip slot. The drag is split
 // into steps (BeginDrag, Hover, EndDrag) that the Qt drag events drive and tests can call directly.
+// A label line too wide for its cell is cut in the middle, and the whole label becomes the tool tip.
 #pragma once
 #include <QCursor>
 #include <QListWidget>
@@ -21,6 +22,8 @@ public:
   std::function<void(int source, int target)> m_MoveSlot;
 
   void SetLabel(int slot, const std::string& text);
+  // The label's lines as drawn: at most three, each cut in the middle to the cell's width.
+  QStringList ShownLabelLines(int slot) const;
   // The 90 x 72 thumbnail of slot, or black for nullptr.
   void SetThumbnail(int slot, const CPicture* thumbnail);
   int GetSelectedSlot() const;
@@ -46,6 +49,10 @@ signals:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -53,7 +60,9 @@ protected:
   void dropEvent(QDropEvent* event) override;
 
 private:
+  bool CanDrag(int row) const;
   bool IsValidTarget(int row) const { return row > 0 && row != m_DragSource; }
+  void UpdateToolTip(QListWidgetItem* row);
   void SetDropHighlight(int row, bool on);
   QPixmap MakeDragPixmap(int row) const;
 
@@ -61,6 +70,11 @@ private:
   int m_DragSource = -1;
   int m_DropTarget = -1;
   bool m_DropAllowed = false;
+  // A press on a row that cannot be dragged (or on no row): the moves that follow are swallowed, so
+  // that the rows the mouse crosses are not selected.
+  int m_PressedRow = -1;
+  bool m_PressCanDrag = false;
+  bool m_SwallowedMove = false;
 };
 
 // The drop-allowed cursor: an arrow with a small dotted rectangle under its tail, hot spot at the tip.

@@ -17,8 +17,12 @@ QRect DialogBaseUnits::ToPixels(int left, int top, int width, int height) const 
 }
 
 QFont DialogFont() {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPointSize(8);
+  // fontconfig files "MS Sans Serif" under sans-serif, which is DejaVu Sans on Debian. The faces are
+  // named because fontconfig's own fallback for a missing face can be a monospaced one (Liberation
+  // Mono where only the Liberation fonts are installed).
+  QFont font;
+  font.setFamilies(DIALOG_FONT_FAMILIES);
+  font.setPointSize(DIALOG_FONT_POINTS);
   font.setStyleHint(QFont::SansSerif);
   return font;
 }

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
+#include <QStringList>
 #include <array>
 
 enum class ControlKind { BUTTON, LABEL, SUNKEN_LABEL, PICTURE_BOX, GROUP_BOX, DROP_DOWN, SLOT_LIST,
@@ -82,7 +83,10 @@ struct DialogBaseUnits {
   QRect ToPixels(int left, int top, int width, int height) const;
 };
 
-// The dialog's font ("MS Sans Serif" 8 pt, or the nearest sans serif face fontconfig offers).
+// The dialog font, "MS Sans Serif" 8 pt on the original system: the first of these proportional
+// sans-serif faces that is installed, at 8 points.
+inline const QStringList DIALOG_FONT_FAMILIES = {"DejaVu Sans", "Liberation Sans", "Noto Sans", "sans-serif"};
+constexpr int DIALOG_FONT_POINTS = 8;
 QFont DialogFont();
 // A control's rectangle after the client area grew by dx, dy, by its anchors.
 QRect ApplyAnchors(const QRect& place, int anchors, int dx, int dy);

@@ -189,15 +189,15 @@ TEST_F(DriveAccessTest, RootDiskIsFoundThroughItsPartition) {
 TEST(InstanceLockTest, SecondCopyIsRefusedUntilTheFirstEnds) {
   CTempDir folder;
   CInstanceLock first("Qiv_Vintrel", folder.Path().string());
-  ASSERT_TRUE(first.Acquire());
+  ASSERT_EQ(first.Acquire(), InstanceLockResult::ACQUIRED);
   EXPECT_EQ(first.GetPath(), folder.File("Qiv_Vintrel"));
   {
     CInstanceLock second("Qiv_Vintrel", folder.Path().string());
-    EXPECT_FALSE(second.Acquire());
+    EXPECT_EQ(second.Acquire(), InstanceLockResult::RUNNING);
   }
   first.Release();
   CInstanceLock third("Qiv_Vintrel", folder.Path().string());
-  EXPECT_TRUE(third.Acquire());
+  EXPECT_EQ(third.Acquire(), InstanceLockResult::ACQUIRED);
 }
 
 TEST(DeviceChangeTest, UdevActionsMapToArrivalAndRemoval) {

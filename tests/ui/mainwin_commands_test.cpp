@@ -110,7 +110,8 @@ TEST_F(MainWinCommandsTest, LabelsShowClipCardAndFreeSpace) {
   // Filling the card down to 5 free clusters leaves nothing usable.
   PlaceClip(1, 0, disk.m_TotalClusters - 5);
   EXPECT_EQ(Label(1006), "0:00:00.00   (0.0 MB)");
-  EXPECT_EQ(m_Window->SlotList()->item(1)->toolTip().toStdString(), GetSlotLabel(m_Window->Session(), 1));
+  // Shown whole, so no tool tip repeats it.
+  EXPECT_EQ(m_Window->SlotList()->item(1)->toolTip().toStdString(), "");
   std::string clip = MakeClip("holiday.dv", 2);
   m_Window->Session().m_ClipPath = clip;
   ASSERT_EQ(m_Window->Session().m_Clip.Open(clip, true), 0);

@@ -13,7 +13,7 @@ TEST(StartupTest, ASecondCopyEndsAtOnceWithoutAWindow) {
   CTempDir runtime;
   setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
   CInstanceLock first;
-  ASSERT_TRUE(first.Acquire());
+  ASSERT_EQ(first.Acquire(), InstanceLockResult::ACQUIRED);
   // Were the lock not honoured, the window would run until the timeout kills it (status 124).
   int status = RunCommand("XDG_RUNTIME_DIR=" + runtime.Path().string() +
                           " QT_QPA_PLATFORM=offscreen timeout 20 " + program + " >/dev/null 2>&1");

@@ -1,0 +1,34 @@
+#include "ui/CElidedLabel.h"
+
+#include <QEvent>
+#include <QPainter>
+
+void CElidedLabel::SetFullText(const QString& text) {
+  setText(text);
+  UpdateToolTip();
+  update();
+}
+
+QString CElidedLabel::ShownText() const {
+  return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width() - 2 * margin());
+}
+
+void CElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  drawFrame(&painter);
+  QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  painter.setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()));
+  painter.drawText(area, static_cast<int>(alignment()) | Qt::TextSingleLine, ShownText());
+}
+
+void CElidedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  UpdateToolTip();
+}
+
+void CElidedLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange) UpdateToolTip();
+}
+
+void CElidedLabel::UpdateToolTip() { setToolTip(ShownText() != text() ? text() : QString()); }
