@@ -9,11 +9,15 @@ PACKAGES=(
   qt6-translations-l10n
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libudev-dev
-  fonts-liberation2 fontconfig
+  # The dialog font is DejaVu Sans (Liberation Sans where it is missing); title frames draw in
+  # Liberation Sans, which stands in for Arial.
+  fonts-dejavu-core fonts-liberation2 fontconfig
   ffmpeg imagemagick
   clang libclang-rt-14-dev
   # Screenshots of the window under a virtual X server; xdotool presses its buttons.
   xvfb xauth xdotool
+  # The tests that run the window under Xvfb read its pixels and close it through X directly.
+  libxcb1-dev
 )
 missing=()
 for package in "${PACKAGES[@]}"; do

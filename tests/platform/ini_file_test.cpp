@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +101,47 @@ TEST_F(IniFileTest, WriteReplacesTheFileAtomically) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(m_Folder.Path())) files += entry.is_regular_file();
   EXPECT_EQ(files, 2);
+}
+
+TEST_F(IniFileTest, AValueAlreadyThereIsNotWrittenAgain) {
+  const std::string text = "[Layout]\nLeft = 10\nTop=20\n";
+  WriteWholeFile(m_Path, text);
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat(m_Path.c_str(), &before), 0);
+  // The same values, whatever the case of the names and the blanks around the value.
+  ASSERT_TRUE(m_Ini.WriteInt("LAYOUT", "left", 10));
+  ASSERT_TRUE(m_Ini.WriteString("Layout", "Top", "20"));
+  ASSERT_EQ(::stat(m_Path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // not replaced
+  EXPECT_EQ(ReadWholeFile(m_Path), text);
+  ASSERT_TRUE(m_Ini.WriteInt("Layout", "Top", 21));
+  ASSERT_EQ(::stat(m_Path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  // A missing key is written even with the value a read would default to.
+  ASSERT_TRUE(m_Ini.WriteInt("Layout", "Maximized", 0));
+  EXPECT_EQ(ReadWholeFile(m_Path), "[Layout]\nLeft = 10\nTop=21\nMaximized=0\n");
+}
+
+TEST_F(IniFileTest, ASettingsPathThatIsNoRegularFileGivesDefaultsAndIsLeftAlone) {
+  const struct {
+    const char* why;
+    std::function<int()> make;
+    bool (*still)(const std::filesystem::path&);
+  } cases[] = {
+      // Opening a FIFO to read it would wait for a writer forever.
+      {"a FIFO", [&] { return ::mkfifo(m_Path.c_str(), 0600); },
+       [](const std::filesystem::path& path) { return std::filesystem::is_fifo(path); }},
+      {"a folder", [&] { return ::mkdir(m_Path.c_str(), 0700); },
+       [](const std::filesystem::path& path) { return std::filesystem::is_directory(path); }},
+  };
+  for (const auto& entry : cases) {
+    std::filesystem::remove_all(m_Path);
+    ASSERT_EQ(entry.make(), 0) << entry.why;
+    EXPECT_EQ(m_Ini.GetInt("Layout", "Left", -1), -1) << entry.why;
+    EXPECT_EQ(m_Ini.GetString("General", "File", "none"), "none") << entry.why;
+    EXPECT_FALSE(m_Ini.WriteInt("Layout", "Left", 5)) << entry.why;
+    EXPECT_TRUE(entry.still(m_Path)) << entry.why;
+  }
 }
 
 TEST_F(IniFileTest, WriteIntoAFolderThatCannotBeWrittenFailsQuietly) {

@@ -9,6 +9,7 @@
 #include "ops/SlotViews.h"
 #include "support/DocumentedCaptions.h"
 #include "support/TempDir.h"
+#include "ui/CElidedLabel.h"
 #include "ui/MainWinLayout.h"
 #include "ui/SessionEnd.h"
 #include "video/DvFrame.h"
@@ -124,6 +125,29 @@ TEST_F(MainWinCommandsTest, LabelsShowClipCardAndFreeSpace) {
   EXPECT_EQ(Label(1006), "");
   EXPECT_EQ(m_Window->SlotList()->item(0)->text().toStdString(), "Clock background");
   EXPECT_EQ(m_Window->SlotList()->item(8)->text().toStdString(), "08");
+}
+
+TEST_F(MainWinCommandsTest, ClipFileNameKeepsBothEndsOfALongNameAndShowsItWholeAsATip) {
+  Open();
+  auto* label = static_cast<CElidedLabel*>(m_Window->Control(1001));
+  const std::string longName = "2026-07-14 Summer holiday at the lake with the whole family, part 3";
+  for (const std::string& name : {std::string("holiday"), longName}) {
+    std::string clip = MakeClip(name + ".dv", 2);
+    m_Window->Session().m_ClipPath = clip;
+    ASSERT_EQ(m_Window->Session().m_Clip.Open(clip, true), 0);
+    m_Window->UpdateControls();
+    QString shown = label->ShownText();
+    EXPECT_EQ(label->text().toStdString(), name);
+    if (name == longName) {
+      EXPECT_TRUE(shown.startsWith("2026") && shown.endsWith("part 3") && shown.contains(QChar(0x2026)))
+          << shown.toStdString();
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+      EXPECT_EQ(label->toolTip().toStdString(), name);
+    } else {
+      EXPECT_EQ(shown.toStdString(), name);
+      EXPECT_EQ(label->toolTip(), "");
+    }
+  }
 }
 
 TEST_F(MainWinCommandsTest, ProgressIsShownOnlyBetweenBeginAndEndAndAbortSetsTheFlag) {

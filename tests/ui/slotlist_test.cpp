@@ -1,7 +1,10 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
+
+#include "clock/CPicture.h"
 
 #include "UiFixture.h"
 
@@ -18,6 +21,13 @@ protected:
   }
   CSlotList& List() { return *m_Window->SlotList(); }
   const SlotInfo& Slot(int slot) { return m_Window->Session().m_Disk.m_Slots[static_cast<std::size_t>(slot)]; }
+  // The mouse on the list's viewport with the left button held (QTest's moves carry no buttons).
+  void Mouse(QEvent::Type type, QPoint at) {
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, List().viewport()->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(List().viewport(), &event);
+  }
+  QPoint Centre(int row) { return List().visualItemRect(List().item(row)).center(); }
   void Key(int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(&List(), &press);
@@ -132,5 +142,79 @@ TEST_F(SlotListTest, DeleteKeyAndDoubleClickRunTheirCommands) {
   EXPECT_EQ(Slot(5).length, 6);  // answered No
   emit List().itemDoubleClicked(List().item(5));
   EXPECT_EQ(m_Window->m_PreviewedSlots, std::vector<int>{5});
+}
+
+TEST_F(SlotListTest, ThumbnailsKeepTheirColoursInADisabledList) {
+  m_Window->show();
+  CPicture green;
+  green.Create(90, 72);
+  green.Fill(0x0000FF00, 0, 0, 90, 72);
+  List().SetThumbnail(2, &green);
+  // An operation running disables the list; Qt would draw its icons greyed out.
+  List().setEnabled(false);
+  QImage shown = List().viewport()->grab().toImage();
+  QPoint blank = List().visualItemRect(List().item(3)).topLeft() + QPoint(55, 38);
+  QPoint clip = List().visualItemRect(List().item(2)).topLeft() + QPoint(55, 38);
+  EXPECT_EQ(shown.pixelColor(blank), QColor(Qt::black));
+  EXPECT_EQ(shown.pixelColor(clip), QColor(Qt::green));
+}
+
+TEST_F(SlotListTest, ARefusedDragChangesNothingSelectionIncluded) {
+  m_Window->show();
+  QCoreApplication::processEvents();
+  const struct {
+    const char* why;
+    QPoint from;
+    int selectedAfter;
+  } cases[] = {
+      {"the clock background", Centre(0), 0},
+      {"an empty slot", Centre(7), 7},
+      {"no row at all", Centre(8) + QPoint(0, 70), -1},
+  };
+  for (const auto& entry : cases) {
+    List().clearSelection();
+    Mouse(QEvent::MouseButtonPress, entry.from);
+    int pressed = List().GetSelectedSlot();
+    for (QPoint at : {(entry.from + Centre(4)) / 2, Centre(4)}) Mouse(QEvent::MouseMove, at);
+    Mouse(QEvent::MouseButtonRelease, Centre(4));
+    EXPECT_EQ(List().GetSelectedSlot(), pressed) << entry.why;
+    EXPECT_FALSE(List().item(4)->isSelected()) << entry.why;
+    EXPECT_FALSE(List().IsDragging()) << entry.why;
+    EXPECT_EQ(Slot(4).length, 0) << entry.why;
+    EXPECT_EQ(Slot(2).length, 10) << entry.why;
+  }
+}
+
+TEST_F(SlotListTest, DocumentedLabelLinesShowInFullLongerOnesAreCutInTheMiddle) {
+  const QFontMetrics metrics(List().font());
+  const struct {
+    const char* label;
+    bool cut;
+  } cases[] = {
+      {"Clock background\n0:00:09.24 \n (34.2 MB) oo", false},
+      {"Фон часов \n0:00:09.24 \n (34.2 MB) oo", false},
+      {"08 - Colour bars\n0:01:20.00 \n (1234.5 MB) oo", false},
+      {"Clock background - Mandelbrot zoom into the seahorse valley\n0:00:09.24 \n (34.2 MB)", true},
+  };
+  for (const auto& entry : cases) {
+    List().SetLabel(0, entry.label);
+    QStringList lines = QString::fromUtf8(entry.label).split('\n');
+    QStringList shown = List().ShownLabelLines(0);
+    ASSERT_EQ(shown.size(), 3) << entry.label;
+    EXPECT_EQ(shown.mid(1), lines.mid(1)) << entry.label;
+    // Every line of the cell fits under the thumbnail, within the icon spacing.
+    QRect cell = List().visualItemRect(List().item(0));
+    EXPECT_GE(cell.height(), 72 + 3 * metrics.lineSpacing()) << entry.label;
+    EXPECT_LE(cell.height(), 120) << entry.label;
+    if (!entry.cut) {
+      EXPECT_EQ(shown[0], lines[0]) << entry.label;
+      EXPECT_EQ(List().item(0)->toolTip(), "") << entry.label;
+    } else {
+      EXPECT_TRUE(shown[0].startsWith("Clock b") && shown[0].endsWith("valley") && shown[0].contains(QChar(0x2026)))
+          << shown[0].toStdString();
+      EXPECT_LE(metrics.horizontalAdvance(shown[0]), cell.width());
+      EXPECT_EQ(List().item(0)->toolTip().toStdString(), entry.label);
+    }
+  }
 }
 }  // namespace
