@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "ops/SlotViews.h"
 #include "ui/CPictureBox.h"
@@ -51,34 +52,44 @@ public:
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     painter->save();
-    const QRect cell = option.rect;
     // The drop highlight.
     QVariant background = index.data(Qt::BackgroundRole);
-    if (background.isValid()) painter->fillRect(cell, background.value<QBrush>());
-    QRect icon(cell.left() + (cell.width() - THUMBNAIL_WIDTH) / 2, cell.top() + CELL_MARGIN, THUMBNAIL_WIDTH,
-               THUMBNAIL_HEIGHT);
+    if (background.isValid()) painter->fillRect(option.rect, background.value<QBrush>());
+    QRect icon(option.rect.left() + (option.rect.width() - THUMBNAIL_WIDTH) / 2, option.rect.top() + CELL_MARGIN,
+               THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
     painter->drawPixmap(icon, index.data(Qt::DecorationRole).value<QIcon>().pixmap(icon.size()));
-    const bool selected = option.state & QStyle::State_Selected;
-    const QPalette::ColorGroup group = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-    if (selected) {
-      painter->setPen(QPen(option.palette.color(group, QPalette::Highlight), 2));
+    if (option.state & QStyle::State_Selected) {
+      painter->setPen(QPen(option.palette.color(Group(option), QPalette::Highlight), 2));
       painter->drawRect(icon.adjusted(-1, -1, 1, 1));
     }
-    QStringList lines = LabelLines(index.data(Qt::DisplayRole).toString(), option.fontMetrics);
+    PaintLabel(painter, option, index.data(Qt::DisplayRole).toString(), icon.bottom() + 1 + LABEL_GAP);
+    painter->restore();
+  }
+
+private:
+  static QPalette::ColorGroup Group(const QStyleOptionViewItem& option) {
+    return (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+  }
+
+  static void PaintLabel(QPainter* painter, const QStyleOptionViewItem& option, const QString& label, int top) {
+    const QStringList lines = LabelLines(label, option.fontMetrics);
     const int lineHeight = option.fontMetrics.lineSpacing();
-    int top = icon.bottom() + 1 + LABEL_GAP;
+    const int left = option.rect.left() + (option.rect.width() - LABEL_WIDTH) / 2;
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected) {
+      // One highlight round the whole label, as wide as its widest line.
+      int width = 0;
+      for (const QString& line : lines) width = std::max(width, option.fontMetrics.horizontalAdvance(line));
+      width = std::min(width + 2, LABEL_WIDTH);
+      painter->fillRect(QRect(left + (LABEL_WIDTH - width) / 2, top, width, lineHeight * static_cast<int>(lines.size())),
+                        option.palette.color(Group(option), QPalette::Highlight));
+    }
+    painter->setPen(option.palette.color(Group(option), selected ? QPalette::HighlightedText : QPalette::Text));
     for (const QString& line : lines) {
-      QRect place(cell.left() + (cell.width() - LABEL_WIDTH) / 2, top, LABEL_WIDTH, lineHeight);
-      if (selected) {
-        int width = option.fontMetrics.horizontalAdvance(line) + 2;
-        painter->fillRect(QRect(place.center().x() - width / 2, top, width, lineHeight),
-                          option.palette.color(group, QPalette::Highlight));
-      }
-      painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-      painter->drawText(place, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, line);
+      painter->drawText(QRect(left, top, LABEL_WIDTH, lineHeight), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                        line);
       top += lineHeight;
     }
-    painter->restore();
   }
 };
 }  // namespace
