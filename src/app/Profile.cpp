@@ -19,3 +19,6 @@ bool WriteProfileInt(const std::string& section, const std::string& key, int val
 bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value) {
   return g_Profile && g_Profile->WriteString(section, key, value);
 }
+bool WriteProfileEntries(const std::vector<ProfileEntry>& entries) {
+  return g_Profile && g_Profile->WriteEntries(entries);
+}

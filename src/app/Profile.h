@@ -2,6 +2,14 @@
 // nothing is cached. The platform installs the real file; without one, reads give defaults.
 #pragma once
 #include <string>
+#include <vector>
+
+// One key of a batch of writes.
+struct ProfileEntry {
+  std::string section;
+  std::string key;
+  std::string value;
+};
 
 class IProfile {
 public:
@@ -12,6 +20,12 @@ public:
   // Result false when the file could not be written (the caller keeps running with its values).
   virtual bool WriteInt(const std::string& section, const std::string& key, int value) = 0;
   virtual bool WriteString(const std::string& section, const std::string& key, const std::string& value) = 0;
+  // Several keys at once: a file replaces itself once for all of them, not once a key.
+  virtual bool WriteEntries(const std::vector<ProfileEntry>& entries) {
+    bool written = true;
+    for (const ProfileEntry& entry : entries) written = WriteString(entry.section, entry.key, entry.value) && written;
+    return written;
+  }
 };
 
 // Installs the process-wide settings file (not owned); nullptr removes it.
@@ -22,3 +36,4 @@ int GetProfileInt(const std::string& section, const std::string& key, int defaul
 std::string GetProfileString(const std::string& section, const std::string& key, const std::string& defaultValue);
 bool WriteProfileInt(const std::string& section, const std::string& key, int value);
 bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value);
+bool WriteProfileEntries(const std::vector<ProfileEntry>& entries);

@@ -114,6 +114,13 @@ mode_t ModeFor(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0644;
 }
 
+// A line break in a value would split it into a second key.
+std::string OneLine(const std::string& value) {
+  std::string clean;
+  for (char c : value) clean += (c == '\n' || c == '\r') ? ' ' : c;
+  return clean;
+}
+
 // No disk sync: the rename replaces the file whole, so a reader sees the old or the new text, never a
 // mix, and closing the window never waits on a busy disk. (File systems such as ext4 also write a file
 // out before the rename that replaces another with it.)
@@ -163,15 +170,21 @@ bool CIniFile::WriteInt(const std::string& section, const std::string& key, int 
 }
 
 bool CIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+  return WriteEntries({{section, key, value}});
+}
+
+bool CIniFile::WriteEntries(const std::vector<ProfileEntry>& entries) {
   if (m_Path.empty()) return false;
-  // A line break in a value would split it into a second key.
-  std::string clean;
-  for (char c : value) clean += (c == '\n' || c == '\r') ? ' ' : c;
   std::vector<std::string> lines;
   if (!ReadLines(m_Path, lines)) return false;
-  // A key that already holds the value is left alone: closing the window rewrites nothing unchanged.
-  std::string current;
-  if (Lookup(lines, section, key, current) && current == Trim(clean)) return true;
-  SetKey(lines, section, key, clean);
-  return WriteAtomically(m_Path, lines);
+  bool changed = false;
+  for (const ProfileEntry& entry : entries) {
+    std::string clean = OneLine(entry.value);
+    // A key that already holds the value is left alone: closing the window rewrites nothing unchanged.
+    std::string current;
+    if (Lookup(lines, entry.section, entry.key, current) && current == Trim(clean)) continue;
+    SetKey(lines, entry.section, entry.key, clean);
+    changed = true;
+  }
+  return !changed || WriteAtomically(m_Path, lines);
 }

@@ -1,6 +1,7 @@
 // The settings file: INI text read and written through the profile functions. Sections and keys match
 // case-insensitively; a write that changes a value replaces the file atomically (temporary file, rename)
-// with that one key changed; a write of the value already there changes nothing.
+// with that one key changed (or, for a batch, all of its keys at once); a write of the value already
+// there changes nothing.
 #pragma once
 #include <string>
 
@@ -17,6 +18,7 @@ public:
   std::string GetString(const std::string& section, const std::string& key, const std::string& defaultValue) override;
   bool WriteInt(const std::string& section, const std::string& key, int value) override;
   bool WriteString(const std::string& section, const std::string& key, const std::string& value) override;
+  bool WriteEntries(const std::vector<ProfileEntry>& entries) override;
 
 private:
   std::string m_Path;

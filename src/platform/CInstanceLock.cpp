@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 namespace {
+constexpr int WAIT_STEP_MS = 10;
+
 // A folder this user owns and nobody else may write: no one else can plant or replace its entries.
 bool IsPrivate(const struct stat& status) {
   return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
@@ -64,17 +66,22 @@ CInstanceLock::CInstanceLock(std::string name, std::string folder)
 
 CInstanceLock::~CInstanceLock() { Release(); }
 
-InstanceLockResult CInstanceLock::Acquire() {
+InstanceLockResult CInstanceLock::Acquire(int waitMilliseconds) {
   if (m_Handle >= 0) return InstanceLockResult::ACQUIRED;
   int folder = OpenPrivateFolder(m_Folder);
   if (folder < 0) return InstanceLockResult::UNAVAILABLE;
   int handle = OpenLockFile(folder, m_Name);
   ::close(folder);
   if (handle < 0) return InstanceLockResult::UNAVAILABLE;
-  if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+  int waited = 0;
+  while (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
     bool held = errno == EWOULDBLOCK;
-    ::close(handle);
-    return held ? InstanceLockResult::RUNNING : InstanceLockResult::UNAVAILABLE;
+    if (!held || waited >= waitMilliseconds) {
+      ::close(handle);
+      return held ? InstanceLockResult::RUNNING : InstanceLockResult::UNAVAILABLE;
+    }
+    ::usleep(WAIT_STEP_MS * 1000);
+    waited += WAIT_STEP_MS;
   }
   m_Handle = handle;
   return InstanceLockResult::ACQUIRED;

@@ -18,8 +18,9 @@ public:
   CInstanceLock& operator=(const CInstanceLock&) = delete;
 
   // The folder must be this user's and writable by nobody else; the lock file is never reached
-  // through a symlink and must be a regular file of this user's.
-  InstanceLockResult Acquire();
+  // through a symlink and must be a regular file of this user's. waitMilliseconds: how long to wait
+  // for a holder to let go before the answer is RUNNING.
+  InstanceLockResult Acquire(int waitMilliseconds = 0);
   void Release();
   const std::string& GetPath() const { return m_Path; }
 

@@ -14,12 +14,20 @@
 #include "ui/MainWinLayout.h"
 #include "ui/SessionEnd.h"
 
+namespace {
+constexpr int SETTINGS_TURN_WAIT_MS = 5000;
+}
+
 int CCardApp::Run(int& argc, char** argv) {
   CInstanceLock instance;
   // A second copy ends silently and leaves the first alone. A lock that cannot be had at all (a
   // foreign or planted file) is no second copy: the window runs without it.
   InstanceLockResult lock = instance.Acquire();
   if (lock == InstanceLockResult::RUNNING) return 0;
+  // A copy whose window has just closed may still be writing its settings: they are read once it is
+  // done (or after a few seconds, should it hang).
+  CInstanceLock settingsTurn("Qiv_Vintrel.settings");
+  settingsTurn.Acquire(SETTINGS_TURN_WAIT_MS);
   QApplication application(argc, argv);
   QApplication::setFont(DialogFont());
   CIniFile settings(SettingsFilePath(".ini"));
@@ -35,10 +43,11 @@ int CCardApp::Run(int& argc, char** argv) {
     CSessionEnd sessionEnd([&window] { window.EndSession(); });
     window.StartDeviceMonitor();
     window.exec();
+    // The window is gone from the screen: a new start may show its window now, however long the
+    // settings take to write on a busy disk.
+    instance.Release();
   }
-  // The window is gone and its settings are written: a new start may show its window now, however
-  // long the rest of the exit takes.
-  instance.Release();
+  settingsTurn.Release();
   SetProfile(nullptr);
   return 0;
 }

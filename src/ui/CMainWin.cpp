@@ -271,12 +271,13 @@ void CMainWin::LoadConfig() {
 void CMainWin::SaveConfig() {
   bool maximized = isMaximized();
   QRect normal = (maximized || isFullScreen()) ? normalGeometry() : geometry();
-  WriteProfileInt("Layout", "Left", normal.left());
-  WriteProfileInt("Layout", "Top", normal.top());
-  WriteProfileInt("Layout", "Width", normal.width());
-  WriteProfileInt("Layout", "Height", normal.height());
-  WriteProfileInt("Layout", "Maximized", maximized ? 1 : 0);
-  WriteProfileString("General", "File", m_Session.m_ClipPath);
+  // One replacement of the settings file for all six keys.
+  WriteProfileEntries({{"Layout", "Left", std::to_string(normal.left())},
+                       {"Layout", "Top", std::to_string(normal.top())},
+                       {"Layout", "Width", std::to_string(normal.width())},
+                       {"Layout", "Height", std::to_string(normal.height())},
+                       {"Layout", "Maximized", maximized ? "1" : "0"},
+                       {"General", "File", m_Session.m_ClipPath}});
 }
 
 void CMainWin::SetCaptions() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +121,30 @@ TEST_F(IniFileTest, AValueAlreadyThereIsNotWrittenAgain) {
   // A missing key is written even with the value a read would default to.
   ASSERT_TRUE(m_Ini.WriteInt("Layout", "Maximized", 0));
   EXPECT_EQ(ReadWholeFile(m_Path), "[Layout]\nLeft = 10\nTop=21\nMaximized=0\n");
+}
+
+TEST_F(IniFileTest, ABatchReplacesTheFileOnceForAllItsChangedKeys) {
+  WriteWholeFile(m_Path, "[Layout]\nLeft=10\nTop=20\n");
+  int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, m_Folder.Path().c_str(), IN_MOVED_TO), 0);
+  auto replacements = [watch] {
+    alignas(inotify_event) char buffer[4096];
+    int count = 0;
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + got; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len) {
+        count += std::string(reinterpret_cast<inotify_event*>(at)->name) == "vintrel.ini";
+      }
+    }
+    return count;
+  };
+  ASSERT_TRUE(m_Ini.WriteEntries({{"Layout", "Left", "10"}, {"Layout", "Top", "25"}, {"Layout", "Width", "300"},
+                                  {"General", "File", "/a.dv"}}));
+  EXPECT_EQ(replacements(), 1);
+  EXPECT_EQ(ReadWholeFile(m_Path), "[Layout]\nLeft=10\nTop=25\nWidth=300\n[General]\nFile=/a.dv\n");
+  ASSERT_TRUE(m_Ini.WriteEntries({{"Layout", "Top", "25"}, {"General", "File", "/a.dv"}}));
+  EXPECT_EQ(replacements(), 0);
+  ::close(watch);
 }
 
 TEST_F(IniFileTest, ASettingsPathThatIsNoRegularFileGivesDefaultsAndIsLeftAlone) {

@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/CInstanceLock.h"
 #include "support/TempDir.h"
@@ -19,7 +21,7 @@ const std::string OWN_FOLDER = "vintrel-" + std::to_string(::geteuid());
 
 bool IsRoot() { return ::geteuid() == 0; }
 
-TEST(InstanceLockTest, ACopyInAnotherProcessIsRunningUntilItIsKilled) {
+TEST(InstanceLockTest, ACopyInAnotherProcessIsRunningUntilItIsKilledAndAWaitingCopyThenGetsTheLock) {
   CTempDir folder;
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -37,10 +39,15 @@ TEST(InstanceLockTest, ACopyInAnotherProcessIsRunningUntilItIsKilled) {
   ASSERT_EQ(result, 'y');
   CInstanceLock second("Qiv_Vintrel", folder.Path().string());
   EXPECT_EQ(second.Acquire(), InstanceLockResult::RUNNING);
-  // The lock goes with the process, however it ends.
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  EXPECT_EQ(second.Acquire(), InstanceLockResult::ACQUIRED);
+  EXPECT_EQ(second.Acquire(30), InstanceLockResult::RUNNING);
+  // The lock goes with the process, however it ends; a waiting copy gets it then.
+  std::thread killer([child] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  });
+  EXPECT_EQ(second.Acquire(5000), InstanceLockResult::ACQUIRED);
+  killer.join();
   ::close(ready[0]);
   ::close(ready[1]);
 }
