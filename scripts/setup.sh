@@ -16,8 +16,9 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # Screenshots of the window under a virtual X server; xdotool presses its buttons.
   xvfb xauth xdotool
-  # The tests that run the window under Xvfb read its pixels and close it through X directly.
-  libxcb1-dev
+  # The tests that run the window under Xvfb read its pixels and close it through X directly, and
+  # count its disk syncs with strace.
+  libxcb1-dev strace
 )
 missing=()
 for package in "${PACKAGES[@]}"; do

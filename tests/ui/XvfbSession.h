@@ -122,14 +122,15 @@ public:
   }
   const std::string& Display() const { return m_Display; }
 
-  // A viewable top-level window of process pid (by _NET_WM_PID); 0 when there is none.
+  // A viewable top-level window of process pid (by _NET_WM_PID; -1: of any process); 0 when none.
   xcb_window_t FindWindow(pid_t pid) {
     xcb_window_t found = 0;
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_Connection, xcb_query_tree(m_Connection, m_Root), nullptr);
     if (tree == nullptr) return 0;
     xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; ++i) {
-      if (WindowPid(children[i]) == pid && IsViewable(children[i])) found = children[i];
+      pid_t owner = WindowPid(children[i]);
+      if ((owner == pid || (pid == -1 && owner > 0)) && IsViewable(children[i])) found = children[i];
     }
     std::free(tree);
     return found;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include "support/TempDir.h"
 #include "XvfbSession.h"
@@ -40,18 +41,21 @@ protected:
     ASSERT_EQ(RunCommand("truncate -s 1G " + Quote(m_Card)), 0);
   }
 
-  bool StartWindow(CChildProcess& program) {
-    return program.Start({m_Program}, {{"DISPLAY", m_X.Display()},
+  // prefix: a program that runs the window (strace), or none.
+  bool StartWindow(CChildProcess& program, std::vector<std::string> prefix = {}) {
+    prefix.push_back(m_Program);
+    return program.Start(prefix, {{"DISPLAY", m_X.Display()},
                                        {"QT_QPA_PLATFORM", "xcb"},
                                        {"XDG_RUNTIME_DIR", m_Runtime},
                                        {"XDG_DATA_HOME", m_Dir.File("data")},
                                        {"WAYLAND_DISPLAY", ""}});
   }
-  // The program's window once it is viewable; 0 after milliseconds without one.
-  xcb_window_t WaitForWindow(CChildProcess& program, int milliseconds) {
+  // The program's window once it is viewable; 0 after milliseconds without one. pid -1: a window of
+  // any process (the program runs under another one).
+  xcb_window_t WaitForWindow(CChildProcess& program, int milliseconds, pid_t pid = 0) {
     TestClock::time_point start = TestClock::now();
     while (MillisecondsSince(start) < milliseconds && program.Running()) {
-      if (xcb_window_t window = m_X.FindWindow(program.Pid())) return window;
+      if (xcb_window_t window = m_X.FindWindow(pid == 0 ? program.Pid() : pid)) return window;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return 0;
@@ -174,5 +178,28 @@ TEST_F(WindowProcessTest, ALockFileThatCannotBeOpenedIsNoRunningCopy) {
     if (window != 0) m_X.Close(window);
     EXPECT_TRUE(program.WaitForExit(5000)) << entry.why;
   }
+}
+
+TEST_F(WindowProcessTest, ClosingWritesTheLayoutWithoutASingleDiskSync) {
+  if (RunCommand("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  const std::string trace = m_Dir.File("syncs.txt");
+  CChildProcess program;
+  ASSERT_TRUE(StartWindow(program, {"strace", "-f", "-qq", "-y", "-e", "trace=fsync,fdatasync,syncfs,sync,sync_file_range",
+                                    "-o", trace}));
+  xcb_window_t window = WaitForWindow(program, 20000, -1);
+  ASSERT_NE(window, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The settings file holds no layout yet: this close writes all six keys.
+  m_X.Close(window);
+  ASSERT_TRUE(program.WaitForExit(10000));
+  const std::string settings = ReadWholeFile(m_Dir.File("vintrel.ini"));
+  ASSERT_NE(settings.find("Maximized=0"), std::string::npos) << settings;
+  // Every sync the program made of a file in the settings folder.
+  std::string syncs;
+  std::istringstream lines(ReadWholeFile(trace));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(m_Dir.Path().string()) != std::string::npos) syncs += line + "\n";
+  }
+  EXPECT_EQ(syncs, "");
 }
 }  // namespace
