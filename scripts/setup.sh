@@ -8,6 +8,8 @@ PACKAGES=(
   # Qt's Russian texts for the buttons of the wizard, the message boxes and the file dialogs.
   qt6-translations-l10n
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  # Converting any video file to PAL DV: filter graphs and sound resampling.
+  libavfilter-dev libswresample-dev
   libudev-dev
   # The dialog font is DejaVu Sans (Liberation Sans where it is missing); title frames draw in
   # Liberation Sans, which stands in for Arial.

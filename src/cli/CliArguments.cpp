@@ -30,3 +30,34 @@ std::vector<std::string> TakeYes(const std::vector<std::string>& arguments, CliC
   }
   return rest;
 }
+
+namespace {
+bool ParseAudioStream(const std::string& text, int& stream) {
+  char* end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < 0 || value > 1000) return false;
+  stream = static_cast<int>(value);
+  return true;
+}
+}  // namespace
+
+int ParseImportOption(const std::vector<std::string>& arguments, std::size_t& i, VideoImportOptions& options) {
+  const std::string& argument = arguments[i];
+  if (argument == "--fill") {
+    options.fill = true;
+    return 1;
+  }
+  if (argument != "--aspect" && argument != "--audio-stream") return 0;
+  if (i + 1 >= arguments.size()) {
+    std::fprintf(stderr, "vintrel-cli: %s needs a value\n", argument.c_str());
+    return -1;
+  }
+  const std::string& value = arguments[++i];
+  bool parsed = true;
+  if (argument == "--audio-stream") parsed = ParseAudioStream(value, options.audioStream);
+  else if (value == "4:3") options.aspect = ImportAspect::NARROW;
+  else if (value == "16:9") options.aspect = ImportAspect::WIDE;
+  else parsed = false;
+  if (!parsed) std::fprintf(stderr, "vintrel-cli: bad value '%s' for %s\n", value.c_str(), argument.c_str());
+  return parsed ? 1 : -1;
+}

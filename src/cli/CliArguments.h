@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "video/IVideoImporter.h"
+
 struct CliContext;
 
 // A slot number lowest..8. False (told on stderr) otherwise.
@@ -11,3 +13,7 @@ bool ParseSlot(const std::string& text, int lowest, int& slot);
 int Usage(const char* usage);
 // Takes every "--yes" out of arguments into the context (commands accept it after their arguments too).
 std::vector<std::string> TakeYes(const std::vector<std::string>& arguments, CliContext& context);
+// The conversion options of open-clip and write-clip: --aspect 4:3|16:9, --fill, --audio-stream N.
+// 1 when arguments[i] is one of them (i then points at its last word), 0 when it is not, -1 when its
+// value is wrong (told on stderr).
+int ParseImportOption(const std::vector<std::string>& arguments, std::size_t& i, VideoImportOptions& options);

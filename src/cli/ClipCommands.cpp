@@ -11,6 +11,7 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
+#include "cli/CliConversion.h"
 #include "cli/CliHost.h"
 #include "display/DisplayLayer.h"
 #include "ops/ClipOpening.h"
@@ -22,7 +23,6 @@
 
 namespace {
 constexpr int WRITE_COMPLETED_TEXT = 10039;
-constexpr int CONVERT_QUESTION_TEXT = 10041;
 
 // Title frames need fonts, which need a QGuiApplication; the CLI has no window, so it runs offscreen.
 // It lives for one command: destroyed at process exit it would outlive Qt's own globals.
@@ -49,19 +49,48 @@ private:
   std::unique_ptr<QGuiApplication> m_Application;
 };
 
+const char* const WRITE_USAGE =
+    "write-clip SLOT FILE [--convert OUT.dv [--aspect 4:3|16:9] [--fill] [--audio-stream N]] [--yes]";
+
+struct WriteClipArguments {
+  std::vector<std::string> words;  // SLOT FILE
+  std::string convert;
+  VideoImportOptions import;
+  bool importOptions = false;
+};
+
+bool ParseWriteClip(const std::vector<std::string>& arguments, WriteClipArguments& parsed) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    int import = ParseImportOption(arguments, i, parsed.import);
+    if (import < 0) return false;
+    if (import > 0) parsed.importOptions = true;
+    else if (arguments[i] == "--convert" && i + 1 < arguments.size()) parsed.convert = arguments[++i];
+    else parsed.words.push_back(arguments[i]);
+  }
+  return parsed.words.size() == 2 && (!parsed.convert.empty() || !parsed.importOptions);
+}
+
 int WriteClip(CliContext& context, const std::vector<std::string>& given) {
   int slot = 0;
-  std::vector<std::string> arguments = TakeYes(given, context);
-  if (arguments.size() != 2) return Usage("write-clip SLOT FILE [--yes]");
-  if (!ParseSlot(arguments[0], 0, slot)) return 2;
+  WriteClipArguments arguments;
+  if (!ParseWriteClip(TakeYes(given, context), arguments)) return Usage(WRITE_USAGE);
+  if (!ParseSlot(arguments.words[0], 0, slot)) return 2;
   CDisplayScope display;
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
-  card.m_Session.m_ClipPath = arguments[1];
-  // A type-2 AVI is written as it is; open-clip --convert makes a raw DV copy first.
-  context.presetAnswers[CONVERT_QUESTION_TEXT] = ID_NO;
-  LoadClip(card.m_Session);
-  if (!card.m_Session.m_Clip.IsOpen()) return 1;
+  CCardSession& session = card.m_Session;
+  session.m_ClipPath = arguments.words[1];
+  session.m_ImportOptions = arguments.import;
+  // Without --convert a type-2 AVI is written as it is and another video file is refused; with it
+  // either is converted to OUT.dv first, and that file is written.
+  PresetConversion(context, card.m_Host, arguments.convert);
+  LoadClip(session);
+  bool convertedAvi = !arguments.convert.empty() && session.m_ClipPath == arguments.convert;
+  if (convertedAvi && !session.m_Clip.IsOpen()) LoadClip(session);
+  if (!session.m_Clip.IsOpen()) {
+    TellHowToConvert(context, arguments.words[1]);
+    return 1;
+  }
   card.m_Host.m_SelectedSlot = slot;
   context.lastMessageId = 0;
   OnWriteClip(card.m_Session);
@@ -134,8 +163,10 @@ int SetLoop(CliContext& context, const std::vector<std::string>& arguments) {
   return card.m_Session.m_Disk.m_Slots[static_cast<std::size_t>(slot)].loop == (on ? 1 : 0) ? 0 : 1;
 }
 
-CliRegistration g_WriteClip({"write-clip", "write-clip SLOT FILE [--yes]",
-                             "write a clip file into a slot (0-8); replacing a clip asks", WriteClip});
+CliRegistration g_WriteClip({"write-clip", WRITE_USAGE,
+                             "write a clip file into a slot (0-8); replacing a clip asks; --convert converts a "
+                             "type-2 AVI or other video file to OUT.dv first",
+                             WriteClip});
 CliRegistration g_ReadClip({"read-clip", "read-clip SLOT FILE [--yes]",
                             "save a slot's clip as a raw DV file; replacing a file asks", ReadClip});
 CliRegistration g_Delete({"delete", "delete SLOT [--yes]", "empty a slot (asks unless --yes)", DeleteClip});

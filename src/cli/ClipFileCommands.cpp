@@ -1,5 +1,6 @@
 // vintrel-cli commands about clip files on the computer: opening one as the window does (with its
-// preview and the conversion of a type-2 AVI), and decoding any one of its frames.
+// preview, the conversion of a type-2 AVI or of a video file that is not DV), and decoding any one of
+// its frames.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
+#include "cli/CliConversion.h"
 #include "cli/CliHost.h"
 #include "cli/PngFile.h"
 #include "ops/ClipOpening.h"
@@ -21,24 +23,32 @@
 
 namespace {
 constexpr int CONVERT_QUESTION_TEXT = 10041;
-const char* const OPEN_USAGE = "open-clip FILE [--preview OUT.png] [--convert OUT.dv] [--yes]";
+constexpr int IMPORT_QUESTION_TEXT = 10120;
+const char* const OPEN_USAGE =
+    "open-clip FILE [--preview OUT.png] [--convert OUT.dv [--aspect 4:3|16:9] [--fill] [--audio-stream N]] [--yes]";
 
 struct OpenClipArguments {
   std::string file;
   std::string preview;
   std::string convert;
+  VideoImportOptions import;
+  bool importOptions = false;
 };
 
 bool ParseOpenClip(const std::vector<std::string>& arguments, OpenClipArguments& parsed) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     bool hasValue = i + 1 < arguments.size();
-    if (argument == "--preview" && hasValue) parsed.preview = arguments[++i];
+    int import = ParseImportOption(arguments, i, parsed.import);
+    if (import < 0) return false;
+    if (import > 0) parsed.importOptions = true;
+    else if (argument == "--preview" && hasValue) parsed.preview = arguments[++i];
     else if (argument == "--convert" && hasValue) parsed.convert = arguments[++i];
     else if (argument.rfind("--", 0) == 0 || !parsed.file.empty()) return false;
     else parsed.file = argument;
   }
-  return !parsed.file.empty();
+  // How to convert means nothing without a conversion.
+  return !parsed.file.empty() && (parsed.convert.empty() ? !parsed.importOptions : true);
 }
 
 // The length label of the window for an open clip, with what the figures come from.
@@ -53,10 +63,11 @@ bool OpenConverted(CliCardSession& card, const OpenClipArguments& arguments) {
   CCardSession& session = card.m_Session;
   if (session.m_ClipPath != arguments.convert) {
     if (session.m_Clip.IsOpen() && !session.m_Clip.HasSeparateAudio())
-      std::fprintf(stderr, "vintrel-cli: '%s' has no separate audio track; nothing converted\n", arguments.file.c_str());
+      std::fprintf(stderr, "vintrel-cli: '%s' is DV already; nothing converted\n", arguments.file.c_str());
     return false;
   }
-  LoadClip(session);
+  // A converted video file is open already; a converted type-2 AVI is opened as the next "Open clip" would.
+  if (!session.m_Clip.IsOpen()) LoadClip(session);
   return true;
 }
 
@@ -64,16 +75,19 @@ int OpenClip(CliContext& context, const std::vector<std::string>& given) {
   OpenClipArguments arguments;
   if (!ParseOpenClip(TakeYes(given, context), arguments)) return Usage(OPEN_USAGE);
   CliCardSession card(context);
-  card.m_Host.m_Quiet = true;
   CCardSession& session = card.m_Session;
   session.m_ClipPath = arguments.file;
-  // The conversion question is answered by --convert: without it a type-2 file opens unchanged.
+  session.m_ImportOptions = arguments.import;
+  // The conversion questions are answered by --convert: without it a type-2 file opens unchanged.
   bool converting = !arguments.convert.empty();
-  context.presetAnswers[CONVERT_QUESTION_TEXT] = converting ? ID_YES : ID_NO;
-  if (converting) card.m_Host.m_Files = {arguments.convert};
+  card.m_Host.m_Quiet = !converting;  // a conversion shows its progress line
+  PresetConversion(context, card.m_Host, arguments.convert);
   LoadClip(session);
   if (converting && !OpenConverted(card, arguments)) return 1;
-  if (!session.m_Clip.IsOpen()) return 1;  // told by the messages
+  if (!session.m_Clip.IsOpen()) {
+    TellHowToConvert(context, arguments.file);
+    return 1;  // told by the messages
+  }
   PrintClip(session.m_Clip);
   if (!arguments.preview.empty() && !WritePicturePng(card.m_Host.m_ClipPreview, arguments.preview)) {
     return ReportCannotWrite(arguments.preview);
@@ -126,7 +140,8 @@ int DecodeFrame(CliContext&, const std::vector<std::string>& arguments) {
 
 CliRegistration g_OpenClip({"open-clip", OPEN_USAGE,
                             "open a clip file: frames, separate audio, duration; its 180 x 144 preview; convert a "
-                            "type-2 AVI",
+                            "type-2 AVI, or any other video file to PAL DV (4:3 or 16:9 by its picture unless "
+                            "--aspect; --fill crops instead of black bars; --audio-stream N from 0)",
                             OpenClip});
 CliRegistration g_DecodeFrame({"decode-frame", "decode-frame FILE INDEX OUT.png",
                                "decode frame INDEX (from 0) of a clip file at 720 x 576", DecodeFrame});

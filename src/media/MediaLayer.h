@@ -1,5 +1,6 @@
-// Wires the FFmpeg media layer into the core: the AVI reader factory behind CDvSource and the frame
-// codec behind DecodeDvFrame, EncodeDvFrame and ConvertAviToDv. Front ends call it once at start.
+// Wires the FFmpeg media layer into the core: the AVI reader factory behind CDvSource, the frame codec
+// behind DecodeDvFrame, EncodeDvFrame and ConvertAviToDv, and the importer of other video files.
+// Front ends call it once at start.
 #pragma once
 
 void InstallMediaLayer();

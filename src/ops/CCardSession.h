@@ -9,6 +9,7 @@
 #include "card/CDisk.h"
 #include "ops/CHost.h"
 #include "video/CDvSource.h"
+#include "video/IVideoImporter.h"
 
 class CCardSession {
 public:
@@ -34,6 +35,7 @@ public:
   CDisk m_Disk;                  // the current card
   CDvSource m_Clip;              // the current clip
   std::string m_ClipPath;        // the current clip file ("General"/"File")
+  VideoImportOptions m_ImportOptions;  // how a video file that is not DV is converted
   std::vector<CardListItem> m_CardList;
   int m_SelectedCard = -1;       // index into m_CardList
   bool m_Busy = false;

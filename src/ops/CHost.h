@@ -10,9 +10,10 @@ class CPicture;
 
 // The file dialogs of the window.
 enum class FileDialog {
-  OPEN_CLIP,        // open: DV and AVI files
+  OPEN_CLIP,        // open: DV, AVI and other video files
   READ_CLIP,        // save: DV files, default extension ".dv"
   CONVERT_CLIP,     // save: DV files, the converted copy of a type-2 AVI
+  CONVERT_VIDEO,    // save: DV files, a video file converted to DV; proposes NAME.dv beside it
   READ_CLOCK,       // save: clock files ".clk"
   WRITE_CLOCK,      // open: clock files ".clk"
 };

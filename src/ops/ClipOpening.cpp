@@ -12,6 +12,7 @@
 #include "ops/CCardSession.h"
 #include "ops/OutputFiles.h"
 #include "ops/SlotViews.h"
+#include "ops/VideoImport.h"
 #include "video/CDataFile.h"
 #include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
@@ -58,24 +59,41 @@ bool OfferConversion(CCardSession& session) {
   return false;
 }
 
-// The middle frame, tested and decoded into preview. A frame that fails the DV test closes the clip.
-void PreviewMiddleFrame(CCardSession& session, CPicture& preview) {
+// The middle frame, tested and decoded into preview. A frame that fails the DV test closes the clip,
+// unless the file is another kind of video, which is offered for conversion.
+ImportOutcome PreviewMiddleFrame(CCardSession& session, CPicture& preview) {
   std::vector<std::uint8_t> frame(FRAME_SIZE);
-  if (!session.m_Clip.ReadFrame(session.m_Clip.GetFrameCount() / 2, frame.data())) return;
+  if (!session.m_Clip.ReadFrame(session.m_Clip.GetFrameCount() / 2, frame.data())) return ImportOutcome::NOT_VIDEO;
   if (!IsDvFrame(frame.data())) {
-    ShowPathMessage(NOT_DV_FILE_TEXT, session.m_ClipPath);
     session.m_Clip.Close();
-    return;
+    ImportOutcome outcome = OfferVideoImport(session);
+    if (outcome == ImportOutcome::NOT_VIDEO) ShowPathMessage(NOT_DV_FILE_TEXT, session.m_ClipPath);
+    return outcome;
   }
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
   int result = DecodeDvFrame(frame.data(), picture.GetBits());
   if (result != MEDIA_DONE) {
     ShowPreviewWarning(result);
-    return;
+    return ImportOutcome::NOT_VIDEO;
   }
   while (picture.GetWidth() > PREVIEW_WIDTH) picture.Halve();
   preview.Blit(picture, 0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT, 0, 0, BlitMode::COPY);
+  return ImportOutcome::NOT_VIDEO;
+}
+
+// Opens the current clip file and previews it; CONVERTED when it was another kind of video, now
+// converted into the raw DV file that has become the current clip file.
+ImportOutcome OpenAndPreview(CCardSession& session, CPicture& preview) {
+  preview.Fill(OPAQUE_BLACK, 0, 0, 0, 0);
+  int opened = session.m_Clip.Open(session.m_ClipPath, !IsAviPath(session.m_ClipPath));
+  if (opened == 1 || opened == 2) {
+    ImportOutcome outcome = OfferVideoImport(session);
+    if (outcome == ImportOutcome::NOT_VIDEO) ShowPathMessage(CANT_OPEN_FILE_TEXT + opened - 1, session.m_ClipPath);
+    return outcome;
+  }
+  if (!session.m_Clip.HasSeparateAudio() || OfferConversion(session)) return PreviewMiddleFrame(session, preview);
+  return ImportOutcome::NOT_VIDEO;
 }
 }  // namespace
 
@@ -90,13 +108,8 @@ void LoadClip(CCardSession& session) {
   session.Host().SetWaitCursor(true);
   CPicture preview;
   preview.Create(PREVIEW_WIDTH, PREVIEW_HEIGHT);
-  preview.Fill(OPAQUE_BLACK, 0, 0, 0, 0);
-  int opened = session.m_Clip.Open(session.m_ClipPath, !IsAviPath(session.m_ClipPath));
-  if (opened == 1 || opened == 2) {
-    ShowPathMessage(CANT_OPEN_FILE_TEXT + opened - 1, session.m_ClipPath);
-  } else if (!session.m_Clip.HasSeparateAudio() || OfferConversion(session)) {
-    PreviewMiddleFrame(session, preview);
-  }
+  // A converted file is raw DV, so its own opening never offers a conversion again.
+  if (OpenAndPreview(session, preview) == ImportOutcome::CONVERTED) OpenAndPreview(session, preview);
   session.Host().ShowClipPreview(&preview);
   session.Host().UpdateControls();
   session.Host().SetWaitCursor(false);

@@ -1,5 +1,6 @@
 // Opening a clip file as the current clip: the open dialog, the conversion offer for AVI files whose
-// audio lies in a separate track, the DV frame test and the clip preview.
+// audio lies in a separate track and for video files that are not DV, the DV frame test and the clip
+// preview.
 #pragma once
 
 class CCardSession;

@@ -12,6 +12,21 @@ namespace {
 constexpr std::array<const char*, 6> EXTENSIONS = {".*", ".tga", ".bmp", ".dv", ".avi", ".clk"};
 constexpr int ALL_SUPPORTED_TEXT = 10022;
 constexpr int FIRST_TYPE_NAME_TEXT = 10023;
+constexpr int VIDEO_FILES_TEXT = 10121;
+// The usual names of the video files FFmpeg reads (phones, cameras, AVCHD, the web, DVD).
+constexpr const char* VIDEO_PATTERNS =
+    "*.mp4;*.m4v;*.mov;*.mkv;*.webm;*.mts;*.m2ts;*.ts;*.mpg;*.mpeg;*.vob;*.3gp;*.wmv;*.asf;*.flv;*.ogv;*.mxf";
+
+// The open-clip list: DV and AVI as ever, with the video files in the combined entry and in an entry
+// of their own before "All files".
+std::string OpenClipFilter() {
+  std::string filter = BuildFileFilter(FILE_TYPE_DV, FILE_TYPE_AVI, FILE_TYPE_ALL, true);
+  std::size_t combinedEnd = filter.find('|', filter.find('|') + 1);
+  filter.insert(combinedEnd, std::string(";") + VIDEO_PATTERNS);
+  std::string allFiles = BuildFileFilter(FILE_TYPE_ALL, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+  filter.insert(filter.size() - allFiles.size(), LoadText(VIDEO_FILES_TEXT) + "|" + VIDEO_PATTERNS + "|");
+  return filter;
+}
 
 // Qt reads a filter's patterns from the parentheses that end its name.
 QString ToQtNameFilter(const std::string& name, const std::string& pattern) {
@@ -70,10 +85,11 @@ FileDialogSpec GetFileDialogSpec(FileDialog which) {
   FileDialogSpec request;
   switch (which) {
     case FileDialog::OPEN_CLIP:
-      request.filter = BuildFileFilter(FILE_TYPE_DV, FILE_TYPE_AVI, FILE_TYPE_ALL, true);
+      request.filter = OpenClipFilter();
       break;
     case FileDialog::READ_CLIP:
     case FileDialog::CONVERT_CLIP:
+    case FileDialog::CONVERT_VIDEO:
       request.save = true;
       request.filter = BuildFileFilter(FILE_TYPE_DV, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
       request.defaultExtension = FileTypeExtension(FILE_TYPE_DV);

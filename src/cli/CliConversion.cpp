@@ -1,0 +1,25 @@
+#include "cli/CliConversion.h"
+
+#include <cstdio>
+
+#include "cli/CliContext.h"
+#include "cli/CliHost.h"
+
+namespace {
+constexpr int CONVERT_QUESTION_TEXT = 10041;
+constexpr int IMPORT_QUESTION_TEXT = 10120;
+}  // namespace
+
+void PresetConversion(CliContext& context, CliHost& host, const std::string& convert) {
+  int answer = convert.empty() ? ID_NO : ID_YES;
+  context.presetAnswers[CONVERT_QUESTION_TEXT] = answer;
+  context.presetAnswers[IMPORT_QUESTION_TEXT] = answer;
+  host.m_Files.clear();
+  if (!convert.empty()) host.m_Files.push_back(convert);
+}
+
+void TellHowToConvert(const CliContext& context, const std::string& file) {
+  if (context.lastMessageId != IMPORT_QUESTION_TEXT || context.presetAnswers.count(IMPORT_QUESTION_TEXT) == 0) return;
+  if (context.presetAnswers.at(IMPORT_QUESTION_TEXT) != ID_NO) return;
+  std::fprintf(stderr, "vintrel-cli: '%s' is not DV; add --convert OUT.dv to convert it\n", file.c_str());
+}

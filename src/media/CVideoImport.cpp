@@ -1,0 +1,233 @@
+#include "media/CVideoImport.h"
+
+#include <algorithm>
+
+#include "media/ImportInput.h"
+#include "media/PictureGeometry.h"
+#include "video/DvFrame.h"
+#include "video/IFrameCodec.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+namespace {
+constexpr AVRational FRAME_TIME_BASE = {1, FRAMES_PER_SECOND};
+constexpr int SAMPLES_PER_FRAME = DV_AUDIO_RATE / FRAMES_PER_SECOND;  // 1920
+// Frames that may wait for sound a badly interleaved file delivers late (2 s, 7.2 MB); beyond that
+// they get silence and the late sound is cut by as much.
+constexpr std::size_t MOST_WAITING_FRAMES = 50;
+constexpr std::uint32_t PERMILLE = 1000;
+
+SourcePicture DescribeSource(AVFormatContext* input, AVStream* stream) {
+  SourcePicture source;
+  source.width = stream->codecpar->width;
+  source.height = stream->codecpar->height;
+  AVRational sampleAspect = av_guess_sample_aspect_ratio(input, stream, nullptr);
+  source.sampleAspectNum = sampleAspect.num;
+  source.sampleAspectDen = sampleAspect.den;
+  source.rotation = StreamRotation(stream);
+  return source;
+}
+
+bool MayBeInterlaced(const AVStream* stream) {
+  AVFieldOrder order = stream->codecpar->field_order;
+  return order != AV_FIELD_PROGRESSIVE;
+}
+
+// The clip starts with its first picture; the sound is placed against that.
+std::int64_t ClipOrigin(const AVFormatContext* input, const AVStream* video) {
+  if (video->start_time != AV_NOPTS_VALUE) return video->start_time;
+  if (input->start_time != AV_NOPTS_VALUE) return av_rescale_q(input->start_time, AV_TIME_BASE_Q, video->time_base);
+  return 0;
+}
+
+std::int64_t OneFrame(const AVStream* video) {
+  AVRational rate = video->avg_frame_rate.num > 0 ? video->avg_frame_rate : AVRational{FRAMES_PER_SECOND, 1};
+  return std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), video->time_base));
+}
+}  // namespace
+
+CVideoImport::CVideoImport(const VideoImportOptions& options, const ImportProgress& progress)
+    : m_Options(options), m_Progress(progress) {}
+
+int CVideoImport::Run(const std::string& source, const CDvMuxer::Sink& sink) {
+  int opened = OpenSource(source);
+  if (opened != MEDIA_DONE) return opened;
+  if (!OpenEncoder() || !StartMuxer(sink)) return MEDIA_GRAPH_FAILED;
+  int result = Convert();
+  bool ended = m_Muxer->End();
+  if (m_Muxer->SinkFailed()) return MEDIA_FILE_FAILED;
+  if (result != MEDIA_DONE) return result;
+  return ended && m_FramesMuxed > 0 ? MEDIA_DONE : MEDIA_GRAPH_FAILED;
+}
+
+int CVideoImport::OpenSource(const std::string& source) {
+  m_Input = OpenMediaInput(source);
+  if (!m_Input) return MEDIA_GRAPH_FAILED;
+  int video = FindVideoStream(m_Input.get());
+  if (video < 0) return MEDIA_GRAPH_FAILED;
+  int audio = FindAudioStream(m_Input.get(), m_Options.audioStream < 0 ? 0 : m_Options.audioStream);
+  if (audio < 0 && m_Options.audioStream >= 0) return IMPORT_NO_SUCH_AUDIO;
+  for (unsigned i = 0; i < m_Input->nb_streams; ++i) {
+    if (static_cast<int>(i) != video && static_cast<int>(i) != audio) m_Input->streams[i]->discard = AVDISCARD_ALL;
+  }
+  m_Video = m_Input->streams[video];
+  m_Decoder = OpenStreamDecoder(m_Video);
+  m_Decoded.reset(av_frame_alloc());
+  m_Filtered.reset(av_frame_alloc());
+  m_Packet.reset(av_packet_alloc());
+  if (!m_Decoder || !m_Decoded || !m_Filtered || !m_Packet) return MEDIA_GRAPH_FAILED;
+  m_Origin = ClipOrigin(m_Input.get(), m_Video);
+  m_FrameDuration = OneFrame(m_Video);
+  if (audio >= 0) {
+    m_AudioStream = m_Input->streams[audio];
+    m_Audio = std::make_unique<CAudioTrack>();
+    std::int64_t origin = av_rescale_q(m_Origin, m_Video->time_base, m_AudioStream->time_base);
+    // A sound stream that cannot be decoded leaves the clip silent rather than unconverted.
+    if (!m_Audio->Open(m_AudioStream, true, origin)) m_Audio.reset();
+  }
+  SourcePicture picture = DescribeSource(m_Input.get(), m_Video);
+  PictureGeometry geometry = PlacePicture(picture, m_Options.aspect, m_Options.fill);
+  m_FilterText = BuildVideoFilter(picture, geometry, MayBeInterlaced(m_Video));
+  m_Wide = geometry.wide;
+  return MEDIA_DONE;
+}
+
+// 720 x 576 yuv420p at 25 frames a second is the 625/50 profile; the sample aspect sets the 16:9 flag.
+bool CVideoImport::OpenEncoder() {
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_DVVIDEO);
+  if (!codec) return false;
+  m_Encoder.reset(avcodec_alloc_context3(codec));
+  if (!m_Encoder) return false;
+  m_Encoder->width = DV_WIDTH;
+  m_Encoder->height = DV_HEIGHT;
+  m_Encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+  m_Encoder->time_base = FRAME_TIME_BASE;
+  m_Encoder->framerate = AVRational{FRAMES_PER_SECOND, 1};
+  m_Encoder->sample_aspect_ratio = m_Wide ? AVRational{64, 45} : AVRational{16, 15};
+  m_Encoder->thread_count = 0;
+  return avcodec_open2(m_Encoder.get(), codec, nullptr) >= 0;
+}
+
+bool CVideoImport::StartMuxer(const CDvMuxer::Sink& sink) {
+  ParametersHandle video(avcodec_parameters_alloc());
+  ParametersHandle audio(avcodec_parameters_alloc());
+  if (!video || !audio || avcodec_parameters_from_context(video.get(), m_Encoder.get()) < 0) return false;
+  audio->codec_type = AVMEDIA_TYPE_AUDIO;
+  audio->codec_id = AV_CODEC_ID_PCM_S16LE;
+  audio->sample_rate = DV_AUDIO_RATE;
+  av_channel_layout_default(&audio->ch_layout, 2);
+  m_Muxer = std::make_unique<CDvMuxer>(sink);
+  return m_Muxer->Begin(video.get(), FRAME_TIME_BASE, audio.get(), AVRational{1, DV_AUDIO_RATE});
+}
+
+int CVideoImport::Convert() {
+  while (av_read_frame(m_Input.get(), m_Packet.get()) >= 0) {
+    bool going = true;
+    if (m_Packet->stream_index == m_Video->index) {
+      going = DecodeVideo(m_Packet.get());
+    } else if (m_Audio && m_Packet->stream_index == m_AudioStream->index) {
+      going = m_Audio->Feed(m_Packet.get()) && MuxReady(false);
+    }
+    av_packet_unref(m_Packet.get());
+    if (m_Aborted) return IMPORT_ABORTED;
+    if (!going) return m_Muxer->SinkFailed() ? MEDIA_FILE_FAILED : MEDIA_GRAPH_FAILED;
+  }
+  if (!Finish()) return m_Aborted ? IMPORT_ABORTED : MEDIA_GRAPH_FAILED;
+  return MEDIA_DONE;
+}
+
+bool CVideoImport::DecodeVideo(const AVPacket* packet) {
+  // A damaged packet loses its pictures only; the rest of the clip still converts.
+  if (avcodec_send_packet(m_Decoder.get(), packet) < 0 && packet) return true;
+  for (;;) {
+    int received = avcodec_receive_frame(m_Decoder.get(), m_Decoded.get());
+    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
+    if (received < 0) return true;  // a picture that did not decode; the next packet goes on
+    bool filtered = FilterFrame(m_Decoded.get());
+    av_frame_unref(m_Decoded.get());
+    if (!filtered) return false;
+  }
+}
+
+bool CVideoImport::FilterFrame(AVFrame* frame) {
+  if (frame->best_effort_timestamp != AV_NOPTS_VALUE) m_NextPts = frame->best_effort_timestamp - m_Origin;
+  frame->pts = m_NextPts;
+  m_NextPts += frame->pkt_duration > 0 ? frame->pkt_duration : m_FrameDuration;
+  if (!m_Filter.IsOpen() && !m_Filter.Open(frame, m_Video->time_base, m_FilterText)) return false;
+  // A stream that changes its picture size mid-way keeps the frames of its first size.
+  if (!m_Filter.Accepts(frame)) return true;
+  return m_Filter.Push(frame) && DrainFilter();
+}
+
+bool CVideoImport::DrainFilter() {
+  for (;;) {
+    int pulled = m_Filter.Pull(m_Filtered.get());
+    if (pulled == AVERROR(EAGAIN) || pulled == AVERROR_EOF) return true;
+    if (pulled < 0) return false;
+    bool encoded = Encode(m_Filtered.get());
+    av_frame_unref(m_Filtered.get());
+    if (!encoded) return false;
+  }
+}
+
+bool CVideoImport::Encode(const AVFrame* frame) {
+  if (avcodec_send_frame(m_Encoder.get(), frame) < 0) return false;
+  for (;;) {
+    PacketHandle packet(av_packet_alloc());
+    if (!packet) return false;
+    int received = avcodec_receive_packet(m_Encoder.get(), packet.get());
+    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
+    if (received < 0 || packet->size != static_cast<int>(FRAME_SIZE)) return false;
+    m_Waiting.push_back(std::move(packet));
+    if (!MuxReady(false)) return false;
+  }
+}
+
+bool CVideoImport::Finish() {
+  if (!DecodeVideo(nullptr)) return false;
+  if (m_Filter.IsOpen() && !(m_Filter.Close(m_NextPts) && DrainFilter())) return false;
+  if (!Encode(nullptr)) return false;
+  if (m_Audio && !m_Audio->Finish()) return false;
+  return MuxReady(true);
+}
+
+// Hands the waiting frames to the muxer as far as their sound is there (or will not come).
+bool CVideoImport::MuxReady(bool ending) {
+  while (!m_Waiting.empty()) {
+    if (m_Audio && m_SoundOwed > 0) m_SoundOwed -= m_Audio->Drop(m_SoundOwed);
+    bool soundReady = !m_Audio || ending || m_Audio->GetQueued() >= SAMPLES_PER_FRAME;
+    if (!soundReady && m_Waiting.size() < MOST_WAITING_FRAMES) return true;
+    if (!MuxFrame() || !ReportProgress()) return false;
+  }
+  return true;
+}
+
+bool CVideoImport::MuxFrame() {
+  PacketHandle video = std::move(m_Waiting.front());
+  m_Waiting.pop_front();
+  PacketHandle sound(av_packet_alloc());
+  if (!sound || av_new_packet(sound.get(), SAMPLES_PER_FRAME * DV_AUDIO_BYTES_PER_SAMPLE) < 0) return false;
+  if (m_Audio) {
+    int queued = m_Audio->GetQueued();
+    if (queued < SAMPLES_PER_FRAME) m_SoundOwed += SAMPLES_PER_FRAME - queued;
+    m_Audio->Take(sound->data, SAMPLES_PER_FRAME);
+  } else {
+    std::fill(sound->data, sound->data + sound->size, 0);
+  }
+  video->pts = video->dts = m_FramesMuxed;
+  video->duration = 1;
+  sound->pts = sound->dts = m_FramesMuxed * SAMPLES_PER_FRAME;
+  ++m_FramesMuxed;
+  return m_Muxer->WriteVideo(video.get()) && m_Muxer->WriteAudio(sound.get());
+}
+
+bool CVideoImport::ReportProgress() {
+  if (!m_Progress) return true;
+  std::int64_t size = avio_size(m_Input->pb);
+  std::int64_t position = avio_tell(m_Input->pb);
+  std::uint32_t permille = size > 0 ? static_cast<std::uint32_t>(std::clamp<std::int64_t>(position * PERMILLE / size, 0, PERMILLE)) : 0;
+  if (!m_Progress(permille)) m_Aborted = true;
+  return !m_Aborted;
+}

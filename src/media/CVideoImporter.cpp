@@ -1,0 +1,44 @@
+#include "media/CVideoImporter.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include "media/CVideoImport.h"
+#include "media/ImportInput.h"
+#include "media/CImportOutput.h"
+#include "video/IFrameCodec.h"
+
+namespace {
+bool HasImportCodecs() {
+  return avcodec_find_encoder(AV_CODEC_ID_DVVIDEO) && av_guess_format("dv", nullptr, nullptr) &&
+         avfilter_get_by_name("buffer") && avfilter_get_by_name("fps") && avfilter_get_by_name("scale");
+}
+}  // namespace
+
+VideoProbe CVideoImporter::Probe(const std::string& path) {
+  VideoProbe probe;
+  InputHandle input = OpenMediaInput(path);
+  if (!input) return probe;
+  int video = FindVideoStream(input.get());
+  if (video < 0) return probe;
+  AVCodecID codec = input->streams[video]->codecpar->codec_id;
+  // DV keeps its own rules (the frame test, the 50/60 check); it is never re-encoded behind them.
+  probe.convertible = codec != AV_CODEC_ID_DVVIDEO && avcodec_find_decoder(codec) != nullptr;
+  probe.audioStreams = CountAudioStreams(input.get());
+  return probe;
+}
+
+int CVideoImporter::Import(const std::string& source, const std::string& destination,
+                           const VideoImportOptions& options, const ImportProgress& progress) {
+  if (!HasImportCodecs()) return MEDIA_MISSING;
+  std::error_code error;
+  if (std::filesystem::equivalent(source, destination, error)) return MEDIA_FILE_FAILED;
+  CImportOutput output;
+  if (!output.Open(destination)) return MEDIA_FILE_FAILED;
+  CVideoImport import(options, progress);
+  int result = import.Run(source, [&output](const std::uint8_t* bytes, std::size_t length) {
+    return output.Write(bytes, length);
+  });
+  if (result != MEDIA_DONE) return result;
+  return output.Commit() ? MEDIA_DONE : MEDIA_FILE_FAILED;
+}

@@ -1,0 +1,17 @@
+// Opening any media file as the source of a conversion, and choosing its streams. Only the local file
+// is read: formats that open further files or addresses by themselves (playlists, concat lists) are
+// refused, so a crafted file cannot make the conversion read anything else.
+#pragma once
+#include <string>
+
+#include "media/FfmpegHandles.h"
+
+// The file with its format probed from its bytes and its streams found; empty on failure.
+InputHandle OpenMediaInput(const std::string& path);
+// The video stream to convert: FFmpeg's best video stream that is not a cover picture; -1 if none.
+int FindVideoStream(AVFormatContext* input);
+int CountAudioStreams(const AVFormatContext* input);
+// The stream index of the n-th audio stream (from 0); -1 when there is none.
+int FindAudioStream(const AVFormatContext* input, int n);
+// A decoder for the stream, opened with FFmpeg's automatic threading; empty when it has none.
+CodecHandle OpenStreamDecoder(const AVStream* stream);

@@ -1,0 +1,75 @@
+#include "ops/VideoImport.h"
+
+#include <filesystem>
+
+#include "app/Messages.h"
+#include "app/Texts.h"
+#include "ops/CCardSession.h"
+#include "ops/SlotViews.h"
+#include "video/IFrameCodec.h"
+#include "video/IVideoImporter.h"
+
+namespace {
+constexpr int CANT_OPEN_FILE_TEXT = 10010;
+constexpr int OPERATION_ABORTED_TEXT = 10038;
+constexpr int CONVERSION_FAILED_TEXT = 10043;
+constexpr int IMPORT_QUESTION_TEXT = 10120;
+constexpr int NO_SUCH_AUDIO_TEXT = 10122;
+constexpr std::uint32_t PROGRESS_STEPS = 1000;
+
+// NAME.dv in the source's folder.
+std::string ProposedDestination(const std::string& source) {
+  return std::filesystem::path(source).replace_extension(".dv").string();
+}
+
+int RunImport(CCardSession& session, IVideoImporter& importer, const std::string& destination) {
+  session.BeginProgress(PROGRESS_STEPS);
+  session.Host().UpdateControls();
+  int result = importer.Import(session.m_ClipPath, destination, session.m_ImportOptions,
+                               [&session](std::uint32_t permille) {
+                                 session.SetProgress(permille);
+                                 return !session.PumpMessages();
+                               });
+  session.SetProgress(PROGRESS_STEPS);
+  session.EndProgress();
+  session.Host().UpdateControls();
+  return result;
+}
+
+void ShowImportFailure(int result, const std::string& destination) {
+  if (result == MEDIA_FILE_FAILED) {
+    ShowMessageText(CANT_OPEN_FILE_TEXT, ReplacePercentOne(LoadText(CANT_OPEN_FILE_TEXT), destination), MsgKind::ERROR);
+  } else if (result == IMPORT_ABORTED) {
+    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  } else if (result == MEDIA_MISSING) {
+    ShowPreviewWarning(result);
+  } else {
+    ShowMessage(CONVERSION_FAILED_TEXT, MsgKind::ERROR);
+  }
+}
+}  // namespace
+
+ImportOutcome OfferVideoImport(CCardSession& session) {
+  IVideoImporter* importer = GetVideoImporter();
+  if (!importer) return ImportOutcome::NOT_VIDEO;
+  VideoProbe probe = importer->Probe(session.m_ClipPath);
+  if (!probe.convertible) return ImportOutcome::NOT_VIDEO;
+  session.m_Clip.Close();
+  int audio = session.m_ImportOptions.audioStream;
+  if (audio >= probe.audioStreams) {
+    std::string text = ReplacePercentOne(LoadText(NO_SUCH_AUDIO_TEXT), std::to_string(audio));
+    ShowMessageText(NO_SUCH_AUDIO_TEXT, text, MsgKind::ERROR);
+    return ImportOutcome::DECLINED;
+  }
+  std::string question = ReplacePercentOne(LoadText(IMPORT_QUESTION_TEXT), session.m_ClipPath);
+  if (ShowMessageText(IMPORT_QUESTION_TEXT, question, MsgKind::QUESTION) != ID_YES) return ImportOutcome::DECLINED;
+  std::string destination = ProposedDestination(session.m_ClipPath);
+  if (!session.Host().PickFile(FileDialog::CONVERT_VIDEO, destination)) return ImportOutcome::DECLINED;
+  int result = RunImport(session, *importer, destination);
+  if (result != MEDIA_DONE) {
+    ShowImportFailure(result, destination);
+    return ImportOutcome::DECLINED;
+  }
+  session.m_ClipPath = destination;
+  return ImportOutcome::CONVERTED;
+}
