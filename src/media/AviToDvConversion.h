@@ -1,5 +1,6 @@
-// The conversion of a DV AVI (stream 0 DV video, stream 1 audio when it can be muxed) into raw DV
-// frames with the audio inside, delivered to the frame sink in the order the muxer makes them.
+// The conversion of a DV AVI (stream 0 DV video, stream 1 audio) into raw DV frames with the audio
+// inside, delivered to the frame sink in the order the muxer makes them. 16-bit stereo PCM at 32, 44.1
+// or 48 kHz goes in untouched; any other sound is resampled to 48 kHz stereo; no sound gives silence.
 #pragma once
 #include <string>
 

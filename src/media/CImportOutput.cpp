@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <vector>
 
+namespace {
+constexpr std::uint64_t WRITE_BACK_STEP = 4 * 1024 * 1024;
+}
+
 CImportOutput::~CImportOutput() { Discard(); }
 
 bool CImportOutput::Open(const std::string& target) {
@@ -37,6 +41,14 @@ bool CImportOutput::Write(const std::uint8_t* bytes, std::size_t length) {
     if (put <= 0) return false;
     bytes += put;
     length -= static_cast<std::size_t>(put);
+    m_Written += static_cast<std::uint64_t>(put);
+  }
+  // Start writing back what is complete while the conversion goes on, so the sync of Commit waits
+  // only for the last part instead of the whole clip.
+  if (m_Written - m_Started >= WRITE_BACK_STEP) {
+    ::sync_file_range(m_Handle, static_cast<off_t>(m_Started), static_cast<off_t>(m_Written - m_Started),
+                      SYNC_FILE_RANGE_WRITE);
+    m_Started = m_Written;
   }
   return true;
 }

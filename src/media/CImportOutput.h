@@ -23,4 +23,6 @@ private:
   int m_Handle = -1;
   std::string m_Target;
   std::string m_Temporary;
+  std::uint64_t m_Written = 0;
+  std::uint64_t m_Started = 0;  // written back up to here
 };

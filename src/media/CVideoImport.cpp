@@ -7,16 +7,8 @@
 #include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-}
-
 namespace {
 constexpr AVRational FRAME_TIME_BASE = {1, FRAMES_PER_SECOND};
-constexpr int SAMPLES_PER_FRAME = DV_AUDIO_RATE / FRAMES_PER_SECOND;  // 1920
-// Frames that may wait for sound a badly interleaved file delivers late (2 s, 7.2 MB); beyond that
-// they get silence and the late sound is cut by as much.
-constexpr std::size_t MOST_WAITING_FRAMES = 50;
 constexpr std::uint32_t PERMILLE = 1000;
 
 SourcePicture DescribeSource(AVFormatContext* input, AVStream* stream) {
@@ -59,7 +51,7 @@ int CVideoImport::Run(const std::string& source, const CDvMuxer::Sink& sink) {
   bool ended = m_Muxer->End();
   if (m_Muxer->SinkFailed()) return MEDIA_FILE_FAILED;
   if (result != MEDIA_DONE) return result;
-  return ended && m_FramesMuxed > 0 ? MEDIA_DONE : MEDIA_GRAPH_FAILED;
+  return ended && m_Pairing->GetFrameCount() > 0 ? MEDIA_DONE : MEDIA_GRAPH_FAILED;
 }
 
 int CVideoImport::OpenSource(const std::string& source) {
@@ -112,14 +104,12 @@ bool CVideoImport::OpenEncoder() {
 
 bool CVideoImport::StartMuxer(const CDvMuxer::Sink& sink) {
   ParametersHandle video(avcodec_parameters_alloc());
-  ParametersHandle audio(avcodec_parameters_alloc());
+  ParametersHandle audio = CDvSoundPairing::SoundParameters();
   if (!video || !audio || avcodec_parameters_from_context(video.get(), m_Encoder.get()) < 0) return false;
-  audio->codec_type = AVMEDIA_TYPE_AUDIO;
-  audio->codec_id = AV_CODEC_ID_PCM_S16LE;
-  audio->sample_rate = DV_AUDIO_RATE;
-  av_channel_layout_default(&audio->ch_layout, 2);
   m_Muxer = std::make_unique<CDvMuxer>(sink);
-  return m_Muxer->Begin(video.get(), FRAME_TIME_BASE, audio.get(), AVRational{1, DV_AUDIO_RATE});
+  if (!m_Muxer->Begin(video.get(), FRAME_TIME_BASE, audio.get(), AVRational{1, DV_AUDIO_RATE})) return false;
+  m_Pairing = std::make_unique<CDvSoundPairing>(*m_Muxer, m_Audio.get(), [this] { return ReportProgress(); });
+  return true;
 }
 
 int CVideoImport::Convert() {
@@ -128,7 +118,7 @@ int CVideoImport::Convert() {
     if (m_Packet->stream_index == m_Video->index) {
       going = DecodeVideo(m_Packet.get());
     } else if (m_Audio && m_Packet->stream_index == m_AudioStream->index) {
-      going = m_Audio->Feed(m_Packet.get()) && MuxReady(false);
+      going = m_Audio->Feed(m_Packet.get()) && m_Pairing->SoundArrived();
     }
     av_packet_unref(m_Packet.get());
     if (m_Aborted) return IMPORT_ABORTED;
@@ -180,8 +170,7 @@ bool CVideoImport::Encode(const AVFrame* frame) {
     int received = avcodec_receive_packet(m_Encoder.get(), packet.get());
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
     if (received < 0 || packet->size != static_cast<int>(FRAME_SIZE)) return false;
-    m_Waiting.push_back(std::move(packet));
-    if (!MuxReady(false)) return false;
+    if (!m_Pairing->AddFrame(std::move(packet))) return false;
   }
 }
 
@@ -190,37 +179,7 @@ bool CVideoImport::Finish() {
   if (m_Filter.IsOpen() && !(m_Filter.Close(m_NextPts) && DrainFilter())) return false;
   if (!Encode(nullptr)) return false;
   if (m_Audio && !m_Audio->Finish()) return false;
-  return MuxReady(true);
-}
-
-// Hands the waiting frames to the muxer as far as their sound is there (or will not come).
-bool CVideoImport::MuxReady(bool ending) {
-  while (!m_Waiting.empty()) {
-    if (m_Audio && m_SoundOwed > 0) m_SoundOwed -= m_Audio->Drop(m_SoundOwed);
-    bool soundReady = !m_Audio || ending || m_Audio->GetQueued() >= SAMPLES_PER_FRAME;
-    if (!soundReady && m_Waiting.size() < MOST_WAITING_FRAMES) return true;
-    if (!MuxFrame() || !ReportProgress()) return false;
-  }
-  return true;
-}
-
-bool CVideoImport::MuxFrame() {
-  PacketHandle video = std::move(m_Waiting.front());
-  m_Waiting.pop_front();
-  PacketHandle sound(av_packet_alloc());
-  if (!sound || av_new_packet(sound.get(), SAMPLES_PER_FRAME * DV_AUDIO_BYTES_PER_SAMPLE) < 0) return false;
-  if (m_Audio) {
-    int queued = m_Audio->GetQueued();
-    if (queued < SAMPLES_PER_FRAME) m_SoundOwed += SAMPLES_PER_FRAME - queued;
-    m_Audio->Take(sound->data, SAMPLES_PER_FRAME);
-  } else {
-    std::fill(sound->data, sound->data + sound->size, 0);
-  }
-  video->pts = video->dts = m_FramesMuxed;
-  video->duration = 1;
-  sound->pts = sound->dts = m_FramesMuxed * SAMPLES_PER_FRAME;
-  ++m_FramesMuxed;
-  return m_Muxer->WriteVideo(video.get()) && m_Muxer->WriteAudio(sound.get());
+  return m_Pairing->Finish();
 }
 
 bool CVideoImport::ReportProgress() {

@@ -3,12 +3,12 @@
 // Memory stays the same however long the clip: frames pass through and are not kept.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
 #include "media/CAudioTrack.h"
 #include "media/CDvMuxer.h"
+#include "media/CDvSoundPairing.h"
 #include "media/CVideoFilter.h"
 #include "media/FfmpegHandles.h"
 #include "video/IVideoImporter.h"
@@ -22,7 +22,6 @@ public:
   // MEDIA_DONE, MEDIA_FILE_FAILED (the sink failed), MEDIA_GRAPH_FAILED (nothing to convert, or FFmpeg
   // failed), IMPORT_ABORTED or IMPORT_NO_SUCH_AUDIO.
   int Run(const std::string& source, const CDvMuxer::Sink& sink);
-  std::int64_t GetFrameCount() const { return m_FramesMuxed; }
 
 private:
   int OpenSource(const std::string& source);
@@ -34,8 +33,6 @@ private:
   bool DrainFilter();
   bool Encode(const AVFrame* frame);
   bool Finish();
-  bool MuxReady(bool ending);
-  bool MuxFrame();
   bool ReportProgress();
 
   VideoImportOptions m_Options;
@@ -48,16 +45,14 @@ private:
   CVideoFilter m_Filter;
   std::unique_ptr<CAudioTrack> m_Audio;  // empty: silence
   std::unique_ptr<CDvMuxer> m_Muxer;
+  std::unique_ptr<CDvSoundPairing> m_Pairing;
   FrameHandle m_Decoded;
   FrameHandle m_Filtered;
   PacketHandle m_Packet;
-  std::deque<PacketHandle> m_Waiting;  // encoded frames waiting for their sound
   std::string m_FilterText;
   bool m_Wide = false;
   std::int64_t m_Origin = 0;  // the clip's start, in the video stream's time base
   std::int64_t m_NextPts = 0;  // of the next decoded frame, relative to the origin
   std::int64_t m_FrameDuration = 1;
-  std::int64_t m_FramesMuxed = 0;
-  int m_SoundOwed = 0;  // silence given in place of sound that had not arrived, cut when it does
   bool m_Aborted = false;
 };
