@@ -1,0 +1,409 @@
+// The video import on real files made by ffmpeg: each source is a second or less of a picture split
+// into four coloured quadrants (top left red, top right blue, bottom left green, bottom right white),
+// so the DV frames show where the picture landed, whether it is upright, and where the bars are.
+#include "media/CVideoImporter.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cmath>
+#include <filesystem>
+
+#include "MediaFixtures.h"
+#include "media/CFfmpegFrameCodec.h"
+#include "media/CVideoFilter.h"
+#include "media/PictureGeometry.h"
+#include "video/CDvSource.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+constexpr int DV_AUDIO_RATE_HZ = 48000;
+constexpr int SAMPLES_PER_FRAME = 1920;
+
+std::string Quadrants(int width, int height, const std::string& rate, double seconds) {
+  return "color=c=red:s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=" + rate +
+         ":d=" + std::to_string(seconds) +
+         ",drawbox=x=iw/2:y=0:w=iw/2:h=ih/2:color=blue:t=fill"
+         ",drawbox=x=0:y=ih/2:w=iw/2:h=ih/2:color=lime:t=fill"
+         ",drawbox=x=iw/2:y=ih/2:w=iw/2:h=ih/2:color=white:t=fill";
+}
+
+struct ImportFiles {
+  std::string wide, rotated, mpeg4Mono, anamorphic, ntscRate, variableRate, surround, noAudio, oneFrame;
+  std::string damaged, lateSound, audioOnly, coverArt;
+};
+
+ImportFiles MakeImportFiles(const CTempDir& folder) {
+  ImportFiles f;
+  auto path = [&folder](const char* name) { return "'" + folder.File(name) + "'"; };
+  const std::string tone = " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 ";
+  f.wide = folder.File("wide.mp4");
+  Ffmpeg("-f lavfi -i " + Quadrants(1920, 1080, "25", 1) + tone +
+         "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ac 2 " + path("wide.mp4"));
+  // Stored on its side (turned a quarter clockwise) with the tag that turns it back for display.
+  f.rotated = folder.File("rotated.mp4");
+  Ffmpeg("-f lavfi -i " + Quadrants(1080, 1920, "25", 0.4) + ",transpose=clock -c:v libx264 -preset ultrafast "
+         "-pix_fmt yuv420p " + path("sideways.mp4"));
+  Ffmpeg("-i " + path("sideways.mp4") + " -c copy -metadata:s:v:0 rotate=90 " + path("rotated.mp4"));
+  f.mpeg4Mono = folder.File("mono.mp4");
+  Ffmpeg("-f lavfi -i " + Quadrants(640, 480, "25", 0.4) + " -f lavfi -i sine=sample_rate=44100:duration=0.4 "
+         "-c:v mpeg4 -c:a aac -ac 1 " + path("mono.mp4"));
+  f.anamorphic = folder.File("anamorphic.ts");
+  Ffmpeg("-f lavfi -i " + Quadrants(1440, 1080, "25", 0.4) + " -c:v mpeg2video -aspect 16:9 -an " +
+         path("anamorphic.ts"));
+  f.ntscRate = folder.File("ntsc.mp4");
+  Ffmpeg("-f lavfi -i " + Quadrants(640, 360, "30000/1001", 1) + " -c:v libx264 -preset ultrafast " +
+         path("ntsc.mp4"));
+  // Frames 40 ms apart, then about 100 ms apart (on the 1/25 s grid of the source): 1.12 s in all.
+  f.variableRate = folder.File("vfr.mkv");
+  Ffmpeg("-f lavfi -i \"" + Quadrants(320, 240, "25", 0.8) +
+         ",setpts='if(lt(N,10),N/50,0.2+(N-10)/10)/TB'\" -fps_mode passthrough -c:v libx264 -preset ultrafast " +
+         path("vfr.mkv"));
+  // 5.1 with the tone in the centre channel only: a downmix puts it into both sides.
+  f.surround = folder.File("surround.mkv");
+  Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 0.4) + tone + "-af 'pan=5.1|FC=c0' -t 0.4 -c:v libx264 "
+         "-preset ultrafast -c:a flac " + path("surround.mkv"));
+  f.noAudio = folder.File("noaudio.mp4");
+  Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 0.4) + " -c:v libx264 -preset ultrafast " + path("noaudio.mp4"));
+  f.oneFrame = folder.File("oneframe.mp4");
+  Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 1) + " -frames:v 1 -c:v libx264 " + path("oneframe.mp4"));
+  // A transport stream with a stretch of garbage in the middle: the packets around it still decode.
+  f.damaged = folder.File("damaged.ts");
+  Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 2) + tone + "-c:v mpeg2video -g 5 -c:a mp2 " +
+         path("damaged.ts"));
+  std::string bytes = ReadWholeFile(f.damaged);
+  for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 20000 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 37);
+  WriteWholeFile(f.damaged, bytes);
+  // The sound starts 0.4 s after the picture.
+  f.lateSound = folder.File("late.mkv");
+  Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 1) + " -itsoffset 0.4" + tone +
+         "-c:v libx264 -preset ultrafast -c:a flac -t 1 " + path("late.mkv"));
+  f.audioOnly = folder.File("sound.m4a");
+  Ffmpeg(tone + "-c:a aac " + path("sound.m4a"));
+  f.coverArt = folder.File("cover.mp3");
+  Ffmpeg(tone + "-f lavfi -i color=c=red:s=64x64:d=1 -map 0 -map 1 -frames:v 1 -c:v mjpeg -disposition:v "
+         "attached_pic " + path("cover.mp3"));
+  return f;
+}
+
+const ImportFiles& Files() {
+  static CTempDir folder;
+  static ImportFiles files = MakeImportFiles(folder);
+  return files;
+}
+
+struct Rect {
+  int x, y, width, height;
+};
+
+enum Colour { BLACK, RED, BLUE, GREEN, WHITE, OTHER };
+
+Colour Classify(std::uint32_t pixel) {
+  int b = pixel & 0xFF, g = (pixel >> 8) & 0xFF, r = (pixel >> 16) & 0xFF;
+  auto near = [](int value, int target) { return std::abs(value - target) < 60; };
+  if (near(r, 0) && near(g, 0) && near(b, 0)) return BLACK;
+  if (near(r, 255) && near(g, 0) && near(b, 0)) return RED;
+  if (near(r, 0) && near(g, 0) && near(b, 255)) return BLUE;
+  if (near(r, 0) && near(g, 255) && near(b, 0)) return GREEN;
+  if (near(r, 255) && near(g, 255) && near(b, 255)) return WHITE;
+  return OTHER;
+}
+
+// What one converted file holds: its frames, the aspect flag of each, and its sound as read back by
+// FFmpeg's dv demuxer.
+struct Converted {
+  std::string bytes;
+  std::size_t frames = 0;
+  int sampleRate = 0;
+  int channels = 0;
+  std::vector<std::int16_t> samples;  // interleaved stereo
+};
+
+Converted ReadConverted(const std::string& path) {
+  Converted result;
+  result.bytes = ReadWholeFile(path);
+  result.frames = result.bytes.size() / FRAME_SIZE;
+  AVFormatContext* input = nullptr;
+  if (avformat_open_input(&input, path.c_str(), av_find_input_format("dv"), nullptr) < 0) return result;
+  avformat_find_stream_info(input, nullptr);
+  AVPacket* packet = av_packet_alloc();
+  for (unsigned i = 0; i < input->nb_streams; ++i) {
+    if (input->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+    result.sampleRate = input->streams[i]->codecpar->sample_rate;
+    result.channels = input->streams[i]->codecpar->ch_layout.nb_channels;
+  }
+  while (av_read_frame(input, packet) >= 0) {
+    if (input->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+      const auto* data = reinterpret_cast<const std::int16_t*>(packet->data);
+      result.samples.insert(result.samples.end(), data, data + packet->size / 2);
+    }
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  avformat_close_input(&input);
+  return result;
+}
+
+const std::uint8_t* FrameAt(const Converted& clip, std::size_t index) {
+  return reinterpret_cast<const std::uint8_t*>(clip.bytes.data()) + index * FRAME_SIZE;
+}
+
+// The VAUX source control pack of the first DIF sequence: its display-select bits say 16:9 (2) or 4:3 (0).
+bool IsWideFrame(const std::uint8_t* frame) {
+  const std::uint8_t* pack = frame + 80 * 5 + 48 + 5;
+  return pack[0] == 0x61 && (pack[2] & 0x07) == 0x02;
+}
+
+double RootMeanSquare(const std::vector<std::int16_t>& samples, int channel, std::size_t from, std::size_t to) {
+  double sum = 0;
+  std::size_t count = 0;
+  for (std::size_t i = from * 2 + channel; i < to * 2 && i < samples.size(); i += 2, ++count) sum += double(samples[i]) * samples[i];
+  return count ? std::sqrt(sum / count) : 0;
+}
+
+// The first stereo sample louder than a quiet hiss.
+std::size_t FirstSound(const std::vector<std::int16_t>& samples) {
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (std::abs(samples[i]) > 1000) return i / 2;
+  }
+  return samples.size() / 2;
+}
+
+class VideoImport : public ::testing::Test {
+protected:
+  // Damaged input is expected here; FFmpeg's complaints about it are not.
+  void SetUp() override { av_log_set_level(AV_LOG_FATAL); }
+  const ImportFiles& m_Files = Files();
+  CTempDir m_Folder;
+  CVideoImporter m_Importer;
+  CFfmpegFrameCodec m_Codec;
+
+  // The picture's quadrants sit in rect, upright; the frame around it is black.
+  void ExpectPicture(const std::uint8_t* frame, const Rect& rect) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(DV_WIDTH) * DV_HEIGHT);
+    ASSERT_EQ(m_Codec.DecodeDvFrame(frame, pixels.data()), MEDIA_DONE);
+    auto at = [&pixels](int x, int y) { return Classify(pixels[static_cast<std::size_t>(y) * DV_WIDTH + x]); };
+    const struct {
+      int qx, qy;
+      Colour colour;
+    } quadrants[] = {{1, 1, RED}, {3, 1, BLUE}, {1, 3, GREEN}, {3, 3, WHITE}};
+    for (const auto& q : quadrants) {
+      int x = rect.x + rect.width * q.qx / 4;
+      int y = rect.y + rect.height * q.qy / 4;
+      EXPECT_EQ(at(x, y), q.colour) << "quadrant at " << x << "," << y;
+    }
+    if (rect.x >= 8) {
+      EXPECT_EQ(at(rect.x / 2, DV_HEIGHT / 2), BLACK) << "left bar";
+      EXPECT_EQ(at(DV_WIDTH - 1 - rect.x / 2, DV_HEIGHT / 2), BLACK) << "right bar";
+    }
+    if (rect.y >= 8) {
+      EXPECT_EQ(at(DV_WIDTH / 2, rect.y / 2), BLACK) << "top bar";
+      EXPECT_EQ(at(DV_WIDTH / 2, DV_HEIGHT - 1 - rect.y / 2), BLACK) << "bottom bar";
+    }
+  }
+};
+
+TEST(PictureGeometryTest, AspectAndPlacement) {
+  struct Case {
+    SourcePicture source;
+    ImportAspect aspect;
+    bool fill;
+    PictureGeometry expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{1920, 1080, 1, 1, 0}, ImportAspect::AUTO, false, {true, 720, 576, 0, 0}, "16:9 fills a 16:9 frame"},
+      {{640, 480, 0, 0, 0}, ImportAspect::AUTO, false, {false, 720, 576, 0, 0}, "4:3, unknown pixel shape: square"},
+      {{1440, 1080, 4, 3, 0}, ImportAspect::AUTO, false, {true, 720, 576, 0, 0}, "anamorphic 1440 is 16:9"},
+      {{720, 576, 16, 15, 0}, ImportAspect::AUTO, false, {false, 720, 576, 0, 0}, "PAL 4:3"},
+      {{1920, 1080, 1, 1, 90}, ImportAspect::AUTO, false, {false, 304, 576, 208, 0}, "portrait phone: pillarbox"},
+      {{1920, 800, 1, 1, 0}, ImportAspect::AUTO, false, {true, 720, 426, 0, 74}, "2.4:1 film: letterbox"},
+      {{1920, 1080, 1, 1, 0}, ImportAspect::NARROW, false, {false, 720, 432, 0, 72}, "--aspect 4:3: letterbox"},
+      {{640, 480, 1, 1, 0}, ImportAspect::WIDE, false, {true, 540, 576, 90, 0}, "--aspect 16:9: pillarbox"},
+      {{640, 480, 1, 1, 0}, ImportAspect::WIDE, true, {true, 720, 768, 0, -96}, "--fill crops top and bottom"},
+      {{1550, 1000, 1, 1, 0}, ImportAspect::AUTO, false, {false, 720, 496, 0, 40}, "1.55 itself is still 4:3"},
+      {{4000, 2, 1, 1, 0}, ImportAspect::AUTO, true, {true, 8100, 576, -3690, 0}, "an extreme shape is cropped from a bounded size"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    PictureGeometry got = PlacePicture(c.source, c.aspect, c.fill);
+    EXPECT_EQ(got.wide, c.expected.wide);
+    EXPECT_EQ(got.scaledWidth, c.expected.scaledWidth);
+    EXPECT_EQ(got.scaledHeight, c.expected.scaledHeight);
+    EXPECT_EQ(got.x, c.expected.x);
+    EXPECT_EQ(got.y, c.expected.y);
+  }
+}
+
+// Frame count, aspect flag, picture placement and sound of each kind of source.
+TEST_F(VideoImport, ConvertsEachKindOfSource) {
+  struct Case {
+    std::string source;
+    VideoImportOptions options;
+    std::size_t frames;
+    bool wide;
+    Rect picture;
+    bool sound;  // a tone is heard (else silence)
+    const char* why;
+  };
+  const Rect full = {0, 0, DV_WIDTH, DV_HEIGHT};
+  const Case cases[] = {
+      {m_Files.wide, {}, 25, true, full, true, "1080p H.264 + AAC"},
+      {m_Files.rotated, {}, 10, false, {208, 0, 304, 576}, false, "rotation tag: upright, pillarbox"},
+      {m_Files.mpeg4Mono, {}, 10, false, full, true, "640 x 480 MPEG-4, mono 44.1 kHz"},
+      {m_Files.anamorphic, {}, 10, true, full, false, "1440 x 1080 with 4:3 pixels in a transport stream"},
+      {m_Files.ntscRate, {}, 25, true, {0, 0, 720, 576}, false, "29.97 frames a second"},
+      {m_Files.variableRate, {}, 28, false, full, false, "variable frame rate, 1.12 s as stored"},
+      {m_Files.noAudio, {}, 10, false, full, false, "no sound: silence"},
+      {m_Files.oneFrame, {}, 1, false, full, false, "one frame"},
+      {m_Files.wide, {ImportAspect::NARROW, false, -1}, 25, false, {0, 72, 720, 432}, true, "--aspect 4:3"},
+      {m_Files.mpeg4Mono, {ImportAspect::WIDE, false, -1}, 10, true, {90, 0, 540, 576}, true, "--aspect 16:9"},
+  };
+  std::string destination = m_Folder.File("out.dv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_EQ(m_Importer.Import(c.source, destination, c.options, nullptr), MEDIA_DONE);
+    Converted clip = ReadConverted(destination);
+    ASSERT_EQ(clip.bytes.size() % FRAME_SIZE, 0u);
+    EXPECT_NEAR(static_cast<double>(clip.frames), static_cast<double>(c.frames), 1.0);
+    ASSERT_GT(clip.frames, 0u);
+    for (std::size_t i = 0; i < clip.frames; ++i) {
+      ASSERT_TRUE(IsDvFrame(FrameAt(clip, i))) << i;
+      ASSERT_EQ(IsWideFrame(FrameAt(clip, i)), c.wide) << i;
+    }
+    ExpectPicture(FrameAt(clip, clip.frames / 2), c.picture);
+    EXPECT_EQ(clip.sampleRate, DV_AUDIO_RATE_HZ);
+    EXPECT_EQ(clip.channels, 2);
+    EXPECT_EQ(clip.samples.size(), clip.frames * SAMPLES_PER_FRAME * 2);
+    double loudness = RootMeanSquare(clip.samples, 0, 0, clip.samples.size() / 2);
+    if (c.sound) {
+      EXPECT_GT(loudness, 1000.0);
+    } else {
+      EXPECT_LT(loudness, 10.0);
+    }
+    CDvSource opened;
+    EXPECT_EQ(opened.Open(destination, true), 0);
+  }
+}
+
+TEST_F(VideoImport, FillCropsInsteadOfBars) {
+  std::string destination = m_Folder.File("filled.dv");
+  VideoImportOptions options;
+  options.aspect = ImportAspect::WIDE;
+  options.fill = true;
+  ASSERT_EQ(m_Importer.Import(m_Files.mpeg4Mono, destination, options, nullptr), MEDIA_DONE);
+  Converted clip = ReadConverted(destination);
+  ASSERT_EQ(clip.frames, 10u);
+  // Scaled to 720 x 768 and cropped by 96 rows top and bottom: no bars, quadrant borders at the centre.
+  ExpectPicture(FrameAt(clip, 5), {0, -96, 720, 768});
+}
+
+TEST_F(VideoImport, SoundIsDownmixedAndKeepsInStep) {
+  std::string destination = m_Folder.File("sound.dv");
+  ASSERT_EQ(m_Importer.Import(m_Files.surround, destination, {}, nullptr), MEDIA_DONE);
+  Converted surround = ReadConverted(destination);
+  // The centre channel's tone is in both sides (at 0.29 of its level: -3 dB, then scaled so that all
+  // six channels at full level cannot clip).
+  EXPECT_GT(RootMeanSquare(surround.samples, 0, 0, surround.samples.size() / 2), 500.0);
+  EXPECT_GT(RootMeanSquare(surround.samples, 1, 0, surround.samples.size() / 2), 500.0);
+
+  // Sound that starts 0.4 s after the picture starts 0.4 s into the DV clip (within a frame's sound).
+  ASSERT_EQ(m_Importer.Import(m_Files.lateSound, destination, {}, nullptr), MEDIA_DONE);
+  Converted late = ReadConverted(destination);
+  EXPECT_EQ(late.frames, 25u);
+  EXPECT_NEAR(static_cast<double>(FirstSound(late.samples)), 0.4 * DV_AUDIO_RATE_HZ, SAMPLES_PER_FRAME / 2.0);
+}
+
+TEST_F(VideoImport, DamagedPacketsLoseOnlyWhatDoesNotDecode) {
+  std::string destination = m_Folder.File("damaged.dv");
+  ASSERT_EQ(m_Importer.Import(m_Files.damaged, destination, {}, nullptr), MEDIA_DONE);
+  Converted clip = ReadConverted(destination);
+  EXPECT_GE(clip.frames, 40u);
+  EXPECT_LE(clip.frames, 51u);
+  for (std::size_t i = 0; i < clip.frames; ++i) ASSERT_TRUE(IsDvFrame(FrameAt(clip, i))) << i;
+}
+
+TEST_F(VideoImport, ProbeTellsWhatCanBeConverted) {
+  const MediaFiles& dv = GetMediaFiles();
+  struct Case {
+    std::string path;
+    bool convertible;
+    int audioStreams;
+    const char* why;
+  };
+  const Case cases[] = {
+      {m_Files.wide, true, 1, "H.264 with sound"},
+      {m_Files.noAudio, true, 0, "picture only"},
+      {m_Files.audioOnly, false, 1, "sound only"},
+      {m_Files.coverArt, false, 1, "a cover picture is no clip"},
+      {dv.rawDv, false, 1, "DV keeps its own rules"},
+      {dv.type2, false, 1, "DV AVI too"},
+      {m_Folder.File("missing.mp4"), false, 0, "no file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    VideoProbe probe = m_Importer.Probe(c.path);
+    EXPECT_EQ(probe.convertible, c.convertible);
+    if (c.convertible) {
+      EXPECT_EQ(probe.audioStreams, c.audioStreams);
+    }
+  }
+  // A playlist naming other files is not followed.
+  WriteWholeFile(m_Folder.File("list.m3u8"), "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + m_Files.anamorphic +
+                                                 "\n#EXT-X-ENDLIST\n");
+  EXPECT_FALSE(m_Importer.Probe(m_Folder.File("list.m3u8")).convertible);
+  WriteWholeFile(m_Folder.File("list.txt"), "ffconcat version 1.0\nfile '" + m_Files.wide + "'\n");
+  EXPECT_FALSE(m_Importer.Probe(m_Folder.File("list.txt")).convertible);
+}
+
+// Nothing is left under the target's name or beside it when the conversion does not complete.
+TEST_F(VideoImport, AbortAndFailureLeaveNoFile) {
+  std::string destination = m_Folder.File("out.dv");
+  int calls = 0;
+  auto abortAtFive = [&calls](std::uint32_t) { return ++calls < 5; };
+  EXPECT_EQ(m_Importer.Import(m_Files.wide, destination, {}, abortAtFive), IMPORT_ABORTED);
+  EXPECT_EQ(calls, 5);
+
+  VideoImportOptions secondSound;
+  secondSound.audioStream = 1;
+  EXPECT_EQ(m_Importer.Import(m_Files.wide, destination, secondSound, nullptr), IMPORT_NO_SUCH_AUDIO);
+  EXPECT_EQ(m_Importer.Import(m_Files.audioOnly, destination, {}, nullptr), MEDIA_GRAPH_FAILED);
+  EXPECT_EQ(m_Importer.Import(m_Files.wide, m_Folder.File("missing/out.dv"), {}, nullptr), MEDIA_FILE_FAILED);
+  EXPECT_EQ(m_Importer.Import(m_Files.wide, m_Folder.Path().string(), {}, nullptr), MEDIA_FILE_FAILED);
+
+  // The disk fills after two frames.
+  rlimit old {};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 2 * FRAME_SIZE;
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  int full = m_Importer.Import(m_Files.wide, destination, {}, nullptr);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(full, MEDIA_FILE_FAILED);
+  EXPECT_TRUE(std::filesystem::is_empty(m_Folder.Path()));
+
+  // A file already there stays as it was.
+  WriteWholeFile(destination, "kept");
+  EXPECT_EQ(m_Importer.Import(m_Files.wide, destination, {}, abortAtFive), IMPORT_ABORTED);
+  EXPECT_EQ(ReadWholeFile(destination), "kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Folder.Path()), {}), 1);
+}
+
+TEST(VideoFilterTest, FilterTextFollowsTheSource) {
+  SourcePicture phone{1920, 1080, 1, 1, 90};
+  EXPECT_EQ(BuildVideoFilter(phone, PlacePicture(phone, ImportAspect::AUTO, false), true),
+            "yadif=deint=interlaced,fps=25:start_time=0,transpose=clock,scale=304:576:out_color_matrix=bt601:"
+            "out_range=tv,pad=720:576:208:0:black,setsar=16/15,format=yuv420p");
+  SourcePicture upsideDown{640, 480, 1, 1, 180};
+  EXPECT_EQ(BuildVideoFilter(upsideDown, PlacePicture(upsideDown, ImportAspect::WIDE, true), false),
+            "fps=25:start_time=0,hflip,vflip,scale=720:768:out_color_matrix=bt601:out_range=tv,crop=720:576:0:96,"
+            "setsar=64/45,format=yuv420p");
+}
+}  // namespace
