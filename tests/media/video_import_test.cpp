@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 #include "MediaFixtures.h"
 #include "media/CFfmpegFrameCodec.h"
@@ -33,68 +34,62 @@ std::string Quadrants(int width, int height, const std::string& rate, double sec
          ",drawbox=x=iw/2:y=ih/2:w=iw/2:h=ih/2:color=white:t=fill";
 }
 
-struct ImportFiles {
-  std::string wide, rotated, mpeg4Mono, anamorphic, ntscRate, variableRate, surround, noAudio, oneFrame;
-  std::string damaged, lateSound, audioOnly, coverArt;
-};
-
-ImportFiles MakeImportFiles(const CTempDir& folder) {
-  ImportFiles f;
-  auto path = [&folder](const char* name) { return "'" + folder.File(name) + "'"; };
+// Makes the source called name in folder (each test program makes only those its test uses).
+void MakeSource(const std::string& name, const CTempDir& folder) {
+  auto path = [&folder](const std::string& file) { return "'" + folder.File(file) + "'"; };
   const std::string tone = " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 ";
-  f.wide = folder.File("wide.mp4");
-  Ffmpeg("-f lavfi -i " + Quadrants(1920, 1080, "25", 1) + tone +
-         "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ac 2 " + path("wide.mp4"));
-  // Stored on its side (turned a quarter clockwise) with the tag that turns it back for display.
-  f.rotated = folder.File("rotated.mp4");
-  Ffmpeg("-f lavfi -i " + Quadrants(1080, 1920, "25", 0.4) + ",transpose=clock -c:v libx264 -preset ultrafast "
-         "-pix_fmt yuv420p " + path("sideways.mp4"));
-  Ffmpeg("-i " + path("sideways.mp4") + " -c copy -metadata:s:v:0 rotate=90 " + path("rotated.mp4"));
-  f.mpeg4Mono = folder.File("mono.mp4");
-  Ffmpeg("-f lavfi -i " + Quadrants(640, 480, "25", 0.4) + " -f lavfi -i sine=sample_rate=44100:duration=0.4 "
-         "-c:v mpeg4 -c:a aac -ac 1 " + path("mono.mp4"));
-  f.anamorphic = folder.File("anamorphic.ts");
-  Ffmpeg("-f lavfi -i " + Quadrants(1440, 1080, "25", 0.4) + " -c:v mpeg2video -aspect 16:9 -an " +
-         path("anamorphic.ts"));
-  f.ntscRate = folder.File("ntsc.mp4");
-  Ffmpeg("-f lavfi -i " + Quadrants(640, 360, "30000/1001", 1) + " -c:v libx264 -preset ultrafast " +
-         path("ntsc.mp4"));
-  // Frames 40 ms apart, then about 100 ms apart (on the 1/25 s grid of the source): 1.12 s in all.
-  f.variableRate = folder.File("vfr.mkv");
-  Ffmpeg("-f lavfi -i \"" + Quadrants(320, 240, "25", 0.8) +
-         ",setpts='if(lt(N,10),N/50,0.2+(N-10)/10)/TB'\" -fps_mode passthrough -c:v libx264 -preset ultrafast " +
-         path("vfr.mkv"));
-  // 5.1 with the tone in the centre channel only: a downmix puts it into both sides.
-  f.surround = folder.File("surround.mkv");
-  Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 0.4) + tone + "-af 'pan=5.1|FC=c0' -t 0.4 -c:v libx264 "
-         "-preset ultrafast -c:a flac " + path("surround.mkv"));
-  f.noAudio = folder.File("noaudio.mp4");
-  Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 0.4) + " -c:v libx264 -preset ultrafast " + path("noaudio.mp4"));
-  f.oneFrame = folder.File("oneframe.mp4");
-  Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 1) + " -frames:v 1 -c:v libx264 " + path("oneframe.mp4"));
-  // A transport stream with a stretch of garbage in the middle: the packets around it still decode.
-  f.damaged = folder.File("damaged.ts");
-  Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 2) + tone + "-c:v mpeg2video -g 5 -c:a mp2 " +
-         path("damaged.ts"));
-  std::string bytes = ReadWholeFile(f.damaged);
-  for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 20000 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 37);
-  WriteWholeFile(f.damaged, bytes);
-  // The sound starts 0.4 s after the picture.
-  f.lateSound = folder.File("late.mkv");
-  Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 1) + " -itsoffset 0.4" + tone +
-         "-c:v libx264 -preset ultrafast -c:a flac -t 1 " + path("late.mkv"));
-  f.audioOnly = folder.File("sound.m4a");
-  Ffmpeg(tone + "-c:a aac " + path("sound.m4a"));
-  f.coverArt = folder.File("cover.mp3");
-  Ffmpeg(tone + "-f lavfi -i color=c=red:s=64x64:d=1 -map 0 -map 1 -frames:v 1 -c:v mjpeg -disposition:v "
-         "attached_pic " + path("cover.mp3"));
-  return f;
+  const std::string x264 = " -c:v libx264 -preset ultrafast -pix_fmt yuv420p ";
+  if (name == "wide.mp4") {
+    Ffmpeg("-f lavfi -i " + Quadrants(1920, 1080, "25", 0.4) + tone + "-shortest" + x264 + "-c:a aac -ac 2 " + path(name));
+  } else if (name == "rotated.mp4") {
+    // Stored on its side (turned a quarter clockwise) with the tag that turns it back for display.
+    Ffmpeg("-f lavfi -i " + Quadrants(1080, 1920, "25", 0.4) + ",transpose=clock" + x264 + path("sideways.mp4"));
+    Ffmpeg("-i " + path("sideways.mp4") + " -c copy -metadata:s:v:0 rotate=90 " + path(name));
+  } else if (name == "mono.mp4") {
+    Ffmpeg("-f lavfi -i " + Quadrants(640, 480, "25", 0.4) + " -f lavfi -i sine=sample_rate=44100:duration=0.4 "
+           "-c:v mpeg4 -c:a aac -ac 1 " + path(name));
+  } else if (name == "anamorphic.ts") {
+    Ffmpeg("-f lavfi -i " + Quadrants(1440, 1080, "25", 0.4) + " -c:v mpeg2video -aspect 16:9 -an " + path(name));
+  } else if (name == "ntsc.mp4") {
+    Ffmpeg("-f lavfi -i " + Quadrants(640, 360, "30000/1001", 1) + x264 + path(name));
+  } else if (name == "vfr.mkv") {
+    // Frames 40 ms apart, then about 100 ms apart (on the source's 1/25 s grid): 1.12 s in all.
+    Ffmpeg("-f lavfi -i \"" + Quadrants(320, 240, "25", 0.8) + ",setpts='if(lt(N,10),N/50,0.2+(N-10)/10)/TB'\" "
+           "-fps_mode passthrough" + x264 + path(name));
+  } else if (name == "surround.mkv") {
+    // 5.1 with the tone in the centre channel only: a downmix puts it into both sides.
+    Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 0.4) + tone + "-af 'pan=5.1|FC=c0' -t 0.4" + x264 +
+           "-c:a flac " + path(name));
+  } else if (name == "noaudio.mp4") {
+    Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 0.4) + x264 + path(name));
+  } else if (name == "oneframe.mp4") {
+    Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 1) + " -frames:v 1" + x264 + path(name));
+  } else if (name == "damaged.ts") {
+    // A transport stream with a stretch of garbage in the middle: the packets around it still decode.
+    Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 2) + tone + "-c:v mpeg2video -g 5 -c:a mp2 " + path(name));
+    std::string bytes = ReadWholeFile(folder.File(name));
+    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 20000 && i < bytes.size(); ++i) {
+      bytes[i] = static_cast<char>(i * 37);
+    }
+    WriteWholeFile(folder.File(name), bytes);
+  } else if (name == "late.mkv") {
+    // The sound starts 0.4 s after the picture.
+    Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 1) + " -itsoffset 0.4" + tone + x264 + "-c:a flac -t 1 " +
+           path(name));
+  } else if (name == "sound.m4a") {
+    Ffmpeg(tone + "-c:a aac " + path(name));
+  } else if (name == "cover.mp3") {
+    Ffmpeg(tone + "-f lavfi -i color=c=red:s=64x64:d=1 -map 0 -map 1 -frames:v 1 -c:v mjpeg -disposition:v "
+           "attached_pic " + path(name));
+  }
 }
 
-const ImportFiles& Files() {
+// The source file called name, made on first use.
+std::string Source(const std::string& name) {
   static CTempDir folder;
-  static ImportFiles files = MakeImportFiles(folder);
-  return files;
+  static std::set<std::string> made;
+  if (made.insert(name).second) MakeSource(name, folder);
+  return folder.File(name);
 }
 
 struct Rect {
@@ -178,7 +173,6 @@ class VideoImport : public ::testing::Test {
 protected:
   // Damaged input is expected here; FFmpeg's complaints about it are not.
   void SetUp() override { av_log_set_level(AV_LOG_FATAL); }
-  const ImportFiles& m_Files = Files();
   CTempDir m_Folder;
   CVideoImporter m_Importer;
   CFfmpegFrameCodec m_Codec;
@@ -253,16 +247,16 @@ TEST_F(VideoImport, ConvertsEachKindOfSource) {
   };
   const Rect full = {0, 0, DV_WIDTH, DV_HEIGHT};
   const Case cases[] = {
-      {m_Files.wide, {}, 25, true, full, true, "1080p H.264 + AAC"},
-      {m_Files.rotated, {}, 10, false, {208, 0, 304, 576}, false, "rotation tag: upright, pillarbox"},
-      {m_Files.mpeg4Mono, {}, 10, false, full, true, "640 x 480 MPEG-4, mono 44.1 kHz"},
-      {m_Files.anamorphic, {}, 10, true, full, false, "1440 x 1080 with 4:3 pixels in a transport stream"},
-      {m_Files.ntscRate, {}, 25, true, {0, 0, 720, 576}, false, "29.97 frames a second"},
-      {m_Files.variableRate, {}, 28, false, full, false, "variable frame rate, 1.12 s as stored"},
-      {m_Files.noAudio, {}, 10, false, full, false, "no sound: silence"},
-      {m_Files.oneFrame, {}, 1, false, full, false, "one frame"},
-      {m_Files.wide, {ImportAspect::NARROW, false, -1}, 25, false, {0, 72, 720, 432}, true, "--aspect 4:3"},
-      {m_Files.mpeg4Mono, {ImportAspect::WIDE, false, -1}, 10, true, {90, 0, 540, 576}, true, "--aspect 16:9"},
+      {Source("wide.mp4"), {}, 10, true, full, true, "1080p H.264 + AAC"},
+      {Source("rotated.mp4"), {}, 10, false, {208, 0, 304, 576}, false, "rotation tag: upright, pillarbox"},
+      {Source("mono.mp4"), {}, 10, false, full, true, "640 x 480 MPEG-4, mono 44.1 kHz"},
+      {Source("anamorphic.ts"), {}, 10, true, full, false, "1440 x 1080 with 4:3 pixels in a transport stream"},
+      {Source("ntsc.mp4"), {}, 25, true, {0, 0, 720, 576}, false, "29.97 frames a second"},
+      {Source("vfr.mkv"), {}, 28, false, full, false, "variable frame rate, 1.12 s as stored"},
+      {Source("noaudio.mp4"), {}, 10, false, full, false, "no sound: silence"},
+      {Source("oneframe.mp4"), {}, 1, false, full, false, "one frame"},
+      {Source("wide.mp4"), {ImportAspect::NARROW, false, -1}, 10, false, {0, 72, 720, 432}, true, "--aspect 4:3"},
+      {Source("mono.mp4"), {ImportAspect::WIDE, false, -1}, 10, true, {90, 0, 540, 576}, true, "--aspect 16:9"},
   };
   std::string destination = m_Folder.File("out.dv");
   for (const Case& c : cases) {
@@ -296,7 +290,7 @@ TEST_F(VideoImport, FillCropsInsteadOfBars) {
   VideoImportOptions options;
   options.aspect = ImportAspect::WIDE;
   options.fill = true;
-  ASSERT_EQ(m_Importer.Import(m_Files.mpeg4Mono, destination, options, nullptr), MEDIA_DONE);
+  ASSERT_EQ(m_Importer.Import(Source("mono.mp4"), destination, options, nullptr), MEDIA_DONE);
   Converted clip = ReadConverted(destination);
   ASSERT_EQ(clip.frames, 10u);
   // Scaled to 720 x 768 and cropped by 96 rows top and bottom: no bars, quadrant borders at the centre.
@@ -305,7 +299,7 @@ TEST_F(VideoImport, FillCropsInsteadOfBars) {
 
 TEST_F(VideoImport, SoundIsDownmixedAndKeepsInStep) {
   std::string destination = m_Folder.File("sound.dv");
-  ASSERT_EQ(m_Importer.Import(m_Files.surround, destination, {}, nullptr), MEDIA_DONE);
+  ASSERT_EQ(m_Importer.Import(Source("surround.mkv"), destination, {}, nullptr), MEDIA_DONE);
   Converted surround = ReadConverted(destination);
   // The centre channel's tone is in both sides (at 0.29 of its level: -3 dB, then scaled so that all
   // six channels at full level cannot clip).
@@ -313,7 +307,7 @@ TEST_F(VideoImport, SoundIsDownmixedAndKeepsInStep) {
   EXPECT_GT(RootMeanSquare(surround.samples, 1, 0, surround.samples.size() / 2), 500.0);
 
   // Sound that starts 0.4 s after the picture starts 0.4 s into the DV clip (within a frame's sound).
-  ASSERT_EQ(m_Importer.Import(m_Files.lateSound, destination, {}, nullptr), MEDIA_DONE);
+  ASSERT_EQ(m_Importer.Import(Source("late.mkv"), destination, {}, nullptr), MEDIA_DONE);
   Converted late = ReadConverted(destination);
   EXPECT_EQ(late.frames, 25u);
   EXPECT_NEAR(static_cast<double>(FirstSound(late.samples)), 0.4 * DV_AUDIO_RATE_HZ, SAMPLES_PER_FRAME / 2.0);
@@ -321,7 +315,7 @@ TEST_F(VideoImport, SoundIsDownmixedAndKeepsInStep) {
 
 TEST_F(VideoImport, DamagedPacketsLoseOnlyWhatDoesNotDecode) {
   std::string destination = m_Folder.File("damaged.dv");
-  ASSERT_EQ(m_Importer.Import(m_Files.damaged, destination, {}, nullptr), MEDIA_DONE);
+  ASSERT_EQ(m_Importer.Import(Source("damaged.ts"), destination, {}, nullptr), MEDIA_DONE);
   Converted clip = ReadConverted(destination);
   EXPECT_GE(clip.frames, 40u);
   EXPECT_LE(clip.frames, 51u);
@@ -337,10 +331,10 @@ TEST_F(VideoImport, ProbeTellsWhatCanBeConverted) {
     const char* why;
   };
   const Case cases[] = {
-      {m_Files.wide, true, 1, "H.264 with sound"},
-      {m_Files.noAudio, true, 0, "picture only"},
-      {m_Files.audioOnly, false, 1, "sound only"},
-      {m_Files.coverArt, false, 1, "a cover picture is no clip"},
+      {Source("wide.mp4"), true, 1, "H.264 with sound"},
+      {Source("noaudio.mp4"), true, 0, "picture only"},
+      {Source("sound.m4a"), false, 1, "sound only"},
+      {Source("cover.mp3"), false, 1, "a cover picture is no clip"},
       {dv.rawDv, false, 1, "DV keeps its own rules"},
       {dv.type2, false, 1, "DV AVI too"},
       {m_Folder.File("missing.mp4"), false, 0, "no file"},
@@ -354,10 +348,10 @@ TEST_F(VideoImport, ProbeTellsWhatCanBeConverted) {
     }
   }
   // A playlist naming other files is not followed.
-  WriteWholeFile(m_Folder.File("list.m3u8"), "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + m_Files.anamorphic +
+  WriteWholeFile(m_Folder.File("list.m3u8"), "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + Source("anamorphic.ts") +
                                                  "\n#EXT-X-ENDLIST\n");
   EXPECT_FALSE(m_Importer.Probe(m_Folder.File("list.m3u8")).convertible);
-  WriteWholeFile(m_Folder.File("list.txt"), "ffconcat version 1.0\nfile '" + m_Files.wide + "'\n");
+  WriteWholeFile(m_Folder.File("list.txt"), "ffconcat version 1.0\nfile '" + Source("wide.mp4") + "'\n");
   EXPECT_FALSE(m_Importer.Probe(m_Folder.File("list.txt")).convertible);
 }
 
@@ -366,15 +360,15 @@ TEST_F(VideoImport, AbortAndFailureLeaveNoFile) {
   std::string destination = m_Folder.File("out.dv");
   int calls = 0;
   auto abortAtFive = [&calls](std::uint32_t) { return ++calls < 5; };
-  EXPECT_EQ(m_Importer.Import(m_Files.wide, destination, {}, abortAtFive), IMPORT_ABORTED);
+  EXPECT_EQ(m_Importer.Import(Source("wide.mp4"), destination, {}, abortAtFive), IMPORT_ABORTED);
   EXPECT_EQ(calls, 5);
 
   VideoImportOptions secondSound;
   secondSound.audioStream = 1;
-  EXPECT_EQ(m_Importer.Import(m_Files.wide, destination, secondSound, nullptr), IMPORT_NO_SUCH_AUDIO);
-  EXPECT_EQ(m_Importer.Import(m_Files.audioOnly, destination, {}, nullptr), MEDIA_GRAPH_FAILED);
-  EXPECT_EQ(m_Importer.Import(m_Files.wide, m_Folder.File("missing/out.dv"), {}, nullptr), MEDIA_FILE_FAILED);
-  EXPECT_EQ(m_Importer.Import(m_Files.wide, m_Folder.Path().string(), {}, nullptr), MEDIA_FILE_FAILED);
+  EXPECT_EQ(m_Importer.Import(Source("wide.mp4"), destination, secondSound, nullptr), IMPORT_NO_SUCH_AUDIO);
+  EXPECT_EQ(m_Importer.Import(Source("sound.m4a"), destination, {}, nullptr), MEDIA_GRAPH_FAILED);
+  EXPECT_EQ(m_Importer.Import(Source("wide.mp4"), m_Folder.File("missing/out.dv"), {}, nullptr), MEDIA_FILE_FAILED);
+  EXPECT_EQ(m_Importer.Import(Source("wide.mp4"), m_Folder.Path().string(), {}, nullptr), MEDIA_FILE_FAILED);
 
   // The disk fills after two frames.
   rlimit old {};
@@ -383,7 +377,7 @@ TEST_F(VideoImport, AbortAndFailureLeaveNoFile) {
   small.rlim_cur = 2 * FRAME_SIZE;
   auto previous = std::signal(SIGXFSZ, SIG_IGN);
   ::setrlimit(RLIMIT_FSIZE, &small);
-  int full = m_Importer.Import(m_Files.wide, destination, {}, nullptr);
+  int full = m_Importer.Import(Source("wide.mp4"), destination, {}, nullptr);
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, previous);
   EXPECT_EQ(full, MEDIA_FILE_FAILED);
@@ -391,7 +385,7 @@ TEST_F(VideoImport, AbortAndFailureLeaveNoFile) {
 
   // A file already there stays as it was.
   WriteWholeFile(destination, "kept");
-  EXPECT_EQ(m_Importer.Import(m_Files.wide, destination, {}, abortAtFive), IMPORT_ABORTED);
+  EXPECT_EQ(m_Importer.Import(Source("wide.mp4"), destination, {}, abortAtFive), IMPORT_ABORTED);
   EXPECT_EQ(ReadWholeFile(destination), "kept");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Folder.Path()), {}), 1);
 }
