@@ -1,0 +1,127 @@
+// Video files that are not DV through vintrel-cli: open-clip and write-clip with --convert and its
+// options, the refusal without it, and Ctrl-C during a conversion.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "cli/CliFixture.h"
+#include "video/DvFrame.h"
+
+extern char** environ;
+
+namespace {
+bool Ffmpeg(const std::string& arguments) { return RunCommand("ffmpeg -nostdin -v error -y " + arguments) == 0; }
+
+pid_t Start(const std::string& command) {
+  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  return pid;
+}
+
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The display-select bits of the first VAUX source control pack: 2 is 16:9.
+bool IsWideClip(const std::string& path) {
+  std::string frame = ReadFileRange(path, 0, FRAME_SIZE);
+  return static_cast<std::uint8_t>(frame[80 * 5 + 48 + 5]) == 0x61 && (frame[80 * 5 + 48 + 7] & 0x07) == 0x02;
+}
+
+class VideoCli : public CliFixture {
+protected:
+  void SetUp() override {
+    CliFixture::SetUp();
+    ASSERT_EQ(Run("format --yes"), 0) << Err();
+  }
+  // seconds of a 640 x 360 H.264 picture with AAC sound.
+  std::string MakeVideo(const std::string& name, double seconds) {
+    std::string path = m_Folder.File(name);
+    EXPECT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=640x360:rate=25 -f lavfi -i sine=sample_rate=44100 -t " +
+                       std::to_string(seconds) + " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac '" + path + "'"));
+    return path;
+  }
+};
+}  // namespace
+
+TEST_F(VideoCli, OpenClipConvertsWithItsOptions) {
+  std::string video = MakeVideo("trip.mp4", 0.4);
+  // Without --convert the question is answered No and the way to convert is told.
+  EXPECT_EQ(Run("open-clip '" + video + "'"), 1);
+  EXPECT_TRUE(ErrHas("File is not in DV format")) << Err();
+  EXPECT_TRUE(ErrHas("add --convert OUT.dv")) << Err();
+
+  std::string converted = m_Folder.File("trip.dv");
+  ASSERT_EQ(Run("open-clip '" + video + "' --convert '" + converted + "'"), 0) << Err();
+  EXPECT_EQ(Out(), "frames 10\nseparate_audio 0\nduration 0:00:00.10   (1.3 MB)\n");
+  EXPECT_TRUE(IsWideClip(converted));
+  ASSERT_EQ(Run("open-clip '" + video + "' --convert '" + converted + "' --aspect 4:3 --fill --audio-stream 0 --yes"), 0)
+      << Err();
+  EXPECT_FALSE(IsWideClip(converted));
+
+  // A missing sound stream, a file without a picture, and DV itself.
+  EXPECT_EQ(Run("open-clip '" + video + "' --convert " + Quoted("x.dv") + " --audio-stream 1"), 1);
+  EXPECT_TRUE(ErrHas("File has no audio stream 1.")) << Err();
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=duration=0.2 -c:a aac " + Quoted("sound.m4a")));
+  EXPECT_EQ(Run("open-clip " + Quoted("sound.m4a") + " --convert " + Quoted("x.dv")), 1);
+  EXPECT_TRUE(ErrHas("File doesn't contain 720x576 DV video stream.")) << Err();
+  EXPECT_EQ(Run("open-clip '" + converted + "' --convert " + Quoted("x.dv")), 1);
+  EXPECT_TRUE(ErrHas("nothing converted")) << Err();
+  EXPECT_FALSE(std::filesystem::exists(m_Folder.File("x.dv")));
+}
+
+TEST_F(VideoCli, UsageErrors) {
+  const char* cases[] = {
+      "open-clip a.mp4 --aspect 4:3",             // how to convert, but no conversion
+      "open-clip a.mp4 --convert b.dv --aspect 5:4",
+      "open-clip a.mp4 --convert b.dv --audio-stream x",
+      "write-clip 1 a.mp4 --fill",
+      "write-clip 1 a.mp4 --convert",
+  };
+  for (const char* arguments : cases) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(Run(arguments), 2);
+    EXPECT_TRUE(ErrHas("usage: vintrel-cli")) << Err();
+  }
+  ASSERT_EQ(RunBare("--help"), 2);
+  EXPECT_TRUE(ErrHas("[--aspect 4:3|16:9] [--fill] [--audio-stream N]")) << Err();
+}
+
+TEST_F(VideoCli, WriteClipConvertsFirst) {
+  std::string video = MakeVideo("party.mp4", 0.4);
+  EXPECT_EQ(Run("--yes write-clip 3 '" + video + "'"), 1);
+  EXPECT_TRUE(ErrHas("add --convert OUT.dv")) << Err();
+  std::string converted = m_Folder.File("party.dv");
+  ASSERT_EQ(Run("--yes write-clip 3 '" + video + "' --convert '" + converted + "'"), 0) << Err();
+  EXPECT_TRUE(ErrHas("Write completed.")) << Err();
+  ASSERT_EQ(Run("info"), 0);
+  EXPECT_TRUE(OutHas("slot 3 length 11 ")) << Out();
+  EXPECT_TRUE(OutHas("title party")) << Out();
+}
+
+// Ctrl-C is Abort: the conversion ends and leaves neither the file nor its temporary beside it.
+TEST_F(VideoCli, InterruptedConversionLeavesNoFile) {
+  std::string video = MakeVideo("long.mp4", 12);
+  std::filesystem::create_directory(m_Folder.File("out"));
+  std::string converted = m_Folder.File("out/long.dv");
+  pid_t pid = Start("export LC_ALL=C; exec '" + CLI_PROGRAM + "' --settings " + Quoted("cli.ini") + " open-clip '" +
+                    video + "' --convert '" + converted + "' </dev/null >" + Quoted("out.txt") + " 2>" +
+                    Quoted("err.txt"));
+  ASSERT_GT(pid, 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::filesystem::is_empty(m_Folder.File("out")) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::kill(pid, SIGINT);
+  ASSERT_EQ(WaitForExit(pid), 1) << Err();
+  EXPECT_TRUE(ErrHas("Operation aborted.")) << Err();
+  EXPECT_TRUE(std::filesystem::is_empty(m_Folder.File("out")));
+}
