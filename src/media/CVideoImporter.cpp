@@ -1,11 +1,10 @@
 #include "media/CVideoImporter.h"
 
-#include <cerrno>
 #include <filesystem>
 
 #include "media/CVideoImport.h"
 #include "media/ImportInput.h"
-#include "media/CImportOutput.h"
+#include "video/CDataFile.h"
 #include "video/IFrameCodec.h"
 
 namespace {
@@ -33,11 +32,17 @@ int CVideoImporter::Import(const std::string& source, const std::string& destina
   if (!HasImportCodecs()) return MEDIA_MISSING;
   std::error_code error;
   if (std::filesystem::equivalent(source, destination, error)) return MEDIA_FILE_FAILED;
-  CImportOutput output;
-  if (!output.Open(destination)) return MEDIA_FILE_FAILED;
+  // Written beside the target and put in its place only when whole; closed without Commit it is gone.
+  CDataFile output;
+  if (!output.OpenFile(destination, true)) return MEDIA_FILE_FAILED;
   CVideoImport import(options, progress);
   int result = import.Run(source, [&output](const std::uint8_t* bytes, std::size_t length) {
-    return output.Write(bytes, length);
+    try {
+      output.Write(bytes, length);
+    } catch (const CFileException&) {
+      return false;
+    }
+    return true;
   });
   if (result != MEDIA_DONE) return result;
   return output.Commit() ? MEDIA_DONE : MEDIA_FILE_FAILED;

@@ -1,11 +1,14 @@
 #include "ops/VideoImport.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "app/Messages.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
+#include "ops/OutputFiles.h"
 #include "ops/SlotViews.h"
+#include "video/CDataFile.h"
 #include "video/IFrameCodec.h"
 #include "video/IVideoImporter.h"
 
@@ -38,6 +41,7 @@ int RunImport(CCardSession& session, IVideoImporter& importer, const std::string
 
 void ShowImportFailure(int result, const std::string& destination) {
   if (result == MEDIA_FILE_FAILED) {
+    if (ShowRefusedOutput(destination, IsRefusedOutput(destination) ? EINVAL : 0)) return;
     ShowMessageText(CANT_OPEN_FILE_TEXT, ReplacePercentOne(LoadText(CANT_OPEN_FILE_TEXT), destination), MsgKind::ERROR);
   } else if (result == IMPORT_ABORTED) {
     ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);

@@ -81,6 +81,10 @@ const TextCase ADDED_TEXTS[] = {
     {10079, "This file cannot be written:\n\n%1\n\nIt is not a regular file, or it is the memory card itself.", "Этот файл нельзя записать:\n\n%1\n\nЭто не обычный файл или это сама карта памяти."},
     {10080, "The memory card is in use by another program.", "Карта памяти используется другой программой."},
     {10081, "in use", "занята"},
+    // Video files that are not DV.
+    {10120, "File is not in DV format:\n\n%1\n\nDo you want to convert it to PAL DV for the flash card?", "Файл не в формате DV:\n\n%1\n\nПреобразовать его в PAL DV для карты памяти?"},
+    {10121, "Video files", "Видеофайлы"},
+    {10122, "File has no audio stream %1.", "В файле нет звуковой дорожки %1."},
 };
 
 // The captions and every other documented text.

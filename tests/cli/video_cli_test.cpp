@@ -108,7 +108,7 @@ TEST_F(VideoCli, WriteClipConvertsFirst) {
   EXPECT_TRUE(OutHas("title party")) << Out();
 }
 
-// Ctrl-C is Abort: the conversion ends and leaves neither the file nor its temporary beside it.
+// Ctrl-C is Abort: the conversion ends and leaves neither the file nor a temporary one beside it.
 TEST_F(VideoCli, InterruptedConversionLeavesNoFile) {
   std::string video = MakeVideo("long.mp4", 12);
   std::filesystem::create_directory(m_Folder.File("out"));
@@ -118,7 +118,8 @@ TEST_F(VideoCli, InterruptedConversionLeavesNoFile) {
                     Quoted("err.txt"));
   ASSERT_GT(pid, 0);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::filesystem::is_empty(m_Folder.File("out")) && std::chrono::steady_clock::now() < deadline)
+  // The question is answered just before the conversion starts.
+  while (!ErrHas("for the flash card? [yes]") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ::kill(pid, SIGINT);
   ASSERT_EQ(WaitForExit(pid), 1) << Err();

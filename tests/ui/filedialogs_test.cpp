@@ -34,10 +34,16 @@ TEST(FileDialogsTest, ExtensionsAndDialogTable) {
     std::string extension;
   };
   SetLanguage(0);
+  // The open-clip dialog also lists the video files that are converted on the way in.
+  const std::string VIDEO = "*.mp4;*.m4v;*.mov;*.mkv;*.webm;*.mts;*.m2ts;*.ts;*.mpg;*.mpeg;*.vob;*.3gp;*.wmv;*.asf;*.flv;*.ogv;*.mxf";
   const Case cases[] = {
-      {FileDialog::OPEN_CLIP, false, BuildFileFilter(3, 4, 0, true), ""},
+      {FileDialog::OPEN_CLIP, false,
+       "All supported file types |*.dv;*.avi;" + VIDEO + "|DV video files (*.dv)|*.dv|AVI video files (*.avi)|*.avi|"
+       "Video files|" + VIDEO + "|All files (*.*)|*.*|",
+       ""},
       {FileDialog::READ_CLIP, true, "DV video files (*.dv)|*.dv|", ".dv"},
       {FileDialog::CONVERT_CLIP, true, "DV video files (*.dv)|*.dv|", ".dv"},
+      {FileDialog::CONVERT_VIDEO, true, "DV video files (*.dv)|*.dv|", ".dv"},
       {FileDialog::WRITE_CLOCK, false, "Clock files (*.clk)|*.clk|", ""},
       {FileDialog::READ_CLOCK, true, "Clock files (*.clk)|*.clk|", ".clk"},
   };
