@@ -63,11 +63,11 @@ bool OfferConversion(CCardSession& session) {
 // unless the file is another kind of video, which is offered for conversion.
 ImportOutcome PreviewMiddleFrame(CCardSession& session, CPicture& preview) {
   std::vector<std::uint8_t> frame(FRAME_SIZE);
-  if (!session.m_Clip.ReadFrame(session.m_Clip.GetFrameCount() / 2, frame.data())) return ImportOutcome::NOT_VIDEO;
+  if (!session.m_Clip.ReadFrame(session.m_Clip.GetFrameCount() / 2, frame.data())) return ImportOutcome::NOT_OFFERED;
   if (!IsDvFrame(frame.data())) {
     session.m_Clip.Close();
     ImportOutcome outcome = OfferVideoImport(session);
-    if (outcome == ImportOutcome::NOT_VIDEO) ShowPathMessage(NOT_DV_FILE_TEXT, session.m_ClipPath);
+    if (outcome == ImportOutcome::NOT_OFFERED) ShowPathMessage(NOT_DV_FILE_TEXT, session.m_ClipPath);
     return outcome;
   }
   CPicture picture;
@@ -75,11 +75,11 @@ ImportOutcome PreviewMiddleFrame(CCardSession& session, CPicture& preview) {
   int result = DecodeDvFrame(frame.data(), picture.GetBits());
   if (result != MEDIA_DONE) {
     ShowPreviewWarning(result);
-    return ImportOutcome::NOT_VIDEO;
+    return ImportOutcome::NOT_OFFERED;
   }
   while (picture.GetWidth() > PREVIEW_WIDTH) picture.Halve();
   preview.Blit(picture, 0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT, 0, 0, BlitMode::COPY);
-  return ImportOutcome::NOT_VIDEO;
+  return ImportOutcome::NOT_OFFERED;
 }
 
 // Opens the current clip file and previews it; CONVERTED when it was another kind of video, now
@@ -89,11 +89,11 @@ ImportOutcome OpenAndPreview(CCardSession& session, CPicture& preview) {
   int opened = session.m_Clip.Open(session.m_ClipPath, !IsAviPath(session.m_ClipPath));
   if (opened == 1 || opened == 2) {
     ImportOutcome outcome = OfferVideoImport(session);
-    if (outcome == ImportOutcome::NOT_VIDEO) ShowPathMessage(CANT_OPEN_FILE_TEXT + opened - 1, session.m_ClipPath);
+    if (outcome == ImportOutcome::NOT_OFFERED) ShowPathMessage(CANT_OPEN_FILE_TEXT + opened - 1, session.m_ClipPath);
     return outcome;
   }
   if (!session.m_Clip.HasSeparateAudio() || OfferConversion(session)) return PreviewMiddleFrame(session, preview);
-  return ImportOutcome::NOT_VIDEO;
+  return ImportOutcome::NOT_OFFERED;
 }
 }  // namespace
 

@@ -55,9 +55,9 @@ void ShowImportFailure(int result, const std::string& destination) {
 
 ImportOutcome OfferVideoImport(CCardSession& session) {
   IVideoImporter* importer = GetVideoImporter();
-  if (!importer) return ImportOutcome::NOT_VIDEO;
+  if (!importer) return ImportOutcome::NOT_OFFERED;
   VideoProbe probe = importer->Probe(session.m_ClipPath);
-  if (!probe.convertible) return ImportOutcome::NOT_VIDEO;
+  if (!probe.convertible) return ImportOutcome::NOT_OFFERED;
   session.m_Clip.Close();
   int audio = session.m_ImportOptions.audioStream;
   if (audio >= probe.audioStreams) {

@@ -6,7 +6,7 @@
 class CCardSession;
 
 enum class ImportOutcome {
-  NOT_VIDEO,  // no convertible video: the caller shows its own message
+  NOT_OFFERED,  // not a convertible video (or nothing to convert): the caller goes on as before
   DECLINED,   // handled (declined, cancelled or failed, all told); no clip is open
   CONVERTED,  // session.m_ClipPath is now the converted raw DV file, to be opened
 };
