@@ -5,7 +5,8 @@
 //     out_range=tv,pad=720:576:0:0:black,setsar=64/45,format=yuv420p" -c:v dvvideo -c:a pcm_s16le -ar 48000
 //     -ac 2 -f dv out.dv
 //
-// (one line; the filter text is the one the import builds for this clip, printed by BM_ImportFilter), and
+// (one line; the filter text is the one the import builds for this clip; BM_ImportFfmpegCli prints the
+// command it ran as its label), and
 // both write byte-identical files. The clip is made once: 10 s of ffmpeg's testsrc2 at 1920 x 1080, 25
 // frames a second, x264 "veryfast", with a 48 kHz stereo AAC tone. Clip and outputs live in
 // $VINTREL_BENCH_DIR, else in /dev/shm where there is one: the import syncs its file before renaming
