@@ -6,8 +6,7 @@
 //     -ac 2 -f dv out.dv
 //
 // (one line; the filter text is the one the import builds for this clip; BM_ImportFfmpegCli prints the
-// command it ran as its label), and
-// both write byte-identical files. The clip is made once: 10 s of ffmpeg's testsrc2 at 1920 x 1080, 25
+// command it ran as its label), and both write byte-identical files. The clip is made once: 10 s of ffmpeg's testsrc2 at 1920 x 1080, 25
 // frames a second, x264 "veryfast", with a 48 kHz stereo AAC tone. Clip and outputs live in
 // $VINTREL_BENCH_DIR, else in /dev/shm where there is one: the import syncs its file before renaming
 // it and ffmpeg does not, and a shared disk's write-back speed would otherwise decide both figures.
