@@ -30,3 +30,9 @@ std::vector<std::string> TakeYes(const std::vector<std::string>& arguments, CliC
   }
   return rest;
 }
+
+bool TakeFlag(std::vector<std::string>& arguments, const std::string& flag) {
+  std::size_t before = arguments.size();
+  std::erase(arguments, flag);
+  return arguments.size() != before;
+}

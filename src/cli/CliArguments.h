@@ -11,3 +11,5 @@ bool ParseSlot(const std::string& text, int lowest, int& slot);
 int Usage(const char* usage);
 // Takes every "--yes" out of arguments into the context (commands accept it after their arguments too).
 std::vector<std::string> TakeYes(const std::vector<std::string>& arguments, CliContext& context);
+// Takes every flag (e.g. "--verify") out of arguments; true when there was one.
+bool TakeFlag(std::vector<std::string>& arguments, const std::string& flag);

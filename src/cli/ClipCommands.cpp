@@ -18,6 +18,7 @@
 #include "ops/ClipWriting.h"
 #include "ops/ITextPainter.h"
 #include "ops/SlotViews.h"
+#include "ops/WriteVerification.h"
 #include "video/DvFrame.h"
 
 namespace {
@@ -52,10 +53,12 @@ private:
 int WriteClip(CliContext& context, const std::vector<std::string>& given) {
   int slot = 0;
   std::vector<std::string> arguments = TakeYes(given, context);
-  if (arguments.size() != 2) return Usage("write-clip SLOT FILE [--yes]");
+  bool verify = TakeFlag(arguments, "--verify");
+  if (arguments.size() != 2) return Usage("write-clip SLOT FILE [--verify] [--yes]");
   if (!ParseSlot(arguments[0], 0, slot)) return 2;
   CDisplayScope display;
   CliCardSession card(context);
+  if (verify) card.RecordWrites();
   if (!card.OpenCard(true)) return 1;
   card.m_Session.m_ClipPath = arguments[1];
   // A type-2 AVI is written as it is; open-clip --convert makes a raw DV copy first.
@@ -65,7 +68,27 @@ int WriteClip(CliContext& context, const std::vector<std::string>& given) {
   card.m_Host.m_SelectedSlot = slot;
   context.lastMessageId = 0;
   OnWriteClip(card.m_Session);
-  return context.lastMessageId == WRITE_COMPLETED_TEXT ? 0 : 1;
+  if (context.lastMessageId != WRITE_COMPLETED_TEXT) return 1;
+  return !verify || card.VerifyWritten() ? 0 : 1;
+}
+
+// The frames of a slot's clip against a clip file, read from the card itself.
+int VerifyClip(CliContext& context, const std::vector<std::string>& arguments) {
+  int slot = 0;
+  if (arguments.size() != 2) return Usage("verify SLOT FILE");
+  if (!ParseSlot(arguments[0], 0, slot)) return 2;
+  CliCardSession card(context);
+  if (!card.OpenCard(true)) return 1;
+  if (!card.m_Session.IsSlotUsed(slot)) {
+    std::fprintf(stderr, "vintrel-cli: slot %d is empty\n", slot);
+    return 1;
+  }
+  CDvSource source;
+  if (source.Open(arguments[1], !IsAviPath(arguments[1])) != 0) {
+    std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", arguments[1].c_str());
+    return 1;
+  }
+  return VerifySlot(card.m_Session, slot, source) ? 0 : 1;
 }
 
 int ReadClip(CliContext& context, const std::vector<std::string>& given) {
@@ -134,8 +157,11 @@ int SetLoop(CliContext& context, const std::vector<std::string>& arguments) {
   return card.m_Session.m_Disk.m_Slots[static_cast<std::size_t>(slot)].loop == (on ? 1 : 0) ? 0 : 1;
 }
 
-CliRegistration g_WriteClip({"write-clip", "write-clip SLOT FILE [--yes]",
-                             "write a clip file into a slot (0-8); replacing a clip asks", WriteClip});
+CliRegistration g_WriteClip({"write-clip", "write-clip SLOT FILE [--verify] [--yes]",
+                             "write a clip file into a slot (0-8); replacing a clip asks; --verify reads it back",
+                             WriteClip});
+CliRegistration g_Verify({"verify", "verify SLOT FILE", "compare the frames of a slot's clip with a clip file",
+                          VerifyClip});
 CliRegistration g_ReadClip({"read-clip", "read-clip SLOT FILE [--yes]",
                             "save a slot's clip as a raw DV file; replacing a file asks", ReadClip});
 CliRegistration g_Delete({"delete", "delete SLOT [--yes]", "empty a slot (asks unless --yes)", DeleteClip});

@@ -1,5 +1,6 @@
 // Power cuts during every operation that changes the card: the card is rebuilt as it would be after
 // each prefix of the operation's writes, and its directory and clips are checked there.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -7,10 +8,13 @@
 
 #include "card/Directory.h"
 #include "clip_fixture.h"
+#include "app/Crc32.h"
 #include "ops/CardDiscovery.h"
+#include "ops/CompactionResume.h"
 #include "ops/ClipReading.h"
 #include "ops/ClipWriting.h"
 #include "ops/SlotViews.h"
+#include "support/CMemoryJournalStore.h"
 
 namespace {
 constexpr std::int32_t CARD_CLUSTERS = 40;
@@ -362,6 +366,147 @@ TEST_F(PowerCut, OnlyOverlappingMovesCanLoseTheirClip) {
     } else {
       EXPECT_EQ(report.lostMovingClip, 0);
     }
+    m_Session.m_Disk.Close();
+  }
+}
+
+// The same cuts with the move journal: the card and the journal are cut together at every step of
+// either, the card is opened again (which resumes a journalled move), and then every clip must read
+// back exactly as it was written.
+class PowerCutResume : public PowerCut {
+protected:
+  using ClusterPrints = std::vector<std::uint32_t>;  // CRC-32 of each cluster of a clip, title first
+
+  struct ResumeReport {
+    int states = 0;        // cut points: prefixes of the card's writes and the journal's changes together
+    int resumed = 0;       // of which a journal was finished on opening
+    int clipsLost = 0;     // a clip the operation keeps missing or not byte for byte
+    int movingLost = 0;    // of those, the clip whose move was cut
+    int journalsLeft = 0;  // a journal still there after the card was opened
+    std::vector<std::string> faults;
+  };
+
+  ClusterPrints PrintsOf(CDisk& disk, const SlotInfo& info) {
+    ClusterPrints prints;
+    std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
+    for (std::int32_t c = 0; c < info.length; ++c) {
+      prints.push_back(disk.ReadCluster(info.start + c, buffer.data()) ? Crc32(buffer.data(), CLUSTER_SIZE) : 0);
+    }
+    return prints;
+  }
+  std::map<int, ClusterPrints> AllPrints(CDisk& disk) {
+    std::map<int, ClusterPrints> prints;
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+      const SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
+      if (info.length != 0) prints[slot] = PrintsOf(disk, info);
+    }
+    return prints;
+  }
+
+  // The journal keeps pace with the card: each change is made after a flush that follows the last
+  // card write before it, so no device cache can reorder the two.
+  void ExpectJournalFenced(const std::vector<JournalEvent>& events) {
+    for (const JournalEvent& event : events) {
+      if (event.cardWrites == 0) continue;
+      EXPECT_GT(event.cardFlushes, (*m_Writes)[event.cardWrites - 1].flushesBefore)
+          << "journal change after card write " << event.cardWrites << " without a flush between";
+    }
+  }
+
+  // Opens the card as cut after cardWrites writes with the journal as after journalEvents changes, and
+  // checks every clip. Kept slots must hold their old clip; the written slot may also hold the new one.
+  void CheckCut(std::size_t cardWrites, const std::vector<JournalEvent>& events, std::size_t journalEvents,
+                const std::map<int, ClusterPrints>& before, const std::map<int, ClusterPrints>& after,
+                const std::vector<int>& movingSlots, ResumeReport& report) {
+    ++report.states;
+    CMemoryJournalStore journals;
+    journals.m_Records = CMemoryJournalStore::After(events, journalEvents);
+    CCardSession opened(m_Host, nullptr);
+    opened.m_Journals = &journals;
+    ASSERT_EQ(opened.m_Disk.OpenDevice(std::make_unique<COverlayDevice>(*m_Base, *m_Writes, cardWrites), 0), OPEN_OK);
+    ASSERT_TRUE(opened.m_Disk.ReadFAT());
+    m_Host.m_Messages.clear();
+    ResumeInterruptedMove(opened);
+    std::size_t shown = static_cast<std::size_t>(std::count(m_Host.m_Messages.begin(), m_Host.m_Messages.end(), 10140));
+    report.resumed += shown == 1 ? 1 : 0;
+    EXPECT_LE(shown, 1u);
+    report.journalsLeft += journals.m_Records.empty() ? 0 : 1;
+    ASSERT_TRUE(opened.m_Disk.ReadFAT());  // what the card itself now says
+    std::string where = "card write " + std::to_string(cardWrites) + ", journal change " + std::to_string(journalEvents);
+    for (const auto& [slot, prints] : before) {
+      const SlotInfo& info = opened.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
+      bool keptBefore = info.length != 0 && PrintsOf(opened.m_Disk, info) == prints;
+      bool isNew = after.count(slot) && info.length != 0 && PrintsOf(opened.m_Disk, info) == after.at(slot);
+      bool replaced = !after.count(slot) || after.at(slot) != prints;
+      if (keptBefore || isNew || (replaced && info.length == 0)) continue;
+      ++report.clipsLost;
+      if (std::count(movingSlots.begin(), movingSlots.end(), slot)) ++report.movingLost;
+      report.faults.push_back(where + ": slot " + std::to_string(slot));
+    }
+    for (const auto& [slot, prints] : after) {
+      const SlotInfo& info = opened.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
+      if (before.count(slot) || info.length == 0 || PrintsOf(opened.m_Disk, info) == prints) continue;
+      ++report.clipsLost;
+      report.faults.push_back(where + ": new clip in slot " + std::to_string(slot) + " listed but damaged");
+    }
+  }
+};
+
+TEST_F(PowerCutResume, EveryCutOfACompactionWithOverlappingMovesResumesWithNoClipLost) {
+  struct Case {
+    const char* why;
+    std::vector<PlacedClip> clips;
+    int slot;        // written
+    int frames;      // of the new clip
+    std::vector<int> moving;  // slots that move onto their own clusters
+  };
+  const std::vector<Case> cases = {
+      // slots 2 and 3 move onto clusters they occupy, slot 4 does not; all free space is needed
+      {"two overlapping moves and one clear of itself", FRAGMENTED, 5, 14, {2, 3}},
+      {"replacing slot 1 frees the front, every clip moves", FRAGMENTED, 1, 15, {2, 3}},
+      // shift 4 under a length of 20: the journal moves on four times within the one move
+      {"a long clip moved a short way", {{1, 0, 6}, {2, 10, 20}}, 5, 13, {2}},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.why);
+    m_Frames.clear();
+    OpenRecordedCard();
+    PlaceAll(item.clips);
+    ResetHost();
+    OpenNewClip(item.frames);
+    CMemoryJournalStore journals;
+    journals.m_CardWrites = [this] { return m_Writes->size(); };
+    journals.m_CardFlushes = [this] { return *m_Flushes; };
+    m_Session.m_Journals = &journals;
+    std::map<int, ClusterPrints> before = AllPrints(m_Session.m_Disk);
+    std::size_t first = m_Writes->size();
+    m_Host.m_SelectedSlot = item.slot;
+    m_Host.m_Answers.push_back(ID_YES);
+    OnWriteClip(m_Session);
+    m_Session.m_Journals = nullptr;
+    ASSERT_EQ(m_Host.m_Messages.back(), 10039);
+    EXPECT_TRUE(journals.m_Records.empty()) << "a committed move left its journal";
+    std::map<int, ClusterPrints> after = AllPrints(m_Session.m_Disk);
+    ExpectJournalFenced(journals.m_Events);
+
+    ResumeReport report;
+    const std::vector<JournalEvent>& events = journals.m_Events;
+    std::size_t cardWrites = first;
+    std::size_t journalEvents = 0;
+    for (;;) {
+      CheckCut(cardWrites, events, journalEvents, before, after, item.moving, report);
+      if (journalEvents < events.size() && events[journalEvents].cardWrites <= cardWrites) ++journalEvents;
+      else if (cardWrites < m_Writes->size()) ++cardWrites;
+      else break;
+    }
+    std::printf("power cut + resume: %-52s %3d cut points, %2d journal changes, %2d resumed, %d clips lost, "
+                "%d of the clip being moved\n",
+                item.why, report.states, static_cast<int>(events.size()), report.resumed, report.clipsLost,
+                report.movingLost);
+    EXPECT_EQ(report.clipsLost, 0) << ::testing::PrintToString(report.faults);
+    EXPECT_EQ(report.movingLost, 0);
+    EXPECT_EQ(report.journalsLeft, 0);
+    EXPECT_GT(report.resumed, 0) << "no cut fell inside a journalled move";
     m_Session.m_Disk.Close();
   }
 }

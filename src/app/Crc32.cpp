@@ -1,0 +1,39 @@
+#include "app/Crc32.h"
+
+#include <array>
+
+namespace {
+// Slicing by four: four table lookups per word keep a cluster's fingerprint far below its write time.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 4>;
+
+CrcTables MakeTables() {
+  CrcTables tables {};
+  for (std::uint32_t byte = 0; byte < 256; ++byte) {
+    std::uint32_t crc = byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    tables[0][byte] = crc;
+  }
+  for (std::uint32_t byte = 0; byte < 256; ++byte) {
+    for (std::size_t k = 1; k < 4; ++k) tables[k][byte] = (tables[k - 1][byte] >> 8) ^ tables[0][tables[k - 1][byte] & 0xFF];
+  }
+  return tables;
+}
+
+const CrcTables& Tables() {
+  static const CrcTables tables = MakeTables();
+  return tables;
+}
+}  // namespace
+
+std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size, std::uint32_t crc) {
+  const CrcTables& t = Tables();
+  crc = ~crc;
+  std::size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    crc ^= static_cast<std::uint32_t>(bytes[i]) | static_cast<std::uint32_t>(bytes[i + 1]) << 8 |
+           static_cast<std::uint32_t>(bytes[i + 2]) << 16 | static_cast<std::uint32_t>(bytes[i + 3]) << 24;
+    crc = t[3][crc & 0xFF] ^ t[2][(crc >> 8) & 0xFF] ^ t[1][(crc >> 16) & 0xFF] ^ t[0][crc >> 24];
+  }
+  for (; i < size; ++i) crc = (crc >> 8) ^ t[0][(crc ^ bytes[i]) & 0xFF];
+  return ~crc;
+}
