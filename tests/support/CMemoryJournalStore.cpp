@@ -1,7 +1,8 @@
 #include "support/CMemoryJournalStore.h"
 
 bool CMemoryJournalStore::Save(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  if (m_FailSaves) return false;
+  if (m_SavesLeft == 0) return false;
+  if (m_SavesLeft > 0) --m_SavesLeft;
   m_Records[name] = bytes;
   m_Events.push_back({m_CardWrites ? m_CardWrites() : 0, m_CardFlushes ? m_CardFlushes() : 0, name, bytes});
   return true;

@@ -23,7 +23,7 @@ public:
   // How many card writes and flushes have been made so far (unset: 0).
   std::function<std::size_t()> m_CardWrites;
   std::function<std::size_t()> m_CardFlushes;
-  bool m_FailSaves = false;
+  int m_SavesLeft = -1;  // saves that succeed before every later one fails (-1: all succeed)
   bool m_FailRemoves = false;
 
   bool Save(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
