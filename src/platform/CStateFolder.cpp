@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 // A name is one plain entry of the folder: no path, no hidden or temporary file.
@@ -32,6 +33,16 @@ bool WriteAll(int handle, const std::vector<std::uint8_t>& bytes) {
     done += static_cast<std::size_t>(written);
   }
   return true;
+}
+
+// A temporary file that a killed writer left behind. No write takes minutes, so an old one is no
+// other program's write in progress.
+void RemoveIfStale(const std::string& path) {
+  constexpr std::time_t STALE_SECONDS = 600;
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_mtime + STALE_SECONDS < std::time(nullptr)) {
+    ::unlink(path.c_str());
+  }
 }
 
 // Every missing folder of path, private to the user.
@@ -107,6 +118,7 @@ std::vector<std::string> CStateFolder::List() {
   while (const dirent* entry = ::readdir(folder)) {
     std::string name = entry->d_name;
     if (IsPlainName(name)) names.push_back(name);
+    else if (name.find(".tmp-") != std::string::npos) RemoveIfStale(PathOf(name));
   }
   ::closedir(folder);
   return names;

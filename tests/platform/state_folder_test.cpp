@@ -1,5 +1,6 @@
 // The state folder that keeps the move journals: where it is, and records replaced whole.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,16 @@ TEST(StateFolder, RecordsAreReplacedWholeInAPrivateFolder) {
   EXPECT_TRUE(store.Remove("a.journal")) << "already gone is gone";
   EXPECT_FALSE(store.Load("a.journal", 16, bytes));
   EXPECT_EQ(store.List(), std::vector<std::string>({"b.journal"}));
+
+  // What a killed writer left: an old temporary file goes when the folder is listed, a fresh one
+  // (another program's write in progress) stays.
+  WriteWholeFile(folder + "/old.journal.tmp-AAAAAA", "x");
+  WriteWholeFile(folder + "/new.journal.tmp-BBBBBB", "x");
+  struct timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (folder + "/old.journal.tmp-AAAAAA").c_str(), old, 0), 0);
+  EXPECT_EQ(store.List(), std::vector<std::string>({"b.journal"}));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/old.journal.tmp-AAAAAA"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/new.journal.tmp-BBBBBB"));
 }
 
 TEST(StateFolder, RefusesNamesOutsideTheFolderAndWhatIsNotARegularFile) {
