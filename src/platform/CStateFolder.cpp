@@ -9,11 +9,12 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "video/CDataFile.h"
+
 namespace {
-// A name is one plain entry of the folder: no path, no hidden or temporary file.
+// A name is one plain entry of the folder: no path, no hidden (temporary) file.
 bool IsPlainName(const std::string& name) {
-  return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos &&
-         name.find(".tmp-") == std::string::npos;
+  return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos;
 }
 
 bool SyncFolder(const std::string& folder) {
@@ -24,23 +25,13 @@ bool SyncFolder(const std::string& folder) {
   return synced;
 }
 
-bool WriteAll(int handle, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t written = ::write(handle, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// A temporary file that a killed writer left behind. No write takes minutes, so an old one is no
-// other program's write in progress.
+// A hidden temporary file that a killed writer left behind (where the file system has no unnamed
+// temporary files). No write takes minutes, so an old one is no other program's write in progress.
 void RemoveIfStale(const std::string& path) {
   constexpr std::time_t STALE_SECONDS = 600;
   struct stat status {};
-  if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_mtime + STALE_SECONDS < std::time(nullptr)) {
+  if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+      status.st_mtime + STALE_SECONDS < std::time(nullptr)) {
     ::unlink(path.c_str());
   }
 }
@@ -71,16 +62,8 @@ bool CStateFolder::MakeFolder() const { return !m_Folder.empty() && m_Folder[0] 
 
 bool CStateFolder::Save(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   if (!IsPlainName(name) || !MakeFolder()) return false;
-  std::string temporary = PathOf(name) + ".tmp-XXXXXX";
-  int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (handle < 0) return false;
-  bool written = WriteAll(handle, bytes) && ::fsync(handle) == 0;
-  written = ::close(handle) == 0 && written;
-  if (!written || ::rename(temporary.c_str(), PathOf(name).c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return SyncFolder(m_Folder);
+  // The program's file writer: a temporary file beside the record, synced and renamed over it.
+  return WriteWholeFile(PathOf(name), bytes.data(), bytes.size()) && SyncFolder(m_Folder);
 }
 
 bool CStateFolder::Load(const std::string& name, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
@@ -118,7 +101,7 @@ std::vector<std::string> CStateFolder::List() {
   while (const dirent* entry = ::readdir(folder)) {
     std::string name = entry->d_name;
     if (IsPlainName(name)) names.push_back(name);
-    else if (name.find(".tmp-") != std::string::npos) RemoveIfStale(PathOf(name));
+    else if (name[0] == '.' && name.find(".journal.") != std::string::npos) RemoveIfStale(PathOf(name));
   }
   ::closedir(folder);
   return names;

@@ -1,6 +1,7 @@
 // The user's state folder for Vintrel ($XDG_STATE_HOME/vintrel, else ~/.local/state/vintrel) as the
-// store of move journals: each record is written to a temporary file beside it, synced, renamed over
-// the old one, and the folder synced, so a crash leaves either the old record or the new one.
+// store of move journals: each record is written through the program's file writer (a temporary file
+// beside it, synced, renamed over the old one) and the folder synced, so a crash leaves either the
+// old record or the new one.
 #pragma once
 #include <string>
 

@@ -77,13 +77,13 @@ TEST(StateFolder, RecordsAreReplacedWholeInAPrivateFolder) {
 
   // What a killed writer left: an old temporary file goes when the folder is listed, a fresh one
   // (another program's write in progress) stays.
-  WriteWholeFile(folder + "/old.journal.tmp-AAAAAA", "x");
-  WriteWholeFile(folder + "/new.journal.tmp-BBBBBB", "x");
+  WriteWholeFile(folder + "/.old.journal.AAAAAA", "x");
+  WriteWholeFile(folder + "/.new.journal.BBBBBB", "x");
   struct timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (folder + "/old.journal.tmp-AAAAAA").c_str(), old, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, (folder + "/.old.journal.AAAAAA").c_str(), old, 0), 0);
   EXPECT_EQ(store.List(), std::vector<std::string>({"b.journal"}));
-  EXPECT_FALSE(std::filesystem::exists(folder + "/old.journal.tmp-AAAAAA"));
-  EXPECT_TRUE(std::filesystem::exists(folder + "/new.journal.tmp-BBBBBB"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/.old.journal.AAAAAA"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/.new.journal.BBBBBB"));
 }
 
 TEST(StateFolder, RefusesNamesOutsideTheFolderAndWhatIsNotARegularFile) {
