@@ -98,8 +98,12 @@ bool MoveClipJournaled(CCardSession& session, MoveJournal journal, bool recorded
       failed = true;
       if (!keeper.Abandon()) return false;  // the journal still tells the truth: a resume finishes it
     }
-    if (!disk.ReadCluster(journal.from + m, buffer)) failed = true;
-    if (!disk.WriteCluster(journal.to + m, buffer)) failed = true;
+    bool copied = disk.ReadCluster(journal.from + m, buffer);
+    copied = disk.WriteCluster(journal.to + m, buffer) && copied;
+    // A resume stops at once (a write-protected card would otherwise report every cluster); the
+    // journal still describes the card truly, so the next open tries again.
+    if (!copied && recorded && keeper.Active()) return false;
+    failed = failed || !copied;
     session.SetProgress(++moved);
     session.PumpMessages();
   }

@@ -185,6 +185,20 @@ TEST_F(CompactionResume, LeavesJournalsOfOtherCardsAndChangedCardsAlone) {
   }
 }
 
+// A card that takes no writes now (its write-protection switch): one message, and the journal waits.
+TEST_F(CompactionResume, AResumeThatCannotWriteStopsAtOnceAndKeepsTheJournal) {
+  CutMove(8, 12);
+  auto records = m_Journals.m_Records;
+  m_Faulty->m_FailWrite = [](std::uint64_t) { return true; };
+  Reopen();
+  EXPECT_EQ(m_Host.m_Messages, std::vector<int>({10016}));
+  EXPECT_EQ(m_Journals.m_Records, records);
+  m_Faulty->m_FailWrite = nullptr;
+  Reopen();
+  EXPECT_TRUE(SlotTwoWholeAt(6));
+  EXPECT_TRUE(m_Journals.m_Records.empty());
+}
+
 // Writing needs all 14 free clusters, so slot 2 moves 4 clusters down onto itself.
 class JournalFailure : public CompactionResume {
 protected:
