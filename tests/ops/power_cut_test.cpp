@@ -372,18 +372,31 @@ TEST_F(PowerCut, OnlyOverlappingMovesCanLoseTheirClip) {
 
 // The same cuts with the move journal: the card and the journal are cut together at every step of
 // either, the card is opened again (which resumes a journalled move), and then every clip must read
-// back exactly as it was written.
+// back exactly as it was written. Each resume is cut at every step of its own too, and opened again.
 class PowerCutResume : public PowerCut {
 protected:
   using ClusterPrints = std::vector<std::uint32_t>;  // CRC-32 of each cluster of a clip, title first
+  using Records = std::map<std::string, std::vector<std::uint8_t>>;
 
   struct ResumeReport {
     int states = 0;        // cut points: prefixes of the card's writes and the journal's changes together
     int resumed = 0;       // of which a journal was finished on opening
+    int resumeCuts = 0;    // cut points inside those resumes
     int clipsLost = 0;     // a clip the operation keeps missing or not byte for byte
     int movingLost = 0;    // of those, the clip whose move was cut
     int journalsLeft = 0;  // a journal still there after the card was opened
     std::vector<std::string> faults;
+  };
+  // What a check expects of the clips: the slots before and after the operation, by their clusters.
+  struct Expected {
+    std::map<int, ClusterPrints> before, after;
+    std::vector<int> moving;
+  };
+  // The writes and journal changes one resume made, over the card and journal it started from.
+  struct ResumeRecord {
+    std::shared_ptr<std::vector<RecordedWrite>> writes;
+    std::shared_ptr<std::size_t> flushes;
+    std::vector<JournalEvent> events;
   };
 
   ClusterPrints PrintsOf(CDisk& disk, const SlotInfo& info) {
@@ -405,50 +418,98 @@ protected:
 
   // The journal keeps pace with the card: each change is made after a flush that follows the last
   // card write before it, so no device cache can reorder the two.
-  void ExpectJournalFenced(const std::vector<JournalEvent>& events) {
+  static void ExpectJournalFenced(const std::vector<RecordedWrite>& writes, const std::vector<JournalEvent>& events) {
     for (const JournalEvent& event : events) {
       if (event.cardWrites == 0) continue;
-      EXPECT_GT(event.cardFlushes, (*m_Writes)[event.cardWrites - 1].flushesBefore)
+      EXPECT_GT(event.cardFlushes, writes[event.cardWrites - 1].flushesBefore)
           << "journal change after card write " << event.cardWrites << " without a flush between";
     }
   }
 
-  // Opens the card as cut after cardWrites writes with the journal as after journalEvents changes, and
-  // checks every clip. Kept slots must hold their old clip; the written slot may also hold the new one.
-  void CheckCut(std::size_t cardWrites, const std::vector<JournalEvent>& events, std::size_t journalEvents,
-                const std::map<int, ClusterPrints>& before, const std::map<int, ClusterPrints>& after,
-                const std::vector<int>& movingSlots, ResumeReport& report) {
-    ++report.states;
+  // Every cut point of a run of card writes and journal changes, in the order they were made: calls
+  // cut(card writes, journal changes) from (first, 0) to (all, all).
+  static void ForEachCut(std::size_t first, std::size_t writes, const std::vector<JournalEvent>& events,
+                         const std::function<void(std::size_t, std::size_t)>& cut) {
+    std::size_t cardWrites = first;
+    std::size_t journalEvents = 0;
+    for (;;) {
+      cut(cardWrites, journalEvents);
+      if (journalEvents < events.size() && events[journalEvents].cardWrites <= cardWrites) ++journalEvents;
+      else if (cardWrites < writes) ++cardWrites;
+      else break;
+    }
+  }
+  static Records Apply(Records records, const std::vector<JournalEvent>& events, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (events[i].bytes) records[events[i].name] = *events[i].bytes;
+      else records.erase(events[i].name);
+    }
+    return records;
+  }
+
+  // Opens the card on device with these journals and checks every clip. Kept slots must hold their old
+  // clip; the written slot may also hold the new one. With record, the resume's own writes and
+  // journal changes are kept there.
+  void OpenAndCheck(std::unique_ptr<IBlockDevice> device, const Records& records, const Expected& expected,
+                    const std::string& where, ResumeRecord* record, ResumeReport& report) {
     CMemoryJournalStore journals;
-    journals.m_Records = CMemoryJournalStore::After(events, journalEvents);
+    journals.m_Records = records;
+    if (record) {
+      auto recording = std::make_unique<CRecordingDevice>(std::move(device));
+      record->writes = recording->SharedWrites();
+      record->flushes = recording->SharedFlushCount();
+      journals.m_CardWrites = [record] { return record->writes->size(); };
+      journals.m_CardFlushes = [record] { return *record->flushes; };
+      device = std::move(recording);
+    }
     CCardSession opened(m_Host, nullptr);
     opened.m_Journals = &journals;
-    ASSERT_EQ(opened.m_Disk.OpenDevice(std::make_unique<COverlayDevice>(*m_Base, *m_Writes, cardWrites), 0), OPEN_OK);
+    ASSERT_EQ(opened.m_Disk.OpenDevice(std::move(device), 0), OPEN_OK);
     ASSERT_TRUE(opened.m_Disk.ReadFAT());
     m_Host.m_Messages.clear();
     ResumeInterruptedMove(opened);
+    if (record) record->events = journals.m_Events;
     std::size_t shown = static_cast<std::size_t>(std::count(m_Host.m_Messages.begin(), m_Host.m_Messages.end(), 10140));
-    report.resumed += shown == 1 ? 1 : 0;
-    EXPECT_LE(shown, 1u);
+    EXPECT_LE(shown, 1u) << where;
+    report.resumed += record && shown == 1 ? 1 : 0;
     report.journalsLeft += journals.m_Records.empty() ? 0 : 1;
     ASSERT_TRUE(opened.m_Disk.ReadFAT());  // what the card itself now says
-    std::string where = "card write " + std::to_string(cardWrites) + ", journal change " + std::to_string(journalEvents);
-    for (const auto& [slot, prints] : before) {
+    for (const auto& [slot, prints] : expected.before) {
       const SlotInfo& info = opened.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
       bool keptBefore = info.length != 0 && PrintsOf(opened.m_Disk, info) == prints;
-      bool isNew = after.count(slot) && info.length != 0 && PrintsOf(opened.m_Disk, info) == after.at(slot);
-      bool replaced = !after.count(slot) || after.at(slot) != prints;
+      bool isNew = expected.after.count(slot) && info.length != 0 && PrintsOf(opened.m_Disk, info) == expected.after.at(slot);
+      bool replaced = !expected.after.count(slot) || expected.after.at(slot) != prints;
       if (keptBefore || isNew || (replaced && info.length == 0)) continue;
       ++report.clipsLost;
-      if (std::count(movingSlots.begin(), movingSlots.end(), slot)) ++report.movingLost;
+      if (std::count(expected.moving.begin(), expected.moving.end(), slot)) ++report.movingLost;
       report.faults.push_back(where + ": slot " + std::to_string(slot));
     }
-    for (const auto& [slot, prints] : after) {
+    for (const auto& [slot, prints] : expected.after) {
       const SlotInfo& info = opened.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
-      if (before.count(slot) || info.length == 0 || PrintsOf(opened.m_Disk, info) == prints) continue;
+      if (expected.before.count(slot) || info.length == 0 || PrintsOf(opened.m_Disk, info) == prints) continue;
       ++report.clipsLost;
       report.faults.push_back(where + ": new clip in slot " + std::to_string(slot) + " listed but damaged");
     }
+  }
+
+  // The card cut after cardWrites writes with the journal after journalEvents changes; when opening it
+  // resumed a move, that resume is cut at each of its own steps and the card opened once more.
+  void CheckCut(std::size_t cardWrites, const std::vector<JournalEvent>& events, std::size_t journalEvents,
+                const Expected& expected, ResumeReport& report) {
+    ++report.states;
+    std::string where = "card write " + std::to_string(cardWrites) + ", journal change " + std::to_string(journalEvents);
+    Records records = Apply({}, events, journalEvents);
+    ResumeRecord resume;
+    OpenAndCheck(std::make_unique<COverlayDevice>(*m_Base, *m_Writes, cardWrites), records, expected, where, &resume,
+                 report);
+    if (resume.writes->empty()) return;
+    ExpectJournalFenced(*resume.writes, resume.events);
+    COverlayDevice cut(*m_Base, *m_Writes, cardWrites);
+    ForEachCut(0, resume.writes->size(), resume.events, [&](std::size_t writes, std::size_t changes) {
+      ++report.resumeCuts;
+      OpenAndCheck(std::make_unique<COverlayDevice>(cut, *resume.writes, writes), Apply(records, resume.events, changes),
+                   expected, where + ", resume cut at write " + std::to_string(writes), nullptr, report);
+    });
   }
 };
 
@@ -478,7 +539,9 @@ TEST_F(PowerCutResume, EveryCutOfACompactionWithOverlappingMovesResumesWithNoCli
     journals.m_CardWrites = [this] { return m_Writes->size(); };
     journals.m_CardFlushes = [this] { return *m_Flushes; };
     m_Session.m_Journals = &journals;
-    std::map<int, ClusterPrints> before = AllPrints(m_Session.m_Disk);
+    Expected expected;
+    expected.before = AllPrints(m_Session.m_Disk);
+    expected.moving = item.moving;
     std::size_t first = m_Writes->size();
     m_Host.m_SelectedSlot = item.slot;
     m_Host.m_Answers.push_back(ID_YES);
@@ -486,23 +549,17 @@ TEST_F(PowerCutResume, EveryCutOfACompactionWithOverlappingMovesResumesWithNoCli
     m_Session.m_Journals = nullptr;
     ASSERT_EQ(m_Host.m_Messages.back(), 10039);
     EXPECT_TRUE(journals.m_Records.empty()) << "a committed move left its journal";
-    std::map<int, ClusterPrints> after = AllPrints(m_Session.m_Disk);
-    ExpectJournalFenced(journals.m_Events);
+    expected.after = AllPrints(m_Session.m_Disk);
+    ExpectJournalFenced(*m_Writes, journals.m_Events);
 
     ResumeReport report;
-    const std::vector<JournalEvent>& events = journals.m_Events;
-    std::size_t cardWrites = first;
-    std::size_t journalEvents = 0;
-    for (;;) {
-      CheckCut(cardWrites, events, journalEvents, before, after, item.moving, report);
-      if (journalEvents < events.size() && events[journalEvents].cardWrites <= cardWrites) ++journalEvents;
-      else if (cardWrites < m_Writes->size()) ++cardWrites;
-      else break;
-    }
-    std::printf("power cut + resume: %-52s %3d cut points, %2d journal changes, %2d resumed, %d clips lost, "
-                "%d of the clip being moved\n",
-                item.why, report.states, static_cast<int>(events.size()), report.resumed, report.clipsLost,
-                report.movingLost);
+    ForEachCut(first, m_Writes->size(), journals.m_Events, [&](std::size_t writes, std::size_t changes) {
+      CheckCut(writes, journals.m_Events, changes, expected, report);
+    });
+    std::printf("power cut + resume: %-52s %3d cut points, %2d journal changes, %2d resumed, %3d cuts inside the "
+                "resumes, %d clips lost, %d of the clip being moved\n",
+                item.why, report.states, static_cast<int>(journals.m_Events.size()), report.resumed, report.resumeCuts,
+                report.clipsLost, report.movingLost);
     EXPECT_EQ(report.clipsLost, 0) << ::testing::PrintToString(report.faults);
     EXPECT_EQ(report.movingLost, 0);
     EXPECT_EQ(report.journalsLeft, 0);

@@ -29,13 +29,3 @@ std::vector<std::string> CMemoryJournalStore::List() {
   for (const auto& record : m_Records) names.push_back(record.first);
   return names;
 }
-
-std::map<std::string, std::vector<std::uint8_t>> CMemoryJournalStore::After(const std::vector<JournalEvent>& events,
-                                                                              std::size_t count) {
-  std::map<std::string, std::vector<std::uint8_t>> records;
-  for (std::size_t i = 0; i < count && i < events.size(); ++i) {
-    if (events[i].bytes) records[events[i].name] = *events[i].bytes;
-    else records.erase(events[i].name);
-  }
-  return records;
-}

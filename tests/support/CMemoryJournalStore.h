@@ -31,8 +31,4 @@ public:
   bool Remove(const std::string& name) override;
   std::vector<std::string> List() override;
   std::string Location() const override { return "/memory/state"; }
-
-  // The records as they were after the first count events.
-  static std::map<std::string, std::vector<std::uint8_t>> After(const std::vector<JournalEvent>& events,
-                                                                 std::size_t count);
 };
