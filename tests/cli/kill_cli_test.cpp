@@ -1,7 +1,8 @@
 // A compacting write-clip killed by SIGKILL at every card write, card flush and file rename it makes
-// (the journal's commits among them): opening the card again finishes the interrupted move, and every clip
-// is intact to the byte. The kill is delivered by strace's syscall injection, so each run stops at a
-// chosen write, not at a chosen moment.
+// (the journal's commits among them): opening the card again finishes the interrupted move, and every
+// clip is intact to the byte. A small preloaded library sends the SIGKILL on entry to the chosen call,
+// so each run stops at an exact write, not at a moment (strace's injection would stop the process at
+// every system call, which takes minutes on a busy machine).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,7 +27,6 @@ class KilledCli : public CliFixture {
 protected:
   void SetUp() override {
     CliFixture::SetUp();
-    ASSERT_EQ(RunCommand("strace -V >/dev/null 2>&1"), 0) << "strace is needed (scripts/setup.sh installs it)";
     ASSERT_TRUE(CreateSparseImage(m_Folder.File("card.img"), ClusterOffset(CARD_CLUSTERS)));
     ASSERT_EQ(Run("format --yes"), 0) << Err();
   }
@@ -70,10 +70,11 @@ protected:
     return clips;
   }
 
-  // The write of the new clip under strace with its options.
-  std::string TracedWrite(const std::string& straceOptions) {
-    return "LC_ALL=C XDG_STATE_HOME=" + Quoted("state") + " strace " + straceOptions + " '" + CLI_PROGRAM +
-           "' --settings " + Quoted("cli.ini") + " --image " + Quoted("card.img") + " write-clip 4 " + Quoted("d.dv") +
+  // The write of the new clip with the kill library preloaded; environment: its settings.
+  std::string PreloadedWrite(const std::string& environment) {
+    return "LC_ALL=C XDG_STATE_HOME=" + Quoted("state") + " LD_PRELOAD='" + KILL_AT_CALL_LIBRARY +
+           "' ASAN_OPTIONS=verify_asan_link_order=0 " + environment + " '" + CLI_PROGRAM + "' --settings " +
+           Quoted("cli.ini") + " --image " + Quoted("card.img") + " write-clip 4 " + Quoted("d.dv") +
            " </dev/null >/dev/null 2>" + Quoted("err.txt");
   }
   int Journals() {
@@ -83,17 +84,14 @@ protected:
       count += entry.path().extension() == ".journal" ? 1 : 0;
     return count;
   }
-  // How often the uninterrupted write makes each of the syscalls.
-  std::map<std::string, int> CountCalls(const std::vector<std::string>& calls) {
-    std::string list;
-    for (const std::string& call : calls) list += (list.empty() ? "" : ",") + call;
-    EXPECT_EQ(RunCommand(TracedWrite("-o " + Quoted("trace.txt") + " -e trace=" + list)), 0) << Err();
+  // How often the uninterrupted write makes each of the calls.
+  std::map<std::string, int> CountCalls() {
+    EXPECT_EQ(RunCommand(PreloadedWrite("VINTREL_CALL_COUNTS=" + Quoted("counts.txt"))), 0) << Err();
     std::map<std::string, int> counts;
-    std::istringstream trace(ReadWholeFile(m_Folder.File("trace.txt")));
-    for (std::string line; std::getline(trace, line);) {
-      for (const std::string& call : calls)
-        if (line.rfind(call + "(", 0) == 0) ++counts[call];
-    }
+    std::istringstream lines(ReadWholeFile(m_Folder.File("counts.txt")));
+    std::string name;
+    int count = 0;
+    while (lines >> name >> count) counts[name] = count;
     return counts;
   }
 };
@@ -114,12 +112,12 @@ TEST_F(KilledCli, EveryKillOfACompactingWriteIsRepairedWhenTheCardIsOpenedAgain)
   // Card writes, journal commits and card flushes (a kill after the last directory write leaves the new
   // clip listed: it must be whole then). A killed process loses nothing the file system was given, so
   // the journal's own fsyncs add no new state here; the power-cut replay covers what syncs protect.
-  const std::vector<std::string> calls = {"pwrite64", "rename", "fdatasync"};
-  std::map<std::string, int> counts = CountCalls(calls);
+  const std::vector<std::string> calls = {"pwrite", "rename", "fdatasync"};
+  std::map<std::string, int> counts = CountCalls();
   std::map<int, Bytes> complete = Clips();
   ASSERT_EQ(complete.size(), 3u) << Err();
   ASSERT_EQ(complete[2], before[2]);
-  ASSERT_GE(counts["pwrite64"], 15 + 9 + 3) << "the moves, the new clip and three directory writes";
+  ASSERT_GE(counts["pwrite"], 15 + 9 + 3) << "the moves, the new clip and three directory writes";
   ASSERT_GE(counts["rename"], 4) << "two moves journalled: a record and an update each at least";
 
   int kills = 0, resumed = 0, lost = 0, newClipWhole = 0;
@@ -128,8 +126,7 @@ TEST_F(KilledCli, EveryKillOfACompactingWriteIsRepairedWhenTheCardIsOpenedAgain)
     for (int n = 1; n <= counts[call]; ++n) {
       std::string where = call + " #" + std::to_string(n);
       Restore(fragmented);
-      int status =
-          RunCommand(TracedWrite("-o /dev/null -e inject=" + call + ":signal=SIGKILL:when=" + std::to_string(n)));
+      int status = RunCommand(PreloadedWrite("VINTREL_KILL_AT=" + call + ":" + std::to_string(n)));
       if (status == 0) faults.push_back(where + ": not killed");
       else ++kills;
       ASSERT_EQ(Run("info"), 0) << where << ": " << Err();
@@ -150,7 +147,7 @@ TEST_F(KilledCli, EveryKillOfACompactingWriteIsRepairedWhenTheCardIsOpenedAgain)
   }
   std::printf("SIGKILL: %d kills (%d at card writes, %d at renames, %d at card flushes), %d resumed on opening, "
               "%d clips lost, new clip listed and whole after %d\n",
-              kills, counts["pwrite64"], counts["rename"], counts["fdatasync"], resumed, lost, newClipWhole);
+              kills, counts["pwrite"], counts["rename"], counts["fdatasync"], resumed, lost, newClipWhole);
   EXPECT_EQ(lost, 0) << ::testing::PrintToString(faults);
   int points = 0;
   for (const std::string& call : calls) points += counts[call];
