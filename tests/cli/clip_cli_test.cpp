@@ -312,6 +312,7 @@ TEST_F(ClipCli, TerminationDuringACompactionLosesNothing) {
     ASSERT_EQ(Run("info"), 0) << Err();
     EXPECT_TRUE(OutHas("slot 3 length 0 ")) << Out();
   }
+}
 
 // --verify reads back what the write put on the card; verify compares a slot's frames with a file,
 // from the card itself, so a cluster that changed on the card is named.

@@ -98,7 +98,7 @@ protected:
 
   // The state a cut leaves after copying copied clusters with the journal at progress.
   MoveJournal CutMove(std::int32_t progress, std::int32_t copied) {
-    MoveJournal journal = BeginMoveJournal(m_Session, {2, 10, 6, 20});
+    MoveJournal journal = BeginMoveJournal(m_Session, {2, 10, 6, 20, {}});
     journal.progress = progress;
     for (std::int32_t m = 0; m < copied; ++m) WriteMarkedCluster(6 + m, CARD_FRAME_MARK | (10 + m));
     m_Journals.Save(MoveJournalName(journal.sectors, journal.directory.data()), EncodeMoveJournal(journal));

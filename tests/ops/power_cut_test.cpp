@@ -8,7 +8,6 @@
 
 #include "card/Directory.h"
 #include "clip_fixture.h"
-#include "app/Crc32.h"
 #include "ops/CardDiscovery.h"
 #include "ops/CompactionResume.h"
 #include "ops/ClipReading.h"
@@ -375,7 +374,7 @@ TEST_F(PowerCut, OnlyOverlappingMovesCanLoseTheirClip) {
 // back exactly as it was written. Each resume is cut at every step of its own too, and opened again.
 class PowerCutResume : public PowerCut {
 protected:
-  using ClusterPrints = std::vector<std::uint32_t>;  // CRC-32 of each cluster of a clip, title first
+  using ClusterPrints = std::vector<std::vector<std::uint8_t>>;  // every cluster of a clip, title first
   using Records = std::map<std::string, std::vector<std::uint8_t>>;
 
   struct ResumeReport {
@@ -403,7 +402,7 @@ protected:
     ClusterPrints prints;
     std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
     for (std::int32_t c = 0; c < info.length; ++c) {
-      prints.push_back(disk.ReadCluster(info.start + c, buffer.data()) ? Crc32(buffer.data(), CLUSTER_SIZE) : 0);
+      prints.push_back(disk.ReadCluster(info.start + c, buffer.data()) ? buffer : std::vector<std::uint8_t>());
     }
     return prints;
   }
@@ -474,19 +473,19 @@ protected:
     report.resumed += record && shown == 1 ? 1 : 0;
     report.journalsLeft += journals.m_Records.empty() ? 0 : 1;
     ASSERT_TRUE(opened.m_Disk.ReadFAT());  // what the card itself now says
+    std::map<int, ClusterPrints> now = AllPrints(opened.m_Disk);
     for (const auto& [slot, prints] : expected.before) {
-      const SlotInfo& info = opened.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
-      bool keptBefore = info.length != 0 && PrintsOf(opened.m_Disk, info) == prints;
-      bool isNew = expected.after.count(slot) && info.length != 0 && PrintsOf(opened.m_Disk, info) == expected.after.at(slot);
+      bool listed = now.count(slot) != 0;
+      bool keptBefore = listed && now[slot] == prints;
+      bool isNew = listed && expected.after.count(slot) && now[slot] == expected.after.at(slot);
       bool replaced = !expected.after.count(slot) || expected.after.at(slot) != prints;
-      if (keptBefore || isNew || (replaced && info.length == 0)) continue;
+      if (keptBefore || isNew || (replaced && !listed)) continue;
       ++report.clipsLost;
       if (std::count(expected.moving.begin(), expected.moving.end(), slot)) ++report.movingLost;
       report.faults.push_back(where + ": slot " + std::to_string(slot));
     }
     for (const auto& [slot, prints] : expected.after) {
-      const SlotInfo& info = opened.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
-      if (expected.before.count(slot) || info.length == 0 || PrintsOf(opened.m_Disk, info) == prints) continue;
+      if (expected.before.count(slot) || !now.count(slot) || now[slot] == prints) continue;
       ++report.clipsLost;
       report.faults.push_back(where + ": new clip in slot " + std::to_string(slot) + " listed but damaged");
     }
@@ -527,6 +526,8 @@ TEST_F(PowerCutResume, EveryCutOfACompactionWithOverlappingMovesResumesWithNoCli
       {"replacing slot 1 frees the front, every clip moves", FRAGMENTED, 1, 15, {2, 3}},
       // shift 4 under a length of 20: the journal moves on four times within the one move
       {"a long clip moved a short way", {{1, 0, 6}, {2, 10, 20}}, 5, 13, {2}},
+      // a damaged directory: slot 3 is listed over the last 2 clusters of slot 2; they move as one block
+      {"two clips sharing clusters move as one block", {{1, 0, 6}, {2, 10, 20}, {3, 28, 5}}, 5, 8, {2, 3}},
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.why);

@@ -43,7 +43,7 @@ TEST_F(ResumeWindowTest, OpeningTheCardFinishesTheCutOffMove) {
   cut.m_Disk.m_Slots[2].length = 20;
   ASSERT_TRUE(cut.m_Disk.WriteFAT());
   for (std::int32_t m = 0; m < 20; ++m) WriteMarked(cut.m_Disk, 10 + m, 0xC0DE0000u + static_cast<std::uint32_t>(m));
-  MoveJournal journal = BeginMoveJournal(cut, {2, 10, 6, 20});
+  MoveJournal journal = BeginMoveJournal(cut, {2, 10, 6, 20, {}});
   journal.progress = 8;
   for (std::int32_t m = 0; m < 12; ++m) WriteMarked(cut.m_Disk, 6 + m, 0xC0DE0000u + static_cast<std::uint32_t>(m));
   CStateFolder state;
