@@ -31,6 +31,7 @@ function(vintrel_test_folder folder)
   if(ARG_LABEL)
     set(label ${ARG_LABEL})
   endif()
+  # The tests' journals never reach the user's own state folder.
   # Leaks inside third-party libraries are not ours to fix; tests/support/lsan.supp names them.
   set(sanitizer_environment "")
   if(VINTREL_SANITIZE)
@@ -38,5 +39,6 @@ function(vintrel_test_folder folder)
       "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
   endif()
   gtest_discover_tests(${target} PROPERTIES LABELS ${label}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_environment} DISCOVERY_TIMEOUT 60)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state"
+    ${sanitizer_environment} DISCOVERY_TIMEOUT 60)
 endfunction()

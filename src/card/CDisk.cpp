@@ -36,6 +36,7 @@ int CDisk::OpenDevice(std::unique_ptr<IBlockDevice> device, int n) {
   LogMessage("XP style used disk size: %d sectors", static_cast<int>(static_cast<std::uint32_t>(sectors)));
   m_TotalClusters = TotalClustersFor(sectors);
   m_Capacity = CapacityFor(sectors);
+  m_SectorCount = sectors;
   LogMessage("open disk: %d, total clusters: %d", n + 1, m_TotalClusters);
   m_Device = std::move(device);
   m_Open = true;
@@ -186,6 +187,12 @@ void CDisk::ClearSlot(int slot) {
 bool CDisk::Flush() {
   if (m_Device && m_Device->Flush()) return true;
   ReportError(true);
+  return false;
+}
+
+bool CDisk::DropCache() {
+  if (m_Device && m_Device->Flush() && m_Device->DropCache()) return true;
+  ReportError(false);
   return false;
 }
 

@@ -48,12 +48,15 @@ public:
   bool WriteClockRecord(int hour, int minute, int second, const std::uint8_t* buffer);  // CLOCK_RECORD_SIZE
   // Makes every write so far durable; reports the write error on failure.
   bool Flush();
+  // Flush, then make the next reads come from the medium, not from the system's cache.
+  bool DropCache();
   void ReportError(bool write);
 
   // Read directly by the window's code, as the card object's fields.
   bool m_Open = false;
   bool m_DirectoryValid = false;
   std::uint32_t m_Capacity = 0;       // MiB
+  std::uint64_t m_SectorCount = 0;    // as the device reported it when opened
   std::int32_t m_TotalClusters = 0;
   std::int32_t m_FreeClusters = 0;
   std::vector<SlotInfo> m_Slots;      // empty until the first ReadFAT or Format, then SLOT_COUNT

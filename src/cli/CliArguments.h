@@ -17,3 +17,6 @@ std::vector<std::string> TakeYes(const std::vector<std::string>& arguments, CliC
 // 1 when arguments[i] is one of them (i then points at its last word), 0 when it is not, -1 when its
 // value is wrong (told on stderr).
 int ParseImportOption(const std::vector<std::string>& arguments, std::size_t& i, VideoImportOptions& options);
+
+// Takes every flag (e.g. "--verify") out of arguments; true when there was one.
+bool TakeFlag(std::vector<std::string>& arguments, const std::string& flag);

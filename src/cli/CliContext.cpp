@@ -17,6 +17,7 @@
 #include "media/MediaLayer.h"
 #include "platform/CIniFile.h"
 #include "platform/CLinuxDriveAccess.h"
+#include "platform/CStateFolder.h"
 #include "platform/ProgramPath.h"
 
 namespace {
@@ -93,6 +94,7 @@ std::string DefaultSettingsPath(const std::string& extension) {
 struct CliContext::Impl {
   CIniFile settings;
   CLinuxDriveAccess drives;
+  CStateFolder journals;
 };
 
 CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), m_Impl(std::make_unique<Impl>()) {
@@ -113,6 +115,7 @@ CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), 
 }
 
 IDriveAccess& CliContext::Drives() { return m_Impl->drives; }
+IJournalStore& CliContext::Journals() { return m_Impl->journals; }
 
 CliContext::~CliContext() {
   SetMessageSink(nullptr);

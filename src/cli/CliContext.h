@@ -9,6 +9,7 @@
 #include "app/Messages.h"
 
 class IDriveAccess;
+class IJournalStore;
 
 struct CliOptions {
   bool yes = false;           // answer every question Yes
@@ -35,6 +36,8 @@ struct CliContext : public IMessageSink {
   int ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string& title) override;
   // The physical drives of this run; --image FILE stands for drive 1.
   IDriveAccess& Drives();
+  // The user's state folder, where interrupted compactions are journalled.
+  IJournalStore& Journals();
   // True when a message of the run says the operation did not succeed: the last message was an error
   // or "Operation aborted.", or a question was answered No.
   bool RunFailed() const;

@@ -8,6 +8,7 @@
 
 #include "cli/CliContext.h"
 #include "ops/CardDiscovery.h"
+#include "ops/WriteVerification.h"
 
 namespace {
 constexpr int BAR_WIDTH = 40;
@@ -82,7 +83,15 @@ CliCardSession::CliCardSession(CliContext& context)
     : m_Context(context), m_Session(m_Host, &context.Drives()) {
   m_Host.m_Session = &m_Session;
   m_Host.m_Context = &context;
+  m_Session.m_Journals = &context.Journals();
 }
+
+void CliCardSession::RecordWrites() {
+  m_Ledger = std::make_unique<CLedgerDriveAccess>(m_Context.Drives());
+  m_Session.m_Disk.SetDriveAccess(m_Ledger.get());
+}
+
+bool CliCardSession::VerifyWritten() { return m_Ledger && VerifyWrites(m_Session, *m_Ledger->LastLedger()); }
 
 bool CliCardSession::Discover() {
   DiscoverCards(m_Session, false);

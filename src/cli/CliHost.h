@@ -3,12 +3,14 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "clock/CPicture.h"
 #include "ops/CCardSession.h"
 #include "ops/CHost.h"
+#include "ops/CWriteLedger.h"
 
 struct CliContext;
 
@@ -67,8 +69,16 @@ public:
   bool Discover();
   // Discover, then require an open card, formatted when ready is true. False (told on stderr) if not.
   bool OpenCard(bool ready);
+  // Before OpenCard: keep a ledger of every write to the card, for VerifyWritten.
+  void RecordWrites();
+  // Reads back from the card what was written since RecordWrites and compares. False (told) on a
+  // difference.
+  bool VerifyWritten();
 
   CliContext& m_Context;
   CliHost m_Host;
   CCardSession m_Session;
+
+private:
+  std::unique_ptr<CLedgerDriveAccess> m_Ledger;
 };

@@ -19,6 +19,7 @@
 #include "ops/ClipWriting.h"
 #include "ops/ITextPainter.h"
 #include "ops/SlotViews.h"
+#include "ops/WriteVerification.h"
 #include "video/DvFrame.h"
 
 namespace {
@@ -50,7 +51,7 @@ private:
 };
 
 const char* const WRITE_USAGE =
-    "write-clip SLOT FILE [--convert OUT.dv [--aspect 4:3|16:9] [--fill] [--audio-stream N]] [--yes]";
+    "write-clip SLOT FILE [--convert OUT.dv [--aspect 4:3|16:9] [--fill] [--audio-stream N]] [--verify] [--yes]";
 
 struct WriteClipArguments {
   std::vector<std::string> words;  // SLOT FILE
@@ -73,10 +74,13 @@ bool ParseWriteClip(const std::vector<std::string>& arguments, WriteClipArgument
 int WriteClip(CliContext& context, const std::vector<std::string>& given) {
   int slot = 0;
   WriteClipArguments arguments;
-  if (!ParseWriteClip(TakeYes(given, context), arguments)) return Usage(WRITE_USAGE);
+  std::vector<std::string> words = TakeYes(given, context);
+  bool verify = TakeFlag(words, "--verify");
+  if (!ParseWriteClip(words, arguments)) return Usage(WRITE_USAGE);
   if (!ParseSlot(arguments.words[0], 0, slot)) return 2;
   CDisplayScope display;
   CliCardSession card(context);
+  if (verify) card.RecordWrites();
   if (!card.OpenCard(true)) return 1;
   CCardSession& session = card.m_Session;
   session.m_ClipPath = arguments.words[1];
@@ -94,7 +98,27 @@ int WriteClip(CliContext& context, const std::vector<std::string>& given) {
   card.m_Host.m_SelectedSlot = slot;
   context.lastMessageId = 0;
   OnWriteClip(card.m_Session);
-  return context.lastMessageId == WRITE_COMPLETED_TEXT ? 0 : 1;
+  if (context.lastMessageId != WRITE_COMPLETED_TEXT) return 1;
+  return !verify || card.VerifyWritten() ? 0 : 1;
+}
+
+// The frames of a slot's clip against a clip file, read from the card itself.
+int VerifyClip(CliContext& context, const std::vector<std::string>& arguments) {
+  int slot = 0;
+  if (arguments.size() != 2) return Usage("verify SLOT FILE");
+  if (!ParseSlot(arguments[0], 0, slot)) return 2;
+  CliCardSession card(context);
+  if (!card.OpenCard(true)) return 1;
+  if (!card.m_Session.IsSlotUsed(slot)) {
+    std::fprintf(stderr, "vintrel-cli: slot %d is empty\n", slot);
+    return 1;
+  }
+  CDvSource source;
+  if (source.Open(arguments[1], !IsAviPath(arguments[1])) != 0) {
+    std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", arguments[1].c_str());
+    return 1;
+  }
+  return VerifySlot(card.m_Session, slot, source) ? 0 : 1;
 }
 
 int ReadClip(CliContext& context, const std::vector<std::string>& given) {
@@ -165,8 +189,10 @@ int SetLoop(CliContext& context, const std::vector<std::string>& arguments) {
 
 CliRegistration g_WriteClip({"write-clip", WRITE_USAGE,
                              "write a clip file into a slot (0-8); replacing a clip asks; --convert converts a "
-                             "type-2 AVI or other video file to OUT.dv first",
+                             "type-2 AVI or other video file to OUT.dv first; --verify reads it back",
                              WriteClip});
+CliRegistration g_Verify({"verify", "verify SLOT FILE", "compare the frames of a slot's clip with a clip file",
+                          VerifyClip});
 CliRegistration g_ReadClip({"read-clip", "read-clip SLOT FILE [--yes]",
                             "save a slot's clip as a raw DV file; replacing a file asks", ReadClip});
 CliRegistration g_Delete({"delete", "delete SLOT [--yes]", "empty a slot (asks unless --yes)", DeleteClip});

@@ -20,7 +20,7 @@ namespace {
 const char* const CREATE_USAGE =
     "create-clock HOUR_HAND MINUTE_HAND SECOND_HAND MARKER [--no-shadows] [--light-h left|center|right]\n"
     "       [--light-v top|center|bottom] [--height 1..8] [--same-height] [--precision 60|30|15|10|5|1]\n"
-    "       [--preview-only] [--threads N] [--yes]";
+    "       [--preview-only] [--threads N] [--verify] [--yes]";
 const char* const PREVIEW_USAGE = "clock-preview OUT.png [H:M:S]   (H 0..11, default 0:15:37)";
 constexpr int MAX_THREADS = 256;
 
@@ -86,30 +86,41 @@ bool LoadInputs(const std::vector<std::string>& paths, ClockInputs& inputs) {
   return FindHandsCentre(inputs.pictures[MARKER_PICTURE], inputs.centreX, inputs.centreY);
 }
 
+// After a card command that went through: --verify reads back what it wrote.
+int VerifyIfAsked(CliContext& context, CliCardSession& card, bool verify) {
+  if (!verify || context.RunFailed()) return 0;
+  return card.VerifyWritten() ? 0 : 1;
+}
+
 // Success or failure of the card commands shows in their messages (RunCli turns an error, an abort or
 // a No into exit code 1); each returns 0 once it has run.
 int CreateClockCommand(CliContext& context, const std::vector<std::string>& given) {
   std::vector<std::string> paths;
   ClockInputs inputs;
-  if (!ParseCreateArguments(TakeYes(given, context), paths, inputs)) return Usage(CREATE_USAGE);
+  std::vector<std::string> arguments = TakeYes(given, context);
+  bool verify = TakeFlag(arguments, "--verify");
+  if (!ParseCreateArguments(arguments, paths, inputs)) return Usage(CREATE_USAGE);
   // The window offers Create clock only for a formatted card, before any picture is chosen.
   CliCardSession card(context);
+  if (verify) card.RecordWrites();
   if (!card.OpenCard(true)) return 1;
   if (!LoadInputs(paths, inputs)) return 1;
   CreateClock(card.m_Session, inputs);
-  return 0;
+  return VerifyIfAsked(context, card, verify);
 }
 
 // The file dialog of a clock file command, answered by its one argument.
 int RunClockFileCommand(CliContext& context, const std::vector<std::string>& given, const char* usage,
-                        void (*command)(CCardSession&)) {
+                        void (*command)(CCardSession&), bool verifiable = false) {
   std::vector<std::string> arguments = TakeYes(given, context);
+  bool verify = verifiable && TakeFlag(arguments, "--verify");
   if (arguments.size() != 1 || arguments[0].empty()) return Usage(usage);
   CliCardSession card(context);
+  if (verify) card.RecordWrites();
   if (!card.OpenCard(true)) return 1;
   card.m_Host.m_Files = {arguments[0]};
   command(card.m_Session);
-  return 0;
+  return VerifyIfAsked(context, card, verify);
 }
 
 int ReadClockCommand(CliContext& context, const std::vector<std::string>& arguments) {
@@ -117,7 +128,7 @@ int ReadClockCommand(CliContext& context, const std::vector<std::string>& argume
 }
 
 int WriteClockCommand(CliContext& context, const std::vector<std::string>& arguments) {
-  return RunClockFileCommand(context, arguments, "write-clock FILE.clk [--yes]", OnWriteClockFromFile);
+  return RunClockFileCommand(context, arguments, "write-clock FILE.clk [--verify] [--yes]", OnWriteClockFromFile, true);
 }
 
 // "H:M:S" of the twelve-hour dial.
@@ -150,11 +161,12 @@ int ClockPreviewCommand(CliContext& context, const std::vector<std::string>& arg
 }
 
 CliRegistration g_CreateClock({"create-clock", "create-clock HOUR MINUTE SECOND MARKER [options] [--yes]",
-                               "render the clock from four pictures and write it to the card", CreateClockCommand});
+                               "render the clock from four pictures and write it to the card; --verify reads it back",
+                               CreateClockCommand});
 CliRegistration g_ReadClock({"read-clock", "read-clock FILE.clk [--yes]", "copy the card's clock into a clock file",
                              ReadClockCommand});
-CliRegistration g_WriteClock({"write-clock", "write-clock FILE.clk [--yes]", "copy a clock file onto the card",
-                              WriteClockCommand});
+CliRegistration g_WriteClock({"write-clock", "write-clock FILE.clk [--verify] [--yes]",
+                              "copy a clock file onto the card; --verify reads it back", WriteClockCommand});
 CliRegistration g_ClockPreview({"clock-preview", "clock-preview OUT.png [H:M:S]",
                                 "one clock record of the card (default 0:15:37), 720 x 576, as PNG",
                                 ClockPreviewCommand});

@@ -8,6 +8,7 @@
 
 #include "card/CDisk.h"
 #include "ops/CHost.h"
+#include "ops/IJournalStore.h"
 #include "video/CDvSource.h"
 #include "video/IVideoImporter.h"
 
@@ -42,6 +43,8 @@ public:
   bool m_Abort = false;
   bool m_NoCard = true;
   bool m_RefreshLock = false;
+  // Where compaction moves are journalled (not owned); null: moves run without a journal.
+  IJournalStore* m_Journals = nullptr;
 
 private:
   CHost& m_Host;

@@ -8,6 +8,7 @@
 #include "app/Messages.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
+#include "ops/CompactionResume.h"
 
 namespace {
 constexpr int DRIVE_COUNT = 15;  // drives 1..15 are probed, as n = 0..14
@@ -89,7 +90,7 @@ void SelectCard(CCardSession& session) {
     // A card that can no longer be opened fails ReadFAT too and shows as not formatted.
     int opened = session.m_Disk.Open(session.m_CardList[static_cast<std::size_t>(session.m_SelectedCard)].drive);
     if (opened == OPEN_IN_USE) ShowMessage(CARD_IN_USE_TEXT, MsgKind::ERROR);  // left closed: unavailable
-    session.m_Disk.ReadFAT();
+    if (session.m_Disk.ReadFAT()) ResumeInterruptedMove(session);
   }
   FillClipList(session);
 }

@@ -30,12 +30,6 @@ void ShowPathMessage(int textId, const std::string& path) {
   ShowMessageText(textId, ReplacePercentOne(LoadText(textId), path), MsgKind::ERROR);
 }
 
-bool IsAviPath(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".avi";
-}
 
 // The type-2 AVI offer: converts on Yes. True when the clip stays open and is to be previewed (No).
 bool OfferConversion(CCardSession& session) {
@@ -113,4 +107,11 @@ void LoadClip(CCardSession& session) {
   session.Host().ShowClipPreview(&preview);
   session.Host().UpdateControls();
   session.Host().SetWaitCursor(false);
+}
+
+bool IsAviPath(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".avi";
 }

@@ -10,6 +10,7 @@
 #include "app/Messages.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
+#include "ops/CompactionMove.h"
 #include "ops/ClipPlacement.h"
 #include "ops/ClipReading.h"
 #include "ops/TitleFrame.h"
@@ -44,31 +45,6 @@ bool ConfirmReplace(int slot) {
   return ShowMessageText(textId, question, MsgKind::QUESTION_DEFAULT_NO) == ID_YES;
 }
 
-// Clips listed inside the moved block (a damaged directory) were carried along with its clusters.
-void ShiftRiders(CDisk& disk, const ClipMove& move) {
-  for (int rider : move.riders) disk.m_Slots[static_cast<std::size_t>(rider)].start -= move.from - move.to;
-}
-
-// Moves one clip down cluster by cluster and commits it. A failed transfer does not stop the move:
-// with overlapping ranges the source is already partly overwritten, so finishing it loses the least.
-// Without overlap the source is still whole, so after a failure the clip stays where it was.
-bool MoveClip(CCardSession& session, const ClipMove& move, std::uint8_t* buffer, std::uint32_t& moved) {
-  CDisk& disk = session.m_Disk;
-  bool failed = false;
-  for (std::int32_t m = 0; m < move.length; ++m) {
-    if (!disk.ReadCluster(move.from + m, buffer)) failed = true;
-    if (!disk.WriteCluster(move.to + m, buffer)) failed = true;
-    session.SetProgress(++moved);
-    session.PumpMessages();
-  }
-  bool overlapping = move.from - move.to < move.length;
-  if (failed && !overlapping) return false;
-  disk.m_Slots[static_cast<std::size_t>(move.slot)].start = move.to;
-  ShiftRiders(disk, move);
-  if (!disk.WriteFAT()) failed = true;
-  return !failed;
-}
-
 // Compacts every clip towards cluster 0, committing each moved clip. False when a transfer failed
 // or Abort was pressed; the clips moved so far stay moved.
 bool Defragment(CCardSession& session, const std::vector<ClipRun>& runs) {
@@ -80,7 +56,7 @@ bool Defragment(CCardSession& session, const std::vector<ClipRun>& runs) {
   std::uint32_t moved = 0;
   bool done = true;
   for (const ClipMove& move : PlanCompaction(runs)) {
-    if (!MoveClip(session, move, buffer.data(), moved)) session.RequestAbort();
+    if (!MoveClipJournaled(session, BeginMoveJournal(session, move), false, buffer.data(), moved)) session.RequestAbort();
     if (session.m_Abort) {
       done = false;
       break;

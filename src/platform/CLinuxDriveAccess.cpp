@@ -62,6 +62,8 @@ public:
     return Finish(::pwrite(m_Handle, buffer, size, static_cast<off_t>(m_Position)), moved, error);
   }
   bool Flush() override { return ::fdatasync(m_Handle) == 0; }
+  // Clean pages only: Flush has made every written page clean.
+  bool DropCache() override { return ::posix_fadvise(m_Handle, 0, 0, POSIX_FADV_DONTNEED) == 0; }
 
 private:
   bool Finish(ssize_t result, std::size_t& moved, int& error) {

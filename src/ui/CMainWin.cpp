@@ -77,6 +77,7 @@ bool IsSwallowedKey(const QKeyEvent* event) {
 
 CMainWin::CMainWin(IDriveAccess* drives, IFileDialogs* dialogs)
     : QDialog(nullptr), m_Session(*this, drives), m_FileDialogs(dialogs) {
+  m_Session.m_Journals = &m_StateFolder;
   if (m_FileDialogs == nullptr) {
     m_OwnDialogs = std::make_unique<CQtFileDialogs>(this);
     m_FileDialogs = m_OwnDialogs.get();

@@ -10,6 +10,7 @@
 #include "app/Messages.h"
 #include "ops/CCardSession.h"
 #include "ops/CHost.h"
+#include "platform/CStateFolder.h"
 #include "ui/FileDialogs.h"
 
 class QComboBox;
@@ -104,6 +105,7 @@ private:
   bool IsClipOpen() const;
   bool IsSelectedSlotUsable(int slot) const;
 
+  CStateFolder m_StateFolder;  // the journals of interrupted compactions
   CCardSession m_Session;
   std::unique_ptr<IFileDialogs> m_OwnDialogs;
   IFileDialogs* m_FileDialogs;

@@ -74,6 +74,23 @@ const TextCase OTHER_TEXTS[] = {
     {10063, "Invalid image file dimensions:\n\n%s\n\n\nPlease use %d x %d pixels image files.", "Неверный размер изображения!\n\n%s\n\nПожалуйста, используйте изображения размером %d x %d."},
     {10064, "Can't determine hands center point!", "Невозможно определить центр оси стрелок!"},
     {10065, "Hands center point coordinates are beyound range!", "Координаты центра оси стрелок лежат вне допустимого диапазона!"},
+    // Interrupted compactions and reading back.
+    {10140, "An interrupted compaction was completed and the clip at slot %02d was saved.",
+     "Прерванная дефрагментация завершена, клип в ячейке %02d сохранён."},
+    {10141, "The card returned different data at cluster %d: the card may be faulty or smaller than it claims.",
+     "Карта вернула другие данные в кластере %d: карта может быть неисправна или меньше заявленного объёма."},
+    {10142, "The compaction journal could not be written in:\n\n%s",
+     "Не удалось записать журнал дефрагментации в папку:\n\n%s"},
+    {10143, "The card returned different data at clock record %d:%02d:%02d: the card may be faulty or smaller than it claims.",
+     "Карта вернула другие данные в записи часов %d:%02d:%02d: карта может быть неисправна или меньше заявленного объёма."},
+    {10144, "The card returned different data in its directory sector: the card may be faulty or smaller than it claims.",
+     "Карта вернула другие данные в секторе каталога: карта может быть неисправна или меньше заявленного объёма."},
+    {10145, "Verified: the card returned what was written.",
+     "Проверено: карта вернула записанные данные."},
+    {10146, "The clip at slot %02d has %d frames, the file %d.",
+     "Клип в ячейке %02d содержит %d кадров, файл — %d."},
+    {10147, "The clip at slot %02d is the same as the file.",
+     "Клип в ячейке %02d совпадает с файлом."},
 };
 
 // Texts this program adds for what the card's original platform never needed.

@@ -22,7 +22,7 @@ protected:
     return RunBare("--settings " + Quoted("cli.ini") + " --image " + Quoted("card.img") + " " + arguments);
   }
   int RunBare(const std::string& arguments, const std::string& program = CLI_PROGRAM) {
-    return RunCommand("LC_ALL=C '" + program + "' " + arguments + " </dev/null >" + Quoted("out.txt") + " 2>" +
+    return RunCommand("LC_ALL=C XDG_STATE_HOME=" + Quoted("state") + " '" + program + "' " + arguments + " </dev/null >" + Quoted("out.txt") + " 2>" +
                       Quoted("err.txt"));
   }
   std::string Out() { return ReadWholeFile(m_Folder.File("out.txt")); }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 #include "app/Texts.h"
@@ -311,4 +312,32 @@ TEST_F(ClipCli, TerminationDuringACompactionLosesNothing) {
     ASSERT_EQ(Run("info"), 0) << Err();
     EXPECT_TRUE(OutHas("slot 3 length 0 ")) << Out();
   }
+}
+
+// --verify reads back what the write put on the card; verify compares a slot's frames with a file,
+// from the card itself, so a cluster that changed on the card is named.
+TEST_F(ClipCli, VerifyReadsTheCardBackAndNamesTheClusterThatDiffers) {
+  std::string clip = MakeDvClip();
+  ASSERT_EQ(Run("write-clip 2 '" + clip + "' --verify"), 0) << Err();
+  EXPECT_TRUE(ErrHas("Write completed.\nVerified: the card returned what was written.")) << Err();
+  ASSERT_EQ(Run("verify 2 '" + clip + "'"), 0) << Err();
+  EXPECT_TRUE(ErrHas("The clip at slot 02 is the same as the file.")) << Err();
+
+  EXPECT_EQ(Run("verify 3 '" + clip + "'"), 1);
+  EXPECT_TRUE(ErrHas("slot 3 is empty")) << Err();
+  std::string longer = m_Folder.File("longer.dv");
+  WriteWholeFile(longer, ReadWholeFile(clip) + ReadWholeFile(clip));
+  EXPECT_EQ(Run("verify 2 '" + longer + "'"), 1);
+  EXPECT_TRUE(ErrHas("The clip at slot 02 has 5 frames, the file 10.")) << Err();
+
+  // Frame 2 lies in cluster 3 (the title frame is cluster 0).
+  std::fstream image(m_Folder.File("card.img"), std::ios::in | std::ios::out | std::ios::binary);
+  image.seekg(static_cast<std::streamoff>(ClusterOffset(3)) + 1000);
+  char byte = static_cast<char>(image.get() ^ 0x01);
+  image.seekp(static_cast<std::streamoff>(ClusterOffset(3)) + 1000);
+  image.put(byte);
+  image.close();
+  EXPECT_EQ(Run("verify 2 '" + clip + "'"), 1);
+  EXPECT_TRUE(ErrHas("The card returned different data at cluster 3: the card may be faulty or smaller than it "
+                     "claims.")) << Err();
 }

@@ -180,7 +180,8 @@ TEST_F(ClockCli, UsageErrorsExitWithTwo) {
 TEST_F(ClockCli, PreviewOnlyRepeatsTheLocalTimeWithTheDefaults) {
   MakePictures();
   std::time_t before = std::time(nullptr);
-  ASSERT_EQ(Run("create-clock " + PictureArguments() + "--preview-only --yes"), 0) << Err();
+  ASSERT_EQ(Run("create-clock " + PictureArguments() + "--preview-only --verify --yes"), 0) << Err();
+  EXPECT_TRUE(ErrHas("Verified: the card returned what was written.")) << Err();
   std::time_t after = std::time(nullptr);
   Record first = ReadRecord(0);
   ASSERT_EQ(first.size(), CLOCK_RECORD_SIZE);
@@ -252,7 +253,8 @@ TEST_F(ClockCli, ReadThenWriteLeavesTheClockAreaAsItWas) {
 
   for (int k : marked) WriteRecord(k, Filled(0x55));
   WriteRecord(5, Filled(0x55));
-  ASSERT_EQ(Run("write-clock '" + clock + "' --yes"), 0) << Err();
+  ASSERT_EQ(Run("write-clock '" + clock + "' --verify --yes"), 0) << Err();
+  EXPECT_TRUE(ErrHas("Verified: the card returned what was written.")) << Err();
   EXPECT_TRUE(ClockAreaEqualsFile(clock));
   EXPECT_EQ(ReadBytes(Image(), 0, CLOCK_AREA_OFFSET), directory);  // the slots, clock background included
 }

@@ -1,5 +1,6 @@
 // Power cuts during every operation that changes the card: the card is rebuilt as it would be after
 // each prefix of the operation's writes, and its directory and clips are checked there.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -8,9 +9,11 @@
 #include "card/Directory.h"
 #include "clip_fixture.h"
 #include "ops/CardDiscovery.h"
+#include "ops/CompactionResume.h"
 #include "ops/ClipReading.h"
 #include "ops/ClipWriting.h"
 #include "ops/SlotViews.h"
+#include "support/CMemoryJournalStore.h"
 
 namespace {
 constexpr std::int32_t CARD_CLUSTERS = 40;
@@ -362,6 +365,206 @@ TEST_F(PowerCut, OnlyOverlappingMovesCanLoseTheirClip) {
     } else {
       EXPECT_EQ(report.lostMovingClip, 0);
     }
+    m_Session.m_Disk.Close();
+  }
+}
+
+// The same cuts with the move journal: the card and the journal are cut together at every step of
+// either, the card is opened again (which resumes a journalled move), and then every clip must read
+// back exactly as it was written. Each resume is cut at every step of its own too, and opened again.
+class PowerCutResume : public PowerCut {
+protected:
+  using ClusterPrints = std::vector<std::vector<std::uint8_t>>;  // every cluster of a clip, title first
+  using Records = std::map<std::string, std::vector<std::uint8_t>>;
+
+  struct ResumeReport {
+    int states = 0;        // cut points: prefixes of the card's writes and the journal's changes together
+    int resumed = 0;       // of which a journal was finished on opening
+    int resumeCuts = 0;    // cut points inside those resumes
+    int clipsLost = 0;     // a clip the operation keeps missing or not byte for byte
+    int movingLost = 0;    // of those, the clip whose move was cut
+    int journalsLeft = 0;  // a journal still there after the card was opened
+    std::vector<std::string> faults;
+  };
+  // What a check expects of the clips: the slots before and after the operation, by their clusters.
+  struct Expected {
+    std::map<int, ClusterPrints> before, after;
+    std::vector<int> moving;
+  };
+  // The writes and journal changes one resume made, over the card and journal it started from.
+  struct ResumeRecord {
+    std::shared_ptr<std::vector<RecordedWrite>> writes;
+    std::shared_ptr<std::size_t> flushes;
+    std::vector<JournalEvent> events;
+  };
+
+  ClusterPrints PrintsOf(CDisk& disk, const SlotInfo& info) {
+    ClusterPrints prints;
+    std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
+    for (std::int32_t c = 0; c < info.length; ++c) {
+      prints.push_back(disk.ReadCluster(info.start + c, buffer.data()) ? buffer : std::vector<std::uint8_t>());
+    }
+    return prints;
+  }
+  std::map<int, ClusterPrints> AllPrints(CDisk& disk) {
+    std::map<int, ClusterPrints> prints;
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+      const SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
+      if (info.length != 0) prints[slot] = PrintsOf(disk, info);
+    }
+    return prints;
+  }
+
+  // The journal keeps pace with the card: each change is made after a flush that follows the last
+  // card write before it, so no device cache can reorder the two.
+  static void ExpectJournalFenced(const std::vector<RecordedWrite>& writes, const std::vector<JournalEvent>& events) {
+    for (const JournalEvent& event : events) {
+      if (event.cardWrites == 0) continue;
+      EXPECT_GT(event.cardFlushes, writes[event.cardWrites - 1].flushesBefore)
+          << "journal change after card write " << event.cardWrites << " without a flush between";
+    }
+  }
+
+  // Every cut point of a run of card writes and journal changes, in the order they were made: calls
+  // cut(card writes, journal changes) from (first, 0) to (all, all).
+  static void ForEachCut(std::size_t first, std::size_t writes, const std::vector<JournalEvent>& events,
+                         const std::function<void(std::size_t, std::size_t)>& cut) {
+    std::size_t cardWrites = first;
+    std::size_t journalEvents = 0;
+    for (;;) {
+      cut(cardWrites, journalEvents);
+      if (journalEvents < events.size() && events[journalEvents].cardWrites <= cardWrites) ++journalEvents;
+      else if (cardWrites < writes) ++cardWrites;
+      else break;
+    }
+  }
+  static Records Apply(Records records, const std::vector<JournalEvent>& events, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (events[i].bytes) records[events[i].name] = *events[i].bytes;
+      else records.erase(events[i].name);
+    }
+    return records;
+  }
+
+  // Opens the card on device with these journals and checks every clip. Kept slots must hold their old
+  // clip; the written slot may also hold the new one. With record, the resume's own writes and
+  // journal changes are kept there.
+  void OpenAndCheck(std::unique_ptr<IBlockDevice> device, const Records& records, const Expected& expected,
+                    const std::string& where, ResumeRecord* record, ResumeReport& report) {
+    CMemoryJournalStore journals;
+    journals.m_Records = records;
+    if (record) {
+      auto recording = std::make_unique<CRecordingDevice>(std::move(device));
+      record->writes = recording->SharedWrites();
+      record->flushes = recording->SharedFlushCount();
+      journals.m_CardWrites = [record] { return record->writes->size(); };
+      journals.m_CardFlushes = [record] { return *record->flushes; };
+      device = std::move(recording);
+    }
+    CCardSession opened(m_Host, nullptr);
+    opened.m_Journals = &journals;
+    ASSERT_EQ(opened.m_Disk.OpenDevice(std::move(device), 0), OPEN_OK);
+    ASSERT_TRUE(opened.m_Disk.ReadFAT());
+    m_Host.m_Messages.clear();
+    ResumeInterruptedMove(opened);
+    if (record) record->events = journals.m_Events;
+    std::size_t shown = static_cast<std::size_t>(std::count(m_Host.m_Messages.begin(), m_Host.m_Messages.end(), 10140));
+    EXPECT_LE(shown, 1u) << where;
+    report.resumed += record && shown == 1 ? 1 : 0;
+    report.journalsLeft += journals.m_Records.empty() ? 0 : 1;
+    ASSERT_TRUE(opened.m_Disk.ReadFAT());  // what the card itself now says
+    std::map<int, ClusterPrints> now = AllPrints(opened.m_Disk);
+    for (const auto& [slot, prints] : expected.before) {
+      bool listed = now.count(slot) != 0;
+      bool keptBefore = listed && now[slot] == prints;
+      bool isNew = listed && expected.after.count(slot) && now[slot] == expected.after.at(slot);
+      bool replaced = !expected.after.count(slot) || expected.after.at(slot) != prints;
+      if (keptBefore || isNew || (replaced && !listed)) continue;
+      ++report.clipsLost;
+      if (std::count(expected.moving.begin(), expected.moving.end(), slot)) ++report.movingLost;
+      report.faults.push_back(where + ": slot " + std::to_string(slot));
+    }
+    for (const auto& [slot, prints] : expected.after) {
+      if (expected.before.count(slot) || !now.count(slot) || now[slot] == prints) continue;
+      ++report.clipsLost;
+      report.faults.push_back(where + ": new clip in slot " + std::to_string(slot) + " listed but damaged");
+    }
+  }
+
+  // The card cut after cardWrites writes with the journal after journalEvents changes; when opening it
+  // resumed a move, that resume is cut at each of its own steps and the card opened once more.
+  void CheckCut(std::size_t cardWrites, const std::vector<JournalEvent>& events, std::size_t journalEvents,
+                const Expected& expected, ResumeReport& report) {
+    ++report.states;
+    std::string where = "card write " + std::to_string(cardWrites) + ", journal change " + std::to_string(journalEvents);
+    Records records = Apply({}, events, journalEvents);
+    ResumeRecord resume;
+    OpenAndCheck(std::make_unique<COverlayDevice>(*m_Base, *m_Writes, cardWrites), records, expected, where, &resume,
+                 report);
+    if (resume.writes->empty()) return;
+    ExpectJournalFenced(*resume.writes, resume.events);
+    COverlayDevice cut(*m_Base, *m_Writes, cardWrites);
+    ForEachCut(0, resume.writes->size(), resume.events, [&](std::size_t writes, std::size_t changes) {
+      ++report.resumeCuts;
+      OpenAndCheck(std::make_unique<COverlayDevice>(cut, *resume.writes, writes), Apply(records, resume.events, changes),
+                   expected, where + ", resume cut at write " + std::to_string(writes), nullptr, report);
+    });
+  }
+};
+
+TEST_F(PowerCutResume, EveryCutOfACompactionWithOverlappingMovesResumesWithNoClipLost) {
+  struct Case {
+    const char* why;
+    std::vector<PlacedClip> clips;
+    int slot;        // written
+    int frames;      // of the new clip
+    std::vector<int> moving;  // slots that move onto their own clusters
+  };
+  const std::vector<Case> cases = {
+      // slots 2 and 3 move onto clusters they occupy, slot 4 does not; all free space is needed
+      {"two overlapping moves and one clear of itself", FRAGMENTED, 5, 14, {2, 3}},
+      {"replacing slot 1 frees the front, every clip moves", FRAGMENTED, 1, 15, {2, 3}},
+      // shift 4 under a length of 20: the journal moves on four times within the one move
+      {"a long clip moved a short way", {{1, 0, 6}, {2, 10, 20}}, 5, 13, {2}},
+      // a damaged directory: slot 3 is listed over the last 2 clusters of slot 2; they move as one block
+      {"two clips sharing clusters move as one block", {{1, 0, 6}, {2, 10, 20}, {3, 28, 5}}, 5, 8, {2, 3}},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.why);
+    m_Frames.clear();
+    OpenRecordedCard();
+    PlaceAll(item.clips);
+    ResetHost();
+    OpenNewClip(item.frames);
+    CMemoryJournalStore journals;
+    journals.m_CardWrites = [this] { return m_Writes->size(); };
+    journals.m_CardFlushes = [this] { return *m_Flushes; };
+    m_Session.m_Journals = &journals;
+    Expected expected;
+    expected.before = AllPrints(m_Session.m_Disk);
+    expected.moving = item.moving;
+    std::size_t first = m_Writes->size();
+    m_Host.m_SelectedSlot = item.slot;
+    m_Host.m_Answers.push_back(ID_YES);
+    OnWriteClip(m_Session);
+    m_Session.m_Journals = nullptr;
+    ASSERT_EQ(m_Host.m_Messages.back(), 10039);
+    EXPECT_TRUE(journals.m_Records.empty()) << "a committed move left its journal";
+    expected.after = AllPrints(m_Session.m_Disk);
+    ExpectJournalFenced(*m_Writes, journals.m_Events);
+
+    ResumeReport report;
+    ForEachCut(first, m_Writes->size(), journals.m_Events, [&](std::size_t writes, std::size_t changes) {
+      CheckCut(writes, journals.m_Events, changes, expected, report);
+    });
+    std::printf("power cut + resume: %-52s %3d cut points, %2d journal changes, %2d resumed, %3d cuts inside the "
+                "resumes, %d clips lost, %d of the clip being moved\n",
+                item.why, report.states, static_cast<int>(journals.m_Events.size()), report.resumed, report.resumeCuts,
+                report.clipsLost, report.movingLost);
+    EXPECT_EQ(report.clipsLost, 0) << ::testing::PrintToString(report.faults);
+    EXPECT_EQ(report.movingLost, 0);
+    EXPECT_EQ(report.journalsLeft, 0);
+    EXPECT_GT(report.resumed, 0) << "no cut fell inside a journalled move";
     m_Session.m_Disk.Close();
   }
 }

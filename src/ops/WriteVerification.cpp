@@ -1,0 +1,132 @@
+#include "ops/WriteVerification.h"
+
+#include <cstring>
+#include <vector>
+
+#include "app/Crc32.h"
+#include "app/Messages.h"
+#include "app/Texts.h"
+#include "card/CardLayout.h"
+#include "ops/CCardSession.h"
+#include "ops/CWriteLedger.h"
+#include "video/CDvSource.h"
+#include "video/DvFrame.h"
+
+namespace {
+constexpr int READ_ERROR_TEXT = 10015;
+constexpr int OPERATION_ABORTED_TEXT = 10038;
+constexpr int CLUSTER_DIFFERS_TEXT = 10141;
+constexpr int CLOCK_RECORD_DIFFERS_TEXT = 10143;
+constexpr int DIRECTORY_DIFFERS_TEXT = 10144;
+constexpr int VERIFIED_TEXT = 10145;
+constexpr int FRAME_COUNT_DIFFERS_TEXT = 10146;
+constexpr int SLOT_MATCHES_TEXT = 10147;
+const std::uint64_t BLANK_FRAME_OFFSET = ClusterOffset(-1);
+
+// Names the place of a byte offset the way the user knows the card: its directory, a clock record
+// (as dial time) or a cluster (-1 is the blank frame).
+void ReportDifference(std::uint64_t offset) {
+  if (offset < CLOCK_AREA_OFFSET) {
+    ShowMessage(DIRECTORY_DIFFERS_TEXT, MsgKind::ERROR);
+  } else if (offset < BLANK_FRAME_OFFSET) {
+    int record = static_cast<int>((offset - CLOCK_AREA_OFFSET) / CLOCK_RECORD_SIZE);
+    ShowMessageText(CLOCK_RECORD_DIFFERS_TEXT,
+                    FormatText(CLOCK_RECORD_DIFFERS_TEXT, record / 3600, record / 60 % 60, record % 60), MsgKind::ERROR);
+  } else {
+    std::int64_t cluster = (static_cast<std::int64_t>(offset) - static_cast<std::int64_t>(DATA_AREA_OFFSET)) /
+                           static_cast<std::int64_t>(CLUSTER_SIZE);
+    if (offset < DATA_AREA_OFFSET) cluster = -1;
+    ShowMessageText(CLUSTER_DIFFERS_TEXT, FormatText(CLUSTER_DIFFERS_TEXT, static_cast<int>(cluster)), MsgKind::ERROR);
+  }
+}
+
+bool ReadAt(IBlockDevice& device, std::uint64_t offset, std::uint8_t* buffer, std::size_t size) {
+  std::size_t moved = 0;
+  int error = 0;
+  return device.Seek(offset) && device.Read(buffer, size, moved, error) && moved == size;
+}
+
+// The long-operation frame around a check: false when it was aborted.
+class CCheckProgress {
+public:
+  CCheckProgress(CCardSession& session, std::size_t total) : m_Session(session) {
+    session.BeginProgress(static_cast<std::uint32_t>(total));
+    session.Host().UpdateControls();
+  }
+  ~CCheckProgress() {
+    m_Session.EndProgress();
+    m_Session.Host().UpdateControls();
+  }
+  // False (told) when Abort was pressed.
+  bool Step(std::uint32_t position) {
+    m_Session.SetProgress(position);
+    if (!m_Session.PumpMessages()) return true;
+    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+    return false;
+  }
+
+private:
+  CCardSession& m_Session;
+};
+
+}  // namespace
+
+bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger) {
+  IBlockDevice* device = ledger.Device();
+  if (!device || !device->Flush() || !device->DropCache()) {
+    ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
+    return false;
+  }
+  bool same = true;
+  {
+    CCheckProgress progress(session, ledger.Writes().size());
+    std::vector<std::uint8_t> buffer;
+    std::uint32_t position = 0;
+    for (const auto& [offset, written] : ledger.Writes()) {
+      buffer.resize(written.size);
+      if (!ReadAt(*device, offset, buffer.data(), buffer.size())) {
+        ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
+        return false;
+      }
+      if (Crc32(buffer.data(), buffer.size()) != written.crc) {
+        ReportDifference(offset);
+        same = false;
+        break;
+      }
+      if (!progress.Step(++position)) return false;
+    }
+  }
+  if (same) ShowMessage(VERIFIED_TEXT, MsgKind::INFORMATION);
+  return same;
+}
+
+bool VerifySlot(CCardSession& session, int slot, CDvSource& source) {
+  CDisk& disk = session.m_Disk;
+  if (!session.IsSlotUsed(slot) || !source.IsOpen()) return false;
+  const SlotInfo info = disk.m_Slots[static_cast<std::size_t>(slot)];
+  if (info.length - 1 != source.GetFrameCount()) {
+    ShowMessageText(FRAME_COUNT_DIFFERS_TEXT,
+                    FormatText(FRAME_COUNT_DIFFERS_TEXT, slot, info.length - 1, source.GetFrameCount()), MsgKind::ERROR);
+    return false;
+  }
+  if (!disk.DropCache()) return false;  // told
+  {
+    CCheckProgress progress(session, static_cast<std::size_t>(info.length));
+    std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
+    std::vector<std::uint8_t> frame(CLUSTER_SIZE);
+    for (std::int32_t j = 1; j < info.length; ++j) {
+      if (!disk.ReadCluster(info.start + j, cluster.data())) return false;  // told
+      if (!source.ReadFrame(j - 1, frame.data())) {
+        ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);  // the file, not the card
+        return false;
+      }
+      if (std::memcmp(frame.data(), cluster.data(), FRAME_SIZE) != 0) {
+        ReportDifference(ClusterOffset(static_cast<std::int64_t>(info.start) + j));
+        return false;
+      }
+      if (!progress.Step(static_cast<std::uint32_t>(j))) return false;
+    }
+  }
+  ShowMessageText(SLOT_MATCHES_TEXT, FormatText(SLOT_MATCHES_TEXT, slot), MsgKind::INFORMATION);
+  return true;
+}

@@ -1,0 +1,18 @@
+// Reading back from the card what was written to it and comparing: a faulty card, or one that claims
+// more room than it has, accepts writes it does not keep.
+#pragma once
+#include <cstdint>
+
+class CCardSession;
+class CDvSource;
+class CWriteLedger;
+
+// Reads back, from the medium and not from the system's cache, every unit the ledger saw written, in
+// card order. The first difference is told (the cluster, clock record or directory it is in) and
+// false returned; a match is told as well. Abort (Ctrl-C) stops it, also with false.
+bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger);
+
+// Compares the frames of the clip in slot with the frames of source (the title frame is drawn by the
+// program and is not in the file). A difference or another frame count is told and false returned;
+// a match is told as well.
+bool VerifySlot(CCardSession& session, int slot, CDvSource& source);

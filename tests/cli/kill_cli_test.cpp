@@ -1,0 +1,158 @@
+// A compacting write-clip killed by SIGKILL at every card write, card flush and file rename it makes
+// (the journal's commits among them): opening the card again finishes the interrupted move, and every
+// clip is intact to the byte. A small preloaded library sends the SIGKILL on entry to the chosen call,
+// so each run stops at an exact write, not at a moment (strace's injection would stop the process at
+// every system call, which takes minutes on a busy machine).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "card/CardLayout.h"
+#include "card/Directory.h"
+#include "cli/CliFixture.h"
+
+namespace {
+using Bytes = std::string;
+constexpr std::int32_t CARD_CLUSTERS = 24;
+
+bool Ffmpeg(const std::string& arguments) { return RunCommand("ffmpeg -nostdin -v error -y " + arguments) == 0; }
+
+class KilledCli : public CliFixture {
+protected:
+  void SetUp() override {
+    CliFixture::SetUp();
+    ASSERT_TRUE(CreateSparseImage(m_Folder.File("card.img"), ClusterOffset(CARD_CLUSTERS)));
+    ASSERT_EQ(Run("format --yes"), 0) << Err();
+  }
+
+  // frames PAL DV frames with sound, each frame different (the test picture counts).
+  std::string MakeClip(const std::string& name, int frames) {
+    std::string path = m_Folder.File(name);
+    EXPECT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -ac 2 -t " +
+                       std::to_string(frames * 40) + "ms -target pal-dv '" + path + "'"));
+    EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(frames) * 144000);
+    return path;
+  }
+
+  Bytes ReadImage(std::uint64_t offset, std::size_t size) { return ReadFileRange(m_Folder.File("card.img"), offset, size); }
+  void WriteImage(std::uint64_t offset, const Bytes& bytes) {
+    int file = ::open(m_Folder.File("card.img").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::pwrite(file, bytes.data(), bytes.size(), static_cast<off_t>(offset)), static_cast<ssize_t>(bytes.size()));
+    ::close(file);
+  }
+  // What a write can change: the directory and the data area.
+  std::pair<Bytes, Bytes> Snapshot() {
+    return {ReadImage(0, SECTOR_SIZE), ReadImage(ClusterOffset(0), static_cast<std::size_t>(CARD_CLUSTERS) * CLUSTER_SIZE)};
+  }
+  void Restore(const std::pair<Bytes, Bytes>& snapshot) {
+    WriteImage(0, snapshot.first);
+    WriteImage(ClusterOffset(0), snapshot.second);
+    std::filesystem::remove_all(m_Folder.File("state"));
+  }
+
+  // Slot -> every cluster of its clip, title frame first, as the card's directory places it.
+  std::map<int, Bytes> Clips() {
+    std::vector<SlotInfo> slots;
+    Bytes sector = ReadImage(0, SECTOR_SIZE);
+    if (!DecodeDirectory(reinterpret_cast<const std::uint8_t*>(sector.data()), CARD_CLUSTERS, slots)) return {};
+    std::map<int, Bytes> clips;
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+      const SlotInfo& info = slots[static_cast<std::size_t>(slot)];
+      if (info.length != 0) clips[slot] = ReadImage(ClusterOffset(info.start), static_cast<std::size_t>(info.length) * CLUSTER_SIZE);
+    }
+    return clips;
+  }
+
+  // The write of the new clip with the kill library preloaded; environment: its settings.
+  std::string PreloadedWrite(const std::string& environment) {
+    return "LC_ALL=C XDG_STATE_HOME=" + Quoted("state") + " LD_PRELOAD='" + KILL_AT_CALL_LIBRARY +
+           "' ASAN_OPTIONS=verify_asan_link_order=0 " + environment + " '" + CLI_PROGRAM + "' --settings " +
+           Quoted("cli.ini") + " --image " + Quoted("card.img") + " write-clip 4 " + Quoted("d.dv") +
+           " </dev/null >/dev/null 2>" + Quoted("err.txt");
+  }
+  int Journals() {
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Folder.File("state"), error))
+      count += entry.path().extension() == ".journal" ? 1 : 0;
+    return count;
+  }
+  // How often the uninterrupted write makes each of the calls.
+  std::map<std::string, int> CountCalls() {
+    EXPECT_EQ(RunCommand(PreloadedWrite("VINTREL_CALL_COUNTS=" + Quoted("counts.txt"))), 0) << Err();
+    std::map<std::string, int> counts;
+    std::istringstream lines(ReadWholeFile(m_Folder.File("counts.txt")));
+    std::string name;
+    int count = 0;
+    while (lines >> name >> count) counts[name] = count;
+    return counts;
+  }
+};
+
+TEST_F(KilledCli, EveryKillOfACompactingWriteIsRepairedWhenTheCardIsOpenedAgain) {
+  // Slot 1 (3 clusters) in front of slot 2 (11) and slot 3 (4); deleting slot 1 leaves gaps of 3 and 6
+  // clusters, so the 9 clusters of the new clip need a compaction in which slots 2 and 3 both move 3
+  // clusters down onto clusters they occupy.
+  ASSERT_EQ(Run("write-clip 1 '" + MakeClip("a.dv", 2) + "'"), 0) << Err();
+  ASSERT_EQ(Run("write-clip 2 '" + MakeClip("b.dv", 10) + "'"), 0) << Err();
+  ASSERT_EQ(Run("write-clip 3 '" + MakeClip("c.dv", 3) + "'"), 0) << Err();
+  ASSERT_EQ(Run("delete 1 --yes"), 0) << Err();
+  MakeClip("d.dv", 8);
+  std::map<int, Bytes> before = Clips();
+  ASSERT_EQ(before.size(), 2u);
+  std::pair<Bytes, Bytes> fragmented = Snapshot();
+
+  // Card writes, journal commits and card flushes (a kill after the last directory write leaves the new
+  // clip listed: it must be whole then). A killed process loses nothing the file system was given, so
+  // the journal's own fsyncs add no new state here; the power-cut replay covers what syncs protect.
+  const std::vector<std::string> calls = {"pwrite", "rename", "fdatasync"};
+  std::map<std::string, int> counts = CountCalls();
+  std::map<int, Bytes> complete = Clips();
+  ASSERT_EQ(complete.size(), 3u) << Err();
+  ASSERT_EQ(complete[2], before[2]);
+  ASSERT_GE(counts["pwrite"], 15 + 9 + 3) << "the moves, the new clip and three directory writes";
+  ASSERT_GE(counts["rename"], 4) << "two moves journalled: a record and an update each at least";
+
+  int kills = 0, resumed = 0, lost = 0, newClipWhole = 0;
+  std::vector<std::string> faults;
+  for (const std::string& call : calls) {
+    for (int n = 1; n <= counts[call]; ++n) {
+      std::string where = call + " #" + std::to_string(n);
+      Restore(fragmented);
+      int status = RunCommand(PreloadedWrite("VINTREL_KILL_AT=" + call + ":" + std::to_string(n)));
+      if (status == 0) faults.push_back(where + ": not killed");
+      else ++kills;
+      ASSERT_EQ(Run("info"), 0) << where << ": " << Err();
+      if (ErrHas("An interrupted compaction was completed and the clip at slot 0")) ++resumed;
+      std::map<int, Bytes> after = Clips();
+      for (int slot : {2, 3}) {
+        if (after.count(slot) && after[slot] == before[slot]) continue;
+        ++lost;
+        faults.push_back(where + ": slot " + std::to_string(slot));
+      }
+      if (after.count(4) && after[4] != complete[4]) {
+        ++lost;
+        faults.push_back(where + ": the new clip is listed but not whole");
+      }
+      newClipWhole += after.count(4) ? 1 : 0;
+      EXPECT_EQ(Journals(), 0) << where << ": a journal is left after the card was opened";
+    }
+  }
+  std::printf("SIGKILL: %d kills (%d at card writes, %d at renames, %d at card flushes), %d resumed on opening, "
+              "%d clips lost, new clip listed and whole after %d\n",
+              kills, counts["pwrite"], counts["rename"], counts["fdatasync"], resumed, lost, newClipWhole);
+  EXPECT_EQ(lost, 0) << ::testing::PrintToString(faults);
+  int points = 0;
+  for (const std::string& call : calls) points += counts[call];
+  EXPECT_EQ(kills, points) << ::testing::PrintToString(faults);
+  EXPECT_GT(resumed, 0);
+  EXPECT_GT(newClipWhole, 0);
+}
+}  // namespace
