@@ -49,6 +49,9 @@ public:
   // Makes every write so far durable; reports the write error on failure.
   bool Flush();
   void ReportError(bool write);
+  // The open device itself, for whole-card copies that move its bytes on worker threads and report
+  // failures themselves; null when closed.
+  IBlockDevice* GetDevice() const { return m_Device.get(); }
 
   // Read directly by the window's code, as the card object's fields.
   bool m_Open = false;

@@ -19,6 +19,12 @@ public:
   virtual bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) = 0;
   // Makes every write so far durable on the medium. False on failure.
   virtual bool Flush() = 0;
+  // The first offset at or after offset that may hold anything but zeros (the end of a hole of an
+  // image file); devices that cannot tell answer offset. Lets whole-card copies skip unwritten areas.
+  virtual std::uint64_t NextDataOffset(std::uint64_t offset) { return offset; }
+  // Drops cached copies of flushed data, so that the next reads come from the medium (read-back
+  // checks). Devices without such a cache do nothing.
+  virtual void ForgetCached() {}
 };
 
 // Results of IDriveAccess::OpenDrive and CDisk::Open.

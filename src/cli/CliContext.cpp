@@ -114,6 +114,8 @@ CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), 
 
 IDriveAccess& CliContext::Drives() { return m_Impl->drives; }
 
+std::string CliContext::DrivePath(int drive) const { return m_Impl->drives.PathFor(drive); }
+
 CliContext::~CliContext() {
   SetMessageSink(nullptr);
   SetProfile(nullptr);

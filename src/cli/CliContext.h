@@ -35,6 +35,8 @@ struct CliContext : public IMessageSink {
   int ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string& title) override;
   // The physical drives of this run; --image FILE stands for drive 1.
   IDriveAccess& Drives();
+  // The image file or device node of physical drive n (empty when there is none).
+  std::string DrivePath(int drive) const;
   // True when a message of the run says the operation did not succeed: the last message was an error
   // or "Operation aborted.", or a question was answered No.
   bool RunFailed() const;

@@ -15,6 +15,8 @@ enum class FileDialog {
   CONVERT_CLIP,     // save: DV files, the converted copy of a type-2 AVI
   READ_CLOCK,       // save: clock files ".clk"
   WRITE_CLOCK,      // open: clock files ".clk"
+  SAVE_CARD,        // save: card files ".card"
+  RESTORE_CARD,     // open: card files ".card"
 };
 
 struct CardListItem {

@@ -62,6 +62,14 @@ public:
     return Finish(::pwrite(m_Handle, buffer, size, static_cast<off_t>(m_Position)), moved, error);
   }
   bool Flush() override { return ::fdatasync(m_Handle) == 0; }
+  std::uint64_t NextDataOffset(std::uint64_t offset) override {
+    off_t data = ::lseek(m_Handle, static_cast<off_t>(offset), SEEK_DATA);
+    if (data >= 0) return static_cast<std::uint64_t>(data);
+    // ENXIO: nothing but a hole up to the end of an image. Block devices and other file systems
+    // cannot tell: everything may hold data.
+    return errno == ENXIO ? m_Sectors * 512 : offset;
+  }
+  void ForgetCached() override { ::posix_fadvise(m_Handle, 0, 0, POSIX_FADV_DONTNEED); }
 
 private:
   bool Finish(ssize_t result, std::size_t& moved, int& error) {
@@ -123,6 +131,22 @@ CLinuxDriveAccess::CLinuxDriveAccess(std::string sysRoot, std::string deviceRoot
 }
 
 void CLinuxDriveAccess::SetImage(int drive, const std::string& path) { m_Images[drive] = path; }
+
+std::string CLinuxDriveAccess::PathFor(int physicalDrive) const {
+  if (physicalDrive < 1) return {};
+  std::string image = ImageFor(physicalDrive);
+  if (!image.empty() || m_ImagesOnly) return image;
+  std::vector<std::string> drives = ListDrives();
+  if (physicalDrive >= static_cast<int>(drives.size())) return {};
+  return m_DeviceRoot + "/" + drives[static_cast<std::size_t>(physicalDrive)];
+}
+
+bool IsSameFile(const std::string& first, const std::string& second) {
+  struct stat a {}, b {};
+  if (first.empty() || second.empty() || ::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0) return false;
+  if (S_ISBLK(a.st_mode) && S_ISBLK(b.st_mode)) return a.st_rdev == b.st_rdev;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 std::string CLinuxDriveAccess::ImageFor(int drive) const {
   auto found = m_Images.find(drive);
