@@ -31,13 +31,13 @@ PlanProblem MakeCopyPlan(const std::vector<SlotInfo>& slots, std::int32_t totalC
 
 CardCopyPlan MakeCompactedPlan(const std::vector<SlotInfo>& slots) {
   CardCopyPlan plan;
-  plan.slots.assign(SLOT_COUNT, SlotInfo{});
+  plan.slotTable.assign(SLOT_COUNT, SlotInfo{});
   plan.sourceStarts.assign(SLOT_COUNT, 0);
   std::int32_t start = 0;
   for (int slot = 0; slot < SLOT_COUNT && slot < static_cast<int>(slots.size()); ++slot) {
     const SlotInfo& info = slots[static_cast<std::size_t>(slot)];
     if (info.length <= 0) continue;
-    SlotInfo& placed = plan.slots[static_cast<std::size_t>(slot)];
+    SlotInfo& placed = plan.slotTable[static_cast<std::size_t>(slot)];
     placed.length = info.length;
     placed.loop = info.loop;
     placed.start = start;
@@ -48,6 +48,6 @@ CardCopyPlan MakeCompactedPlan(const std::vector<SlotInfo>& slots) {
   return plan;
 }
 
-void EncodePlanDirectory(const CardCopyPlan& plan, std::uint8_t* sector) { EncodeDirectory(plan.slots, sector); }
+void EncodePlanDirectory(const CardCopyPlan& plan, std::uint8_t* sector) { EncodeDirectory(plan.slotTable, sector); }
 
 void EncodeEmptyDirectory(std::uint8_t* sector) { EncodeDirectory(std::vector<SlotInfo>(SLOT_COUNT), sector); }

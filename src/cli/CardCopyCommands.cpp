@@ -132,10 +132,6 @@ int SaveCardFile(CliContext& context, const std::vector<std::string>& given) {
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
   const std::string& path = arguments[0];
-  if (IsSameFile(path, SourcePath(card))) {
-    std::fprintf(stderr, "vintrel-cli: '%s' is the card itself; not touched\n", path.c_str());
-    return 1;
-  }
   if (!context.ConfirmReplace(path)) return 1;
   return SaveCard(card.m_Session, path) ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "app/Texts.h"
 #include "ops/CardDiscovery.h"
 #include "ops/ChunkQueue.h"
+#include "ops/OutputFiles.h"
 #include "ops/SlotViews.h"
 
 namespace {
@@ -196,6 +197,7 @@ bool SaveCard(CCardSession& session, const std::string& path) {
       ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
       return false;
     default:
+      if (ShowRefusedOutput(path, target.m_Error)) return false;
       ShowMessageText(CANT_WRITE_FILE_TEXT, FormatText(CANT_WRITE_FILE_TEXT, path.c_str(), std::strerror(target.m_Error)),
                       MsgKind::ERROR);
       return false;
@@ -314,4 +316,16 @@ std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTarget
   ShowMessageText(COPY_SUMMARY_TEXT, FormatText(COPY_SUMMARY_TEXT, lines.c_str()),
                   allMatched ? MsgKind::INFORMATION : MsgKind::ERROR);
   return results;
+}
+
+std::vector<CopyResult> CopyCardToDrives(CCardSession& session, const std::vector<int>& drives) {
+  IDriveAccess* access = session.m_Disk.GetDriveAccess();
+  std::vector<CopyTargetSpec> targets;
+  for (int n : drives) {
+    CopyTargetSpec spec;
+    spec.name = "CARD" + std::to_string(n + 1);
+    if (!access || access->OpenDrive(n + 1, spec.device) != OPEN_OK) spec.device.reset();
+    targets.push_back(std::move(spec));
+  }
+  return CopyCardTo(session, targets);
 }

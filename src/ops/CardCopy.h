@@ -48,5 +48,9 @@ struct CopyTargetSpec {
 std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTargetSpec>& targets,
                                    ICopyObserver* observer = nullptr);
 
+// The window's "Copy card to...": the cards of the card list with these numbers n (CDisk::Open's n),
+// opened through the session's drive access and named "CARD%d" as the list shows them.
+std::vector<CopyResult> CopyCardToDrives(CCardSession& session, const std::vector<int>& drives);
+
 // One line about a target's outcome, in the current language.
 std::string CopyResultText(const CCopyTarget& target, const CardCopyPlan& plan);

@@ -12,8 +12,8 @@ std::size_t Bytes(std::int32_t units, std::uint32_t unitSize) { return static_ca
 
 bool ICardSource::Next(CopyChunk& chunk) {
   if (m_Failed) return false;
-  while (m_Stage == Stage::CLIPS && (m_Slot >= SLOT_COUNT || m_Plan.slots[static_cast<std::size_t>(m_Slot)].length == 0 ||
-                                     m_Cluster >= m_Plan.slots[static_cast<std::size_t>(m_Slot)].length)) {
+  while (m_Stage == Stage::CLIPS && (m_Slot >= SLOT_COUNT || m_Plan.slotTable[static_cast<std::size_t>(m_Slot)].length == 0 ||
+                                     m_Cluster >= m_Plan.slotTable[static_cast<std::size_t>(m_Slot)].length)) {
     if (m_Slot >= SLOT_COUNT) {
       m_Stage = Stage::END;
       break;
@@ -38,7 +38,7 @@ bool ICardSource::Next(CopyChunk& chunk) {
       if (m_Record >= CLOCK_RECORD_COUNT) m_Stage = Stage::CLIPS;
       break;
     case Stage::CLIPS: {
-      const SlotInfo& info = m_Plan.slots[static_cast<std::size_t>(m_Slot)];
+      const SlotInfo& info = m_Plan.slotTable[static_cast<std::size_t>(m_Slot)];
       chunk.kind = ChunkKind::CLUSTERS;
       chunk.slot = m_Slot;
       chunk.first = info.start + m_Cluster;
@@ -81,7 +81,7 @@ bool CCardDiskSource::Fill(CopyChunk& chunk) {
     case ChunkKind::CLOCK_RECORDS:
       return ReadRecords(chunk);
     case ChunkKind::CLUSTERS: {
-      const SlotInfo& info = m_Plan.slots[static_cast<std::size_t>(chunk.slot)];
+      const SlotInfo& info = m_Plan.slotTable[static_cast<std::size_t>(chunk.slot)];
       std::int32_t sourceCluster = m_Plan.sourceStarts[static_cast<std::size_t>(chunk.slot)] + (chunk.first - info.start);
       return ReadWhole(m_Device, ClusterOffset(sourceCluster), chunk.bytes.data(), chunk.bytes.size(), error);
     }
@@ -194,7 +194,7 @@ bool CCardFileSource::Fill(CopyChunk& chunk) {
     }
     case ChunkKind::CLUSTERS: {
       const CardFilePart* part = ClipPart(chunk.slot);
-      const SlotInfo& info = m_Plan.slots[static_cast<std::size_t>(chunk.slot)];
+      const SlotInfo& info = m_Plan.slotTable[static_cast<std::size_t>(chunk.slot)];
       std::int32_t within = chunk.first - info.start;
       if (!part || !ReadPart(*part, Bytes(within, CLUSTER_SIZE), chunk.bytes.data(), chunk.bytes.size())) return false;
       std::size_t index = static_cast<std::size_t>(part - m_Header.parts.data());

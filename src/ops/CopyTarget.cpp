@@ -1,9 +1,6 @@
 #include "ops/CopyTarget.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <filesystem>
 
 #include "ops/ReadBack.h"
 
@@ -109,10 +106,7 @@ bool CDeviceTarget::Check(const std::atomic<bool>& abort) {
 
 CCardFileTarget::CCardFileTarget(std::string path) : CCopyTarget(path), m_Path(std::move(path)) {}
 
-CCardFileTarget::~CCardFileTarget() {
-  m_File.Close();
-  if (!m_TempPath.empty()) ::unlink(m_TempPath.c_str());
-}
+CCardFileTarget::~CCardFileTarget() = default;  // an uncommitted file is thrown away
 
 bool CCardFileTarget::Append(CardFilePart& part, const std::uint8_t* bytes, std::size_t size) {
   try {
@@ -134,23 +128,15 @@ CardFilePart& CCardFileTarget::ClipPart(int slot) {
 }
 
 bool CCardFileTarget::Begin(const CardCopyPlan& plan) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::file_status status = fs::status(m_Path, error);
-  if (fs::exists(status) && !fs::is_regular_file(status)) return Fail(CopyResult::FILE_FAILED, EINVAL);
-  fs::path target(m_Path);
-  m_TempPath = (target.parent_path() / ("." + target.filename().string() + ".part")).string();
-  if (!m_File.OpenFile(m_TempPath, true)) {
-    m_TempPath.clear();
-    return Fail(CopyResult::FILE_FAILED, errno);
-  }
+  // EINVAL: the target is not a regular file, or is an open card.
+  if (!m_File.OpenFile(m_Path, true)) return Fail(CopyResult::FILE_FAILED, errno);
   m_Header.parts.resize(CARD_FILE_FIXED_PARTS);
   m_Header.parts[0].kind = CardPartKind::DIRECTORY;
   m_Header.parts[1].kind = CardPartKind::BLANK_FRAME;
   m_Header.parts[2].kind = CardPartKind::CLOCK_MAP;
   m_Header.parts[3].kind = CardPartKind::CLOCK_RECORDS;
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    const SlotInfo& info = plan.slots[static_cast<std::size_t>(slot)];
+    const SlotInfo& info = plan.slotTable[static_cast<std::size_t>(slot)];
     if (info.length == 0) continue;
     CardFilePart part;
     part.kind = CardPartKind::CLIP;
@@ -211,12 +197,7 @@ bool CCardFileTarget::Finish(const CardCopyPlan& plan, const std::atomic<bool>& 
   } catch (const CFileException& error) {
     return Fail(CopyResult::FILE_FAILED, error.GetOsError());
   }
-  if (!m_File.Flush()) return Fail(CopyResult::FILE_FAILED, errno ? errno : EIO);
-  m_File.Close();
-  std::error_code error;
-  std::filesystem::rename(m_TempPath, m_Path, error);
-  if (error) return Fail(CopyResult::FILE_FAILED, error.value());
-  m_TempPath.clear();
+  if (!m_File.Commit()) return Fail(CopyResult::FILE_FAILED, errno ? errno : EIO);
   m_Done = 2 * CopyUnits(plan);
   m_Result = CopyResult::MATCHED;
   return true;

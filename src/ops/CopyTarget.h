@@ -83,7 +83,7 @@ private:
   std::uint32_t m_Units = 0;
 };
 
-// A card file (layout in card/CardFile.h), written beside its path and put in place when complete.
+// A card file (layout in card/CardFile.h), built in a temporary file that replaces its path when complete.
 class CCardFileTarget : public CCopyTarget {
 public:
   explicit CCardFileTarget(std::string path);
@@ -97,7 +97,6 @@ private:
   CardFilePart& ClipPart(int slot);
 
   std::string m_Path;
-  std::string m_TempPath;
   CDataFile m_File;
   CardFileHeader m_Header;
   std::vector<std::uint8_t> m_ClockMap;

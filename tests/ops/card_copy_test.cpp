@@ -335,6 +335,8 @@ TEST_F(CardCopyTest, ASaveThatCannotCompleteLeavesTheOldFileAndNoTemporaryFile) 
   std::filesystem::create_directory(m_Dir.File("folder.card"));
   m_Host.m_AbortAfterPumps = -1;
   EXPECT_FALSE(SaveTo(m_Dir.File("folder.card")));
-  EXPECT_EQ(m_Host.m_Messages.back(), 10196);
+  EXPECT_EQ(m_Host.m_Messages.back(), 10079);
+  EXPECT_FALSE(SaveTo(m_Source)) << "the open card itself";
+  EXPECT_EQ(m_Host.m_Messages.back(), 10079);
 }
 }  // namespace
