@@ -63,10 +63,10 @@ bool CCardDiskSource::ReadRecords(CopyChunk& chunk) {
   std::uint64_t offset = chunk.UnitOffset(0);
   int error = 0;
   if (m_Device.NextDataOffset(offset) >= offset + chunk.bytes.size()) {
-    std::fill(chunk.bytes.begin(), chunk.bytes.end(), 0);
-  } else if (!ReadWhole(m_Device, offset, chunk.bytes.data(), chunk.bytes.size(), error)) {
-    return false;
+    std::fill(chunk.zero.begin(), chunk.zero.end(), 1);  // never written: nothing to read
+    return true;
   }
+  if (!ReadWhole(m_Device, offset, chunk.bytes.data(), chunk.bytes.size(), error)) return false;
   for (std::int32_t i = 0; i < chunk.count; ++i) {
     chunk.zero[static_cast<std::size_t>(i)] = IsAllZero(chunk.bytes.data() + Bytes(i, CLOCK_RECORD_SIZE), CLOCK_RECORD_SIZE) ? 1 : 0;
   }
@@ -182,7 +182,6 @@ bool CCardFileSource::Fill(CopyChunk& chunk) {
       for (std::int32_t i = 0; i < chunk.count; ++i) {
         std::uint8_t* record = chunk.bytes.data() + Bytes(i, CLOCK_RECORD_SIZE);
         if (!IsRecordStored(m_ClockMap.data(), chunk.first + i)) {
-          std::memset(record, 0, CLOCK_RECORD_SIZE);
           chunk.zero[static_cast<std::size_t>(i)] = 1;
           continue;
         }

@@ -17,7 +17,7 @@ struct CopyChunk {
   std::int32_t first = 0;  // CLOCK_RECORDS: first record number; CLUSTERS: first cluster on the target
   std::int32_t count = 0;  // units
   std::vector<std::uint8_t> zero;   // CLOCK_RECORDS: 1 where the record holds only zeros
-  std::vector<std::uint8_t> bytes;  // count units; a zero record's bytes are zeros too
+  std::vector<std::uint8_t> bytes;  // count units; a zero record's bytes are not looked at
 
   std::uint32_t UnitSize() const { return kind == ChunkKind::CLOCK_RECORDS ? CLOCK_RECORD_SIZE : CLUSTER_SIZE; }
   // Byte position of unit i on a card.

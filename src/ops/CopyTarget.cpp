@@ -6,6 +6,7 @@
 
 namespace {
 std::size_t Bytes(std::int32_t units, std::uint32_t unitSize) { return static_cast<std::size_t>(units) * unitSize; }
+const std::vector<std::uint8_t> ZERO_RECORD(CLOCK_RECORD_SIZE, 0);
 }  // namespace
 
 std::uint32_t CopyUnits(const CardCopyPlan& plan) {
@@ -49,7 +50,7 @@ bool CDeviceTarget::PutZeroRecords(const CopyChunk& chunk, std::int32_t first, s
   for (std::int32_t i = first; i < first + count; ++i) {
     const std::uint8_t* old = m_Scratch.data() + Bytes(i - first, CLOCK_RECORD_SIZE);
     if (IsAllZero(old, CLOCK_RECORD_SIZE)) continue;
-    if (!Write(chunk.UnitOffset(i), chunk.bytes.data() + Bytes(i, CLOCK_RECORD_SIZE), CLOCK_RECORD_SIZE, 1)) return false;
+    if (!Write(chunk.UnitOffset(i), ZERO_RECORD.data(), CLOCK_RECORD_SIZE, 1)) return false;
   }
   return true;
 }
