@@ -1,17 +1,21 @@
 // A whole-card copy of a card image whose clips take N MiB onto a fresh image target (written,
-// flushed, read back from the medium and compared), side by side with cp --sparse=always of a file
-// holding the same used bytes, alone and followed by a sync of the copy. Files live in $TMPDIR.
+// flushed, read back from the medium and compared), and its write phase alone, side by side with
+// cp --sparse=always of a file holding the same used bytes, alone and followed by a sync of the copy
+// (the copy makes its writes durable; cp alone leaves them in the page cache). Files live in $TMPDIR.
 //   build/bench/card_copy_bench --benchmark_filter=. --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "card/CDisk.h"
@@ -95,7 +99,9 @@ struct Files {
   ~Files() { std::filesystem::remove_all(folder); }
 };
 
-void BM_CopyCardToImage(benchmark::State& state) {
+// Copies the card onto a fresh image; writePhase times only up to the read-back (the final directory
+// is on the medium then), watched from this thread while the copy runs on another.
+void RunCopy(benchmark::State& state, bool writePhase) {
   std::int32_t clusters = ClustersFor(state.range(0));
   Files files(clusters);
   CQuietHost host;
@@ -107,18 +113,29 @@ void BM_CopyCardToImage(benchmark::State& state) {
   CardCopyPlan plan;
   MakeSourcePlan(session, plan);
   for (auto _ : state) {
-    state.PauseTiming();
     MakeSparse(files.target, CARD_BYTES);
     std::unique_ptr<IBlockDevice> device;
     OpenCardDevice(files.target, true, device);
     CDeviceTarget target("target", std::move(device));
     CCardDiskSource reader(*session.m_Disk.GetDevice(), plan);
-    state.ResumeTiming();
-    RunCardCopy(session, reader, {&target});
+    auto start = std::chrono::steady_clock::now();
+    std::atomic<bool> done{false};
+    std::thread copy([&] {
+      RunCardCopy(session, reader, {&target});
+      done = true;
+    });
+    while (writePhase && !target.m_Checking && !done) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    auto written = std::chrono::steady_clock::now();
+    copy.join();
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>((writePhase ? written : end) - start).count());
     if (target.m_Result != CopyResult::MATCHED) state.SkipWithError("the copy did not match");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(clusters) * CLUSTER_SIZE);
 }
+
+void BM_CopyCardToImage(benchmark::State& state) { RunCopy(state, false); }
+void BM_CopyCardToImageWritePhase(benchmark::State& state) { RunCopy(state, true); }
 
 void RunCp(benchmark::State& state, bool sync) {
   std::int32_t clusters = ClustersFor(state.range(0));
@@ -138,6 +155,7 @@ void BM_CpSparse(benchmark::State& state) { RunCp(state, false); }
 void BM_CpSparseAndSync(benchmark::State& state) { RunCp(state, true); }
 }  // namespace
 
-BENCHMARK(BM_CopyCardToImage)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CopyCardToImage)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_CopyCardToImageWritePhase)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_CpSparse)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CpSparseAndSync)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
