@@ -100,9 +100,14 @@ bool RunCardCopy(CCardSession& session, ICardSource& source, const std::vector<C
     threads.emplace_back(RunTarget, std::ref(*targets[i]), std::cref(plan), std::ref(queue), static_cast<int>(i),
                          std::cref(abort), std::ref(finished));
   }
+  auto shown = std::chrono::steady_clock::now();
   auto tick = [&] {
     session.SetProgress(AverageDone(targets, total));
-    if (observer) observer->ShowTargets(targets, total, false);
+    auto now = std::chrono::steady_clock::now();
+    if (observer && now - shown >= 2 * TICK) {
+      observer->ShowTargets(targets, total, false);
+      shown = now;
+    }
     return session.PumpMessages();
   };
   bool stopped = false;

@@ -37,7 +37,7 @@ public:
   virtual bool Put(const CopyChunk& chunk) = 0;
   virtual bool Finish(const CardCopyPlan& plan, const std::atomic<bool>& abort) = 0;
 
-  CopyResult m_Result = CopyResult::PENDING;
+  std::atomic<CopyResult> m_Result{CopyResult::PENDING};  // set by the target's thread, watched by the caller
   int m_Error = 0;
   std::int32_t m_TotalClusters = 0;
   std::atomic<std::uint32_t> m_Done{0};     // progress steps: units written, then units checked
