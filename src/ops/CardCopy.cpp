@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <thread>
 
@@ -40,8 +42,24 @@ constexpr int SAVED_TEXT = 10199;
 constexpr std::size_t QUEUE_CHUNKS = 8;
 constexpr auto TICK = std::chrono::milliseconds(50);
 
+// Counts the target threads that have ended; the caller waits on it between its ticks.
+struct CFinished {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+  void Add() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++count;
+    changed.notify_all();
+  }
+  bool WaitFor(int wanted, std::chrono::milliseconds wait) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, wait, [&] { return count >= wanted; });
+  }
+};
+
 void RunTarget(CCopyTarget& target, const CardCopyPlan& plan, CChunkQueue& queue, int index,
-               const std::atomic<bool>& abort, std::atomic<int>& finished) {
+               const std::atomic<bool>& abort, CFinished& finished) {
   bool alive = target.Begin(plan);
   while (alive) {
     std::shared_ptr<const CopyChunk> chunk = queue.Take(index);
@@ -53,7 +71,7 @@ void RunTarget(CCopyTarget& target, const CardCopyPlan& plan, CChunkQueue& queue
     if (abort) target.m_Result = CopyResult::ABORTED;
     else target.Finish(plan, abort);
   }
-  ++finished;
+  finished.Add();
 }
 
 std::uint32_t AverageDone(const std::vector<CCopyTarget*>& targets, std::uint32_t total) {
@@ -92,7 +110,7 @@ bool RunCardCopy(CCardSession& session, ICardSource& source, const std::vector<C
   const std::uint32_t total = 2 * CopyUnits(plan);
   CChunkQueue queue(static_cast<int>(targets.size()), QUEUE_CHUNKS);
   std::atomic<bool> abort{false};
-  std::atomic<int> finished{0};
+  CFinished finished;
   session.BeginProgress(total);
   session.Host().UpdateControls();
   std::vector<std::thread> threads;
@@ -125,8 +143,7 @@ bool RunCardCopy(CCardSession& session, ICardSource& source, const std::vector<C
     queue.Close();
   }
   // Abort still reaches targets that are reading back.
-  while (finished < static_cast<int>(targets.size())) {
-    std::this_thread::sleep_for(TICK);
+  while (!finished.WaitFor(static_cast<int>(targets.size()), TICK)) {
     if (tick()) abort = true;
   }
   for (std::thread& thread : threads) thread.join();
