@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "card/Directory.h"
 #include "ops/ReadBack.h"
 
 namespace {
@@ -31,17 +32,31 @@ bool CDeviceTarget::Begin(const CardCopyPlan& plan) {
   m_TotalClusters = TotalClustersFor(m_Device->GetSectorCount());
   if (m_TotalClusters == 0 || m_TotalClusters < plan.needClusters) return Fail(CopyResult::TOO_SMALL);
   m_Units = CopyUnits(plan);
+  if (!ListsClips()) return true;
   // No write may land on a clip the card still lists: its directory goes first.
+  int error = 0;
   std::uint8_t sector[SECTOR_SIZE];
   EncodeEmptyDirectory(sector);
-  int error = 0;
   if (!WriteWhole(*m_Device, 0, sector, SECTOR_SIZE, error) || !m_Device->Flush()) {
     return Fail(CopyResult::WRITE_FAILED, error ? error : EIO);
   }
   return true;
 }
 
-// Records the source holds as zeros are written only where the card holds something else.
+// False when the card lists no clip (not formatted, or empty): then it has nothing to protect. A
+// directory that cannot be read counts as listing clips.
+bool CDeviceTarget::ListsClips() {
+  std::uint8_t sector[SECTOR_SIZE];
+  int error = 0;
+  if (!ReadWhole(*m_Device, 0, sector, SECTOR_SIZE, error)) return true;
+  std::vector<SlotInfo> slots;
+  if (!DecodeDirectory(sector, m_TotalClusters, slots)) return false;
+  for (const SlotInfo& slot : slots) {
+    if (slot.length != 0) return true;
+  }
+  return false;
+}
+
 bool CDeviceTarget::PutZeroRecords(const CopyChunk& chunk, std::int32_t first, std::int32_t count) {
   const std::size_t size = Bytes(count, CLOCK_RECORD_SIZE);
   bool readFailed = false;

@@ -55,7 +55,7 @@ protected:
 // Progress steps of a plan for one target: every unit written and checked.
 std::uint32_t CopyUnits(const CardCopyPlan& plan);
 
-// A card: the directory emptied first, then the blank frame, the clock area, the clips, the final
+// A card: a directory that lists clips emptied first, then the blank frame, the clock area, the clips, the final
 // directory; then everything written is read back from the medium and compared.
 class CDeviceTarget : public CCopyTarget {
 public:
@@ -74,6 +74,7 @@ private:
   };
   bool Write(std::uint64_t offset, const std::uint8_t* bytes, std::size_t size, std::uint32_t units);
   bool PutZeroRecords(const CopyChunk& chunk, std::int32_t first, std::int32_t count);
+  bool ListsClips();
   bool Check(const std::atomic<bool>& abort);
 
   std::unique_ptr<IBlockDevice> m_Owned;

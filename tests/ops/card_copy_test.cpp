@@ -110,6 +110,23 @@ protected:
     EXPECT_TRUE(CreateSparseImage(path, ImageBytes(clusters)));
     return path;
   }
+  // A formatted card that lists an old clip in slot 1 (clusters 0 to 99).
+  std::string MakeUsedImage(const std::string& name, std::int32_t clusters) {
+    std::string path = MakeImage(name, clusters);
+    CDisk disk;
+    EXPECT_EQ(disk.OpenDevice(OpenImage(path), 3), OPEN_OK);
+    disk.Format();
+    disk.m_Slots[1].length = 100;
+    EXPECT_TRUE(disk.WriteFAT());
+    return path;
+  }
+  // The card at path lists no clip.
+  void ExpectEmptyDirectory(const std::string& path, std::int32_t clusters) {
+    std::vector<SlotInfo> slots;
+    std::string sector = Sector0(path);
+    ASSERT_TRUE(DecodeDirectory(reinterpret_cast<const std::uint8_t*>(sector.data()), clusters, slots)) << path;
+    for (const SlotInfo& slot : slots) EXPECT_EQ(slot.length, 0) << path;
+  }
 
   // The card of path as the program lists it, compared slot by slot with the source: lengths, loop
   // flags, every cluster (title frame and clip info included); then the clock area and blank frame.
@@ -238,7 +255,7 @@ TEST_F(CardCopyTest, ForeignAndDamagedCardFilesAreRefusedAndTheCardKeepsItsDirec
 TEST_F(CardCopyTest, CopyToThreeTargetsAtOnceReportsTheTooSmallAndTheFailingOneAndTheGoodOneMatches) {
   std::string good = MakeImage("good.img", 500);
   std::string small = MakeImage("small.img", 10);
-  std::string failing = MakeImage("failing.img", 500);
+  std::string failing = MakeUsedImage("failing.img", 500);
   std::vector<CopyTargetSpec> targets(3);
   targets[0] = {"good.img", OpenImage(good)};
   targets[1] = {"small.img", OpenImage(small)};
@@ -260,11 +277,8 @@ TEST_F(CardCopyTest, CopyToThreeTargetsAtOnceReportsTheTooSmallAndTheFailingOneA
   targets.clear();  // closes the images
   ExpectSameCard(good);
   EXPECT_EQ(Sector0(small), std::string(SECTOR_SIZE, '\0')) << "a card too small is not touched";
-  // The failed card lists nothing: its directory was emptied before the first clip cluster.
-  CDisk broken;
-  ASSERT_EQ(broken.OpenDevice(OpenImage(failing), 2), OPEN_OK);
-  ASSERT_TRUE(broken.ReadFAT());
-  EXPECT_EQ(broken.m_FreeClusters, 500);
+  // The failed card lists nothing: its old clip left the directory before its clusters were written.
+  ExpectEmptyDirectory(failing, 500);
 }
 
 TEST_F(CardCopyTest, ACardThatGivesBackOtherBytesIsReportedAsDifferent) {
@@ -306,7 +320,7 @@ TEST_F(CardCopyTest, AnUntrustedSourceDirectoryIsRefusedBeforeAnyTargetIsWritten
 }
 
 TEST_F(CardCopyTest, AbortStopsEveryTargetAndLeavesItsDirectoryEmpty) {
-  std::string target = MakeImage("t.img", 500);
+  std::string target = MakeUsedImage("t.img", 500);
   std::vector<CopyTargetSpec> targets(1);
   targets[0] = {"t.img", OpenImage(target)};
   m_Host.m_Answers.push_back(ID_YES);
@@ -316,10 +330,7 @@ TEST_F(CardCopyTest, AbortStopsEveryTargetAndLeavesItsDirectoryEmpty) {
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0], CopyResult::ABORTED);
   EXPECT_FALSE(m_Session.m_Busy);
-  std::vector<SlotInfo> slots;
-  std::string sector = Sector0(target);
-  ASSERT_TRUE(DecodeDirectory(reinterpret_cast<const std::uint8_t*>(sector.data()), 500, slots));
-  for (const SlotInfo& slot : slots) EXPECT_EQ(slot.length, 0);
+  ExpectEmptyDirectory(target, 500);
 }
 
 TEST_F(CardCopyTest, ASaveThatCannotCompleteLeavesTheOldFileAndNoTemporaryFile) {
