@@ -23,7 +23,7 @@ public:
   // image file); devices that cannot tell answer offset. Lets whole-card copies skip unwritten areas.
   virtual std::uint64_t NextDataOffset(std::uint64_t offset) { return offset; }
   // Drops cached copies of flushed data, so that the next reads come from the medium (read-back
-  // checks). Devices without such a cache do nothing.
+  // checks). Devices without such a cache, and image files, do nothing.
   virtual void ForgetCached() {}
 };
 

@@ -69,7 +69,12 @@ public:
     // cannot tell: everything may hold data.
     return errno == ENXIO ? m_Sectors * 512 : offset;
   }
-  void ForgetCached() override { ::posix_fadvise(m_Handle, 0, 0, POSIX_FADV_DONTNEED); }
+  // A card reads back from the card itself; an image file's medium is its file system, whose cache
+  // holds what fdatasync has made durable.
+  void ForgetCached() override {
+    struct stat status {};
+    if (::fstat(m_Handle, &status) == 0 && S_ISBLK(status.st_mode)) ::posix_fadvise(m_Handle, 0, 0, POSIX_FADV_DONTNEED);
+  }
 
 private:
   bool Finish(ssize_t result, std::size_t& moved, int& error) {
