@@ -1,6 +1,7 @@
 #include "card/CopyPlan.h"
 
 #include "card/Directory.h"
+#include "card/SlotOverlap.h"
 
 PlanProblem MakeCopyPlan(const std::vector<SlotInfo>& slots, std::int32_t totalClusters, CardCopyPlan& plan,
                          int& badSlot, int& otherSlot) {
@@ -13,15 +14,12 @@ PlanProblem MakeCopyPlan(const std::vector<SlotInfo>& slots, std::int32_t totalC
       badSlot = slot;
       return PlanProblem::OUTSIDE_CARD;
     }
-    for (int other = 0; other < slot; ++other) {
-      const SlotInfo& earlier = slots[static_cast<std::size_t>(other)];
-      if (earlier.length == 0) continue;
-      if (info.start < earlier.start + earlier.length && earlier.start < info.start + info.length) {
-        badSlot = other;
-        otherSlot = slot;
-        return PlanProblem::OVERLAP;
-      }
-    }
+  }
+  std::vector<std::pair<int, int>> overlaps = FindOverlappingSlots(slots);
+  if (!overlaps.empty()) {
+    badSlot = overlaps.front().first;
+    otherSlot = overlaps.front().second;
+    return PlanProblem::OVERLAP;
   }
   CardCopyPlan made = MakeCompactedPlan(slots);
   for (int slot = 0; slot < SLOT_COUNT; ++slot) made.sourceStarts[static_cast<std::size_t>(slot)] = slots[static_cast<std::size_t>(slot)].start;

@@ -97,10 +97,16 @@ TEST_F(CardCopyCli, CopyToSeveralCardsReportsEachAndFailsUnlessAllMatch) {
     ASSERT_TRUE(CreateSparseImage(limited, ONE_GIB));
   }
 
-  std::string targets = "--to-drive 2 --to-image " + Quoted("small.img") + " --to-drive 1";
+  // Another program holds this one.
+  ASSERT_TRUE(CreateSparseImage(m_Folder.File("held.img"), ONE_GIB));
+  std::unique_ptr<IBlockDevice> holder;
+  ASSERT_EQ(OpenCardDevice(m_Folder.File("held.img"), true, holder), OPEN_OK);
+
+  std::string targets = "--to-drive 2 --to-image " + Quoted("small.img") + " --to-drive 1 --to-image " + Quoted("held.img");
   if (small.m_Mounted) targets += " --to-image '" + limited + "'";
   ASSERT_EQ(Run("copy-card " + targets + " --yes"), 1) << Err();
-  std::string expected = "CARD2\tverified\n" + m_Folder.File("small.img") + "\ttoo-small\nCARD1\tis-source\n";
+  std::string expected = "CARD2\tverified\n" + m_Folder.File("small.img") + "\ttoo-small\nCARD1\tis-source\n" +
+                         m_Folder.File("held.img") + "\tcannot-open\n";
   if (small.m_Mounted) expected += limited + "\twrite-error\n";
   EXPECT_EQ(Out(), expected) << Err();
   EXPECT_TRUE(ErrHas("small.img: not enough room for copy!\nThe clips need 90 clusters, the card holds 50")) << Err();

@@ -180,9 +180,6 @@ TEST_F(CardCopyTest, SavedCardRestoredOntoABlankCardOfAnotherSizeListsTheSameSlo
   EXPECT_EQ(m_Host.m_Messages.back(), 10199);
   // Only what the card uses is in the file: 12 clusters, 3 records and the fixed parts.
   EXPECT_LT(std::filesystem::file_size(file), 13 * CLUSTER_SIZE + 3 * CLOCK_RECORD_SIZE + 8192);
-  CDisk keep;  // the source stays readable for the comparison
-  ASSERT_EQ(keep.OpenDevice(OpenImage(m_Source), 0), OPEN_OK);
-  ASSERT_TRUE(keep.ReadFAT());
   std::vector<SlotInfo> sourceSlots = m_Session.m_Disk.m_Slots;
 
   // A larger, never formatted card with an old clock record where the source has none.
