@@ -51,9 +51,7 @@ std::string Folder() {
   return folder;
 }
 
-std::int32_t ClustersFor(std::int64_t mebibytes) {
-  return static_cast<std::int32_t>((mebibytes << 20) / CLUSTER_SIZE);
-}
+std::int32_t ClustersFor(std::int64_t mebibytes) { return static_cast<std::int32_t>((mebibytes << 20) / CLUSTER_SIZE); }
 
 void MakeSparse(const std::string& path, std::uint64_t bytes) {
   std::filesystem::remove(path);
@@ -156,6 +154,11 @@ void BM_CpSparseAndSync(benchmark::State& state) { RunCp(state, true); }
 }  // namespace
 
 BENCHMARK(BM_CopyCardToImage)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_CopyCardToImageWritePhase)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_CopyCardToImageWritePhase)
+    ->Arg(64)
+    ->Arg(512)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK(BM_CpSparse)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CpSparseAndSync)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -37,13 +37,14 @@ bool IsPartShapeValid(const CardFilePart& part, std::size_t index) {
   switch (index) {
     case 0: return part.kind == CardPartKind::DIRECTORY && part.length == SECTOR_SIZE && part.count == 0;
     case 1: return part.kind == CardPartKind::BLANK_FRAME && part.length == CLUSTER_SIZE && part.count == 1;
-    case 2: return part.kind == CardPartKind::CLOCK_MAP && part.length == CLOCK_MAP_SIZE &&
-                   part.count <= CLOCK_RECORD_COUNT;
-    case 3: return part.kind == CardPartKind::CLOCK_RECORDS &&
-                   part.length == static_cast<std::uint64_t>(part.count) * CLOCK_RECORD_SIZE;
-    default: return part.kind == CardPartKind::CLIP && part.slot < SLOT_COUNT && part.count >= 1 &&
-                    part.count <= MAX_CLIP_CLUSTERS &&
-                    part.length == static_cast<std::uint64_t>(part.count) * CLUSTER_SIZE;
+    case 2:
+      return part.kind == CardPartKind::CLOCK_MAP && part.length == CLOCK_MAP_SIZE && part.count <= CLOCK_RECORD_COUNT;
+    case 3:
+      return part.kind == CardPartKind::CLOCK_RECORDS &&
+             part.length == static_cast<std::uint64_t>(part.count) * CLOCK_RECORD_SIZE;
+    default:
+      return part.kind == CardPartKind::CLIP && part.slot < SLOT_COUNT && part.count >= 1 &&
+             part.count <= MAX_CLIP_CLUSTERS && part.length == static_cast<std::uint64_t>(part.count) * CLUSTER_SIZE;
   }
 }
 }  // namespace
@@ -54,8 +55,8 @@ std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t si
   while (size >= 8) {
     std::uint32_t low = crc ^ ReadLittle32(bytes);
     std::uint32_t high = ReadLittle32(bytes + 4);
-    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-          t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^ t[3][high & 0xFF] ^
+          t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
     bytes += 8;
     size -= 8;
   }

@@ -8,9 +8,9 @@
 #include "card/CDisk.h"
 
 struct CardCopyPlan {
-  std::vector<SlotInfo> slotTable;          // the copy's slot table: compacted starts, source loop flags
-  std::vector<std::int32_t> sourceStarts;   // per slot: the first cluster on the source card
-  std::int64_t needClusters = 0;            // clusters the clips take together
+  std::vector<SlotInfo> slotTable;         // the copy's slot table: compacted starts, source loop flags
+  std::vector<std::int32_t> sourceStarts;  // per slot: the first cluster on the source card
+  std::int64_t needClusters = 0;           // clusters the clips take together
 };
 
 enum class PlanProblem { NONE, OUTSIDE_CARD, OVERLAP };

@@ -95,7 +95,8 @@ bool ParseTargets(const std::vector<std::string>& arguments, std::vector<std::pa
     bool drive = arguments[i] == "--to-drive";
     if ((!drive && arguments[i] != "--to-image") || i + 1 >= arguments.size()) return false;
     const std::string& value = arguments[i + 1];
-    if (drive && (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || std::atoi(value.c_str()) < 1)) {
+    if (drive &&
+        (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || std::atoi(value.c_str()) < 1)) {
       return false;
     }
     targets.emplace_back(drive, value);

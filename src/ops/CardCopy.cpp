@@ -68,8 +68,11 @@ void RunTarget(CCopyTarget& target, const CardCopyPlan& plan, CChunkQueue& queue
   }
   queue.Leave(index);
   if (alive) {
-    if (abort) target.m_Result = CopyResult::ABORTED;
-    else target.Finish(plan, abort);
+    if (abort) {
+      target.m_Result = CopyResult::ABORTED;
+    } else {
+      target.Finish(plan, abort);
+    }
   }
   finished.Add();
 }
@@ -161,8 +164,7 @@ bool MakeSourcePlan(CCardSession& session, CardCopyPlan& plan) {
   const CDisk& disk = session.m_Disk;
   int badSlot = -1, otherSlot = -1;
   switch (MakeCopyPlan(disk.m_Slots, disk.m_TotalClusters, plan, badSlot, otherSlot)) {
-    case PlanProblem::NONE:
-      return true;
+    case PlanProblem::NONE: return true;
     case PlanProblem::OUTSIDE_CARD:
       ShowMessageText(OUTSIDE_CARD_TEXT, FormatText(OUTSIDE_CARD_TEXT, badSlot), MsgKind::ERROR);
       return false;
@@ -182,8 +184,9 @@ std::string CopyResultText(const CCopyTarget& target, const CardCopyPlan& plan) 
     case CopyResult::TOO_SMALL: {
       std::int64_t missing = plan.needClusters - target.m_TotalClusters;
       if (missing < 1) missing = 1;  // a card without a data area misses at least the room for a directory
-      return FormatText(TOO_SMALL_TEXT, name, static_cast<int>(plan.needClusters), static_cast<int>(target.m_TotalClusters),
-                        static_cast<int>(missing), FormatTime(static_cast<int>(missing)).c_str());
+      return FormatText(TOO_SMALL_TEXT, name, static_cast<int>(plan.needClusters),
+                        static_cast<int>(target.m_TotalClusters), static_cast<int>(missing),
+                        FormatTime(static_cast<int>(missing)).c_str());
     }
     case CopyResult::WRITE_FAILED:
     case CopyResult::FILE_FAILED: return FormatText(WRITE_FAILED_TEXT, name, std::strerror(target.m_Error));
@@ -215,13 +218,11 @@ bool SaveCard(CCardSession& session, const std::string& path) {
       LogMessage("card saved to %s", path.c_str());
       ShowMessage(SAVED_TEXT, MsgKind::INFORMATION);
       return true;
-    case CopyResult::ABORTED:
-      ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
-      return false;
+    case CopyResult::ABORTED: ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION); return false;
     default:
       if (ShowRefusedOutput(path, target.m_Error)) return false;
-      ShowMessageText(CANT_WRITE_FILE_TEXT, FormatText(CANT_WRITE_FILE_TEXT, path.c_str(), std::strerror(target.m_Error)),
-                      MsgKind::ERROR);
+      ShowMessageText(CANT_WRITE_FILE_TEXT,
+                      FormatText(CANT_WRITE_FILE_TEXT, path.c_str(), std::strerror(target.m_Error)), MsgKind::ERROR);
       return false;
   }
 }
@@ -254,15 +255,20 @@ bool CheckWholeFile(CCardSession& session, CCardFileSource& source, const std::s
   session.BeginProgress(scale);
   session.Host().UpdateControls();
   bool stopped = false;
-  bool sound = source.CheckParts([&](std::uint64_t done) {
-    session.SetProgress(static_cast<std::uint32_t>(done * scale / (size ? size : 1)));
-    return session.PumpMessages();
-  }, stopped);
+  bool sound = source.CheckParts(
+      [&](std::uint64_t done) {
+        session.SetProgress(static_cast<std::uint32_t>(done * scale / (size ? size : 1)));
+        return session.PumpMessages();
+      },
+      stopped);
   session.EndProgress();
   session.Host().UpdateControls();
   if (sound) return true;
-  if (stopped) ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
-  else ShowFileMessage(source.IsDamaged() ? DAMAGED_FILE_TEXT : CANT_READ_FILE_TEXT, path);
+  if (stopped) {
+    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  } else {
+    ShowFileMessage(source.IsDamaged() ? DAMAGED_FILE_TEXT : CANT_READ_FILE_TEXT, path);
+  }
   return false;
 }
 
@@ -286,7 +292,8 @@ bool RestoreCard(CCardSession& session, const std::string& path) {
     ShowMessageText(TOO_SMALL_TEXT, CopyResultText(target, source.Plan()), MsgKind::ERROR);
     return false;
   }
-  if (ShowMessageText(RESTORE_QUESTION, FormatText(RESTORE_QUESTION, path.c_str()), MsgKind::QUESTION_DEFAULT_NO) != ID_YES) {
+  if (ShowMessageText(RESTORE_QUESTION, FormatText(RESTORE_QUESTION, path.c_str()), MsgKind::QUESTION_DEFAULT_NO) !=
+      ID_YES) {
     return false;
   }
   if (!CheckWholeFile(session, source, path)) return false;
@@ -300,8 +307,11 @@ bool RestoreCard(CCardSession& session, const std::string& path) {
     ShowMessage(WRITE_COMPLETED_TEXT, MsgKind::INFORMATION);
     return true;
   }
-  if (target.m_Result == CopyResult::ABORTED) ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
-  else ShowMessageText(WRITE_FAILED_TEXT, CopyResultText(target, source.Plan()), MsgKind::ERROR);
+  if (target.m_Result == CopyResult::ABORTED) {
+    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  } else {
+    ShowMessageText(WRITE_FAILED_TEXT, CopyResultText(target, source.Plan()), MsgKind::ERROR);
+  }
   return false;
 }
 
@@ -314,7 +324,8 @@ std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTarget
   if (!MakeSourcePlan(session, plan)) return results;
   std::string names;
   for (const CopyTargetSpec& spec : specs) names += (names.empty() ? "" : ", ") + spec.name;
-  if (ShowMessageText(COPY_QUESTION, FormatText(COPY_QUESTION, names.c_str()), MsgKind::QUESTION_DEFAULT_NO) != ID_YES) {
+  if (ShowMessageText(COPY_QUESTION, FormatText(COPY_QUESTION, names.c_str()), MsgKind::QUESTION_DEFAULT_NO) !=
+      ID_YES) {
     return results;
   }
   std::vector<std::unique_ptr<CDeviceTarget>> owned;
@@ -324,8 +335,11 @@ std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTarget
     bool opened = spec.device != nullptr;
     owned.push_back(std::make_unique<CDeviceTarget>(spec.name, std::move(spec.device)));
     all.push_back(owned.back().get());
-    if (opened) running.push_back(owned.back().get());
-    else owned.back()->m_Result = spec.refused;
+    if (opened) {
+      running.push_back(owned.back().get());
+    } else {
+      owned.back()->m_Result = spec.refused;
+    }
   }
   bool read = running.empty() || CopyFromCard(session, plan, running, observer);
   std::string lines;

@@ -12,8 +12,9 @@ std::size_t Bytes(std::int32_t units, std::uint32_t unitSize) { return static_ca
 
 bool ICardSource::Next(CopyChunk& chunk) {
   if (m_Failed) return false;
-  while (m_Stage == Stage::CLIPS && (m_Slot >= SLOT_COUNT || m_Plan.slotTable[static_cast<std::size_t>(m_Slot)].length == 0 ||
-                                     m_Cluster >= m_Plan.slotTable[static_cast<std::size_t>(m_Slot)].length)) {
+  while (m_Stage == Stage::CLIPS &&
+         (m_Slot >= SLOT_COUNT || m_Plan.slotTable[static_cast<std::size_t>(m_Slot)].length == 0 ||
+          m_Cluster >= m_Plan.slotTable[static_cast<std::size_t>(m_Slot)].length)) {
     if (m_Slot >= SLOT_COUNT) {
       m_Stage = Stage::END;
       break;
@@ -46,8 +47,7 @@ bool ICardSource::Next(CopyChunk& chunk) {
       m_Cluster += chunk.count;
       break;
     }
-    case Stage::END:
-      return false;
+    case Stage::END: return false;
   }
   chunk.bytes.resize(Bytes(chunk.count, chunk.UnitSize()));
   chunk.zero.assign(chunk.kind == ChunkKind::CLOCK_RECORDS ? static_cast<std::size_t>(chunk.count) : 0, 0);
@@ -68,7 +68,8 @@ bool CCardDiskSource::ReadRecords(CopyChunk& chunk) {
   }
   if (!ReadWhole(m_Device, offset, chunk.bytes.data(), chunk.bytes.size(), error)) return false;
   for (std::int32_t i = 0; i < chunk.count; ++i) {
-    chunk.zero[static_cast<std::size_t>(i)] = IsAllZero(chunk.bytes.data() + Bytes(i, CLOCK_RECORD_SIZE), CLOCK_RECORD_SIZE) ? 1 : 0;
+    chunk.zero[static_cast<std::size_t>(i)] =
+        IsAllZero(chunk.bytes.data() + Bytes(i, CLOCK_RECORD_SIZE), CLOCK_RECORD_SIZE) ? 1 : 0;
   }
   return true;
 }
@@ -76,13 +77,12 @@ bool CCardDiskSource::ReadRecords(CopyChunk& chunk) {
 bool CCardDiskSource::Fill(CopyChunk& chunk) {
   int error = 0;
   switch (chunk.kind) {
-    case ChunkKind::BLANK_FRAME:
-      return ReadWhole(m_Device, ClusterOffset(-1), chunk.bytes.data(), CLUSTER_SIZE, error);
-    case ChunkKind::CLOCK_RECORDS:
-      return ReadRecords(chunk);
+    case ChunkKind::BLANK_FRAME: return ReadWhole(m_Device, ClusterOffset(-1), chunk.bytes.data(), CLUSTER_SIZE, error);
+    case ChunkKind::CLOCK_RECORDS: return ReadRecords(chunk);
     case ChunkKind::CLUSTERS: {
       const SlotInfo& info = m_Plan.slotTable[static_cast<std::size_t>(chunk.slot)];
-      std::int32_t sourceCluster = m_Plan.sourceStarts[static_cast<std::size_t>(chunk.slot)] + (chunk.first - info.start);
+      std::int32_t sourceCluster =
+          m_Plan.sourceStarts[static_cast<std::size_t>(chunk.slot)] + (chunk.first - info.start);
       return ReadWhole(m_Device, ClusterOffset(sourceCluster), chunk.bytes.data(), chunk.bytes.size(), error);
     }
   }

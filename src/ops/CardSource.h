@@ -71,7 +71,7 @@ private:
   CDataFile m_File;
   CardFileHeader m_Header;
   std::vector<std::uint8_t> m_ClockMap;
-  std::vector<std::uint32_t> m_Crc;  // per part, of what was read so far
+  std::vector<std::uint32_t> m_Crc;    // per part, of what was read so far
   std::uint64_t m_RecordPosition = 0;  // next stored record within the records part
   bool m_Damaged = false;
 };

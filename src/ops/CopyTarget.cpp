@@ -72,7 +72,9 @@ bool CDeviceTarget::PutZeroRecords(const CopyChunk& chunk, std::int32_t first, s
 
 bool CDeviceTarget::Put(const CopyChunk& chunk) {
   if (chunk.kind != ChunkKind::CLOCK_RECORDS) {
-    if (!Write(chunk.UnitOffset(0), chunk.bytes.data(), Bytes(chunk.count, CLUSTER_SIZE), static_cast<std::uint32_t>(chunk.count))) return false;
+    if (!Write(chunk.UnitOffset(0), chunk.bytes.data(), Bytes(chunk.count, CLUSTER_SIZE),
+               static_cast<std::uint32_t>(chunk.count)))
+      return false;
   } else {
     // Runs of stored records are written as one; runs of zero records are checked first.
     for (std::int32_t i = 0; i < chunk.count;) {
@@ -95,7 +97,8 @@ bool CDeviceTarget::Finish(const CardCopyPlan& plan, const std::atomic<bool>& ab
   // The clusters the directory lists are on the medium before it is.
   if (!m_Device->Flush()) return Fail(CopyResult::WRITE_FAILED, EIO);
   if (abort) return Fail(CopyResult::ABORTED);
-  if (!Write(0, sector, SECTOR_SIZE, 1) || !m_Device->Flush()) return m_Result == CopyResult::PENDING ? Fail(CopyResult::WRITE_FAILED, EIO) : false;
+  if (!Write(0, sector, SECTOR_SIZE, 1) || !m_Device->Flush())
+    return m_Result == CopyResult::PENDING ? Fail(CopyResult::WRITE_FAILED, EIO) : false;
   m_Done += 1;
   return Check(abort);
 }

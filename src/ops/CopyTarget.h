@@ -23,7 +23,7 @@ enum class CopyResult {
   READ_FAILED,     // reading it back failed
   MISMATCH,        // read back, but different
   ABORTED,
-  FILE_FAILED,     // the card file could not be written (m_Error)
+  FILE_FAILED,  // the card file could not be written (m_Error)
 };
 
 class CCopyTarget {
@@ -40,8 +40,8 @@ public:
   std::atomic<CopyResult> m_Result{CopyResult::PENDING};  // set by the target's thread, watched by the caller
   int m_Error = 0;
   std::int32_t m_TotalClusters = 0;
-  std::atomic<std::uint32_t> m_Done{0};     // progress steps: units written, then units checked
-  std::atomic<bool> m_Checking{false};      // reading back
+  std::atomic<std::uint32_t> m_Done{0};  // progress steps: units written, then units checked
+  std::atomic<bool> m_Checking{false};   // reading back
 
 protected:
   bool Fail(CopyResult result, int error = 0) {

@@ -14,7 +14,6 @@ std::uint64_t Word(const std::uint8_t* bytes) {
 }
 std::uint64_t Round(std::uint64_t lane, std::uint64_t word) { return Rotate(lane + word * PRIME2, 31) * PRIME1; }
 
-
 bool Move(IBlockDevice& device, bool write, std::uint64_t offset, std::uint8_t* buffer, std::size_t size, int& error) {
   std::size_t done = 0;
   error = 0;

@@ -102,7 +102,8 @@ TEST_F(CardCopyCli, CopyToSeveralCardsReportsEachAndFailsUnlessAllMatch) {
   std::unique_ptr<IBlockDevice> holder;
   ASSERT_EQ(OpenCardDevice(m_Folder.File("held.img"), true, holder), OPEN_OK);
 
-  std::string targets = "--to-drive 2 --to-image " + Quoted("small.img") + " --to-drive 1 --to-image " + Quoted("held.img");
+  std::string targets =
+      "--to-drive 2 --to-image " + Quoted("small.img") + " --to-drive 1 --to-image " + Quoted("held.img");
   if (small.m_Mounted) targets += " --to-image '" + limited + "'";
   ASSERT_EQ(Run("copy-card " + targets + " --yes"), 1) << Err();
   std::string expected = "CARD2\tverified\n" + m_Folder.File("small.img") + "\ttoo-small\nCARD1\tis-source\n" +

@@ -87,7 +87,8 @@ protected:
     CDisk& disk = m_Session.m_Disk;
     disk.Format();
     ASSERT_TRUE(disk.WriteBlankFrame());
-    for (int k : CLOCK_RECORDS) ASSERT_TRUE(disk.WriteClockRecord(k / 3600, k / 60 % 60, k % 60, Record(0xA0, k).data()));
+    for (int k : CLOCK_RECORDS)
+      ASSERT_TRUE(disk.WriteClockRecord(k / 3600, k / 60 % 60, k % 60, Record(0xA0, k).data()));
     // Fragmented: the clips lie out of slot order with gaps between them.
     PlaceClip(0, 300, 3, 1);
     PlaceClip(2, 20, 5, 0);
@@ -156,9 +157,11 @@ protected:
     EXPECT_EQ(ReadFileRange(path, SECTOR_SIZE, 1 << 20), ReadFileRange(m_Source, SECTOR_SIZE, 1 << 20));
     for (int k : {0, 5, 937, 43199}) {
       std::uint64_t at = ClockRecordOffset(k / 3600, k / 60 % 60, k % 60);
-      EXPECT_EQ(ReadFileRange(path, at, CLOCK_RECORD_SIZE), ReadFileRange(m_Source, at, CLOCK_RECORD_SIZE)) << "record " << k;
+      EXPECT_EQ(ReadFileRange(path, at, CLOCK_RECORD_SIZE), ReadFileRange(m_Source, at, CLOCK_RECORD_SIZE))
+          << "record " << k;
     }
-    EXPECT_EQ(ReadFileRange(path, ClusterOffset(-1), CLUSTER_SIZE), ReadFileRange(m_Source, ClusterOffset(-1), CLUSTER_SIZE));
+    EXPECT_EQ(ReadFileRange(path, ClusterOffset(-1), CLUSTER_SIZE),
+              ReadFileRange(m_Source, ClusterOffset(-1), CLUSTER_SIZE));
   }
 
   bool SaveTo(const std::string& path) { return SaveCard(m_Session, path); }
@@ -239,8 +242,10 @@ TEST_F(CardCopyTest, ForeignAndDamagedCardFilesAreRefusedAndTheCardKeepsItsDirec
   };
   for (const Case& c : cases) {
     std::string bad = good;
-    if (c.at == std::string::npos) bad.resize(bad.size() - 1);
-    else bad[c.at] = static_cast<char>(bad[c.at] ^ 0x5A);
+    if (c.at == std::string::npos)
+      bad.resize(bad.size() - 1);
+    else
+      bad[c.at] = static_cast<char>(bad[c.at] ^ 0x5A);
     WriteWholeFile(file, bad);
     m_Host.m_Answers.assign(1, ID_YES);
     EXPECT_FALSE(RestoreCard(m_Session, file)) << c.why;
