@@ -7,7 +7,7 @@ seconds=${1:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
 work=${FUZZ_WORK:-$build/fuzz-work}
-targets=(fuzz_directory fuzz_clip_info fuzz_bmp fuzz_bmp_pair fuzz_tga fuzz_clock_record fuzz_settings fuzz_avi)
+targets=(fuzz_directory fuzz_clip_info fuzz_bmp fuzz_bmp_pair fuzz_tga fuzz_clock_record fuzz_settings fuzz_avi fuzz_card_file)
 
 command -v clang++ >/dev/null || { echo "run-fuzzers: clang++ not installed, skipped"; exit 0; }
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DVINTREL_BUILD_FUZZ=ON -DVINTREL_BUILD_TESTS=OFF \
@@ -42,7 +42,7 @@ seeds() {  # target corpus-folder
 }
 
 max_len() {
-  case $1 in fuzz_clock_record) echo 20480 ;; fuzz_avi) echo 600000 ;; *) echo 4096 ;; esac
+  case $1 in fuzz_clock_record) echo 20480 ;; fuzz_avi) echo 600000 ;; fuzz_card_file) echo 400000 ;; *) echo 4096 ;; esac
 }
 
 status=0

@@ -21,6 +21,12 @@ inline void WriteLittle16(std::uint8_t* bytes, std::uint16_t value) {
 inline void WriteLittle32(std::uint8_t* bytes, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
+inline std::uint64_t ReadLittle64(const std::uint8_t* bytes) {
+  return static_cast<std::uint64_t>(ReadLittle32(bytes)) | (static_cast<std::uint64_t>(ReadLittle32(bytes + 4)) << 32);
+}
+inline void WriteLittle64(std::uint8_t* bytes, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
 inline void WriteBig32(std::uint8_t* bytes, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }

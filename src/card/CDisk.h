@@ -51,6 +51,9 @@ public:
   // Flush, then make the next reads come from the medium, not from the system's cache.
   bool DropCache();
   void ReportError(bool write);
+  // The open device itself, for whole-card copies that move its bytes on worker threads and report
+  // failures themselves; null when closed.
+  IBlockDevice* GetDevice() const { return m_Device.get(); }
 
   // Read directly by the window's code, as the card object's fields.
   bool m_Open = false;

@@ -22,6 +22,13 @@ public:
   // Forgets data the system keeps in memory for the device, so that the next reads come from the
   // medium itself (checking what a card really holds). Call after Flush. False on failure.
   virtual bool DropCache() { return true; }
+
+  // The first offset at or after offset that may hold anything but zeros (the end of a hole of an
+  // image file); devices that cannot tell answer offset. Lets whole-card copies skip unwritten areas.
+  virtual std::uint64_t NextDataOffset(std::uint64_t offset) { return offset; }
+  // Drops cached copies of flushed data, so that the next reads come from the medium (read-back
+  // checks). Devices without such a cache, and image files, do nothing.
+  virtual void ForgetCached() {}
 };
 
 // Results of IDriveAccess::OpenDrive and CDisk::Open.

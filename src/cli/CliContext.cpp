@@ -117,6 +117,8 @@ CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), 
 IDriveAccess& CliContext::Drives() { return m_Impl->drives; }
 IJournalStore& CliContext::Journals() { return m_Impl->journals; }
 
+std::string CliContext::DrivePath(int drive) const { return m_Impl->drives.PathFor(drive); }
+
 CliContext::~CliContext() {
   SetMessageSink(nullptr);
   SetProfile(nullptr);

@@ -38,6 +38,9 @@ struct CliContext : public IMessageSink {
   IDriveAccess& Drives();
   // The user's state folder, where interrupted compactions are journalled.
   IJournalStore& Journals();
+
+  // The image file or device node of physical drive n (empty when there is none).
+  std::string DrivePath(int drive) const;
   // True when a message of the run says the operation did not succeed: the last message was an error
   // or "Operation aborted.", or a question was answered No.
   bool RunFailed() const;

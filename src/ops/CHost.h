@@ -16,6 +16,8 @@ enum class FileDialog {
   CONVERT_VIDEO,    // save: DV files, a video file converted to DV; proposes NAME.dv beside it
   READ_CLOCK,       // save: clock files ".clk"
   WRITE_CLOCK,      // open: clock files ".clk"
+  SAVE_CARD,        // save: card files ".card"
+  RESTORE_CARD,     // open: card files ".card"
 };
 
 struct CardListItem {

@@ -65,6 +65,20 @@ public:
   // Clean pages only: Flush has made every written page clean.
   bool DropCache() override { return ::posix_fadvise(m_Handle, 0, 0, POSIX_FADV_DONTNEED) == 0; }
 
+  std::uint64_t NextDataOffset(std::uint64_t offset) override {
+    off_t data = ::lseek(m_Handle, static_cast<off_t>(offset), SEEK_DATA);
+    if (data >= 0) return static_cast<std::uint64_t>(data);
+    // ENXIO: nothing but a hole up to the end of an image. Block devices and other file systems
+    // cannot tell: everything may hold data.
+    return errno == ENXIO ? m_Sectors * 512 : offset;
+  }
+  // A card reads back from the card itself; an image file's medium is its file system, whose cache
+  // holds what fdatasync has made durable.
+  void ForgetCached() override {
+    struct stat status {};
+    if (::fstat(m_Handle, &status) == 0 && S_ISBLK(status.st_mode)) ::posix_fadvise(m_Handle, 0, 0, POSIX_FADV_DONTNEED);
+  }
+
 private:
   bool Finish(ssize_t result, std::size_t& moved, int& error) {
     error = result < 0 ? errno : 0;
@@ -125,6 +139,22 @@ CLinuxDriveAccess::CLinuxDriveAccess(std::string sysRoot, std::string deviceRoot
 }
 
 void CLinuxDriveAccess::SetImage(int drive, const std::string& path) { m_Images[drive] = path; }
+
+std::string CLinuxDriveAccess::PathFor(int physicalDrive) const {
+  if (physicalDrive < 1) return {};
+  std::string image = ImageFor(physicalDrive);
+  if (!image.empty() || m_ImagesOnly) return image;
+  std::vector<std::string> drives = ListDrives();
+  if (physicalDrive >= static_cast<int>(drives.size())) return {};
+  return m_DeviceRoot + "/" + drives[static_cast<std::size_t>(physicalDrive)];
+}
+
+bool IsSameFile(const std::string& first, const std::string& second) {
+  struct stat a {}, b {};
+  if (first.empty() || second.empty() || ::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0) return false;
+  if (S_ISBLK(a.st_mode) && S_ISBLK(b.st_mode)) return a.st_rdev == b.st_rdev;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 std::string CLinuxDriveAccess::ImageFor(int drive) const {
   auto found = m_Images.find(drive);

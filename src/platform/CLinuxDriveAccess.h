@@ -26,6 +26,8 @@ public:
   // Serve image files only: every drive without an image answers "no card" (runs on images never
   // reach a real disk).
   void SetImagesOnly(bool imagesOnly) { m_ImagesOnly = imagesOnly; }
+  // The image file or device node that stands for a drive (empty when none), without opening it.
+  std::string PathFor(int physicalDrive) const;
   // Whole-disk names by drive number: [0] is the root disk ("" when not found), then the others.
   std::vector<std::string> ListDrives() const;
 
@@ -41,6 +43,9 @@ private:
   std::map<int, std::string> m_Images;
   bool m_ImagesOnly = false;
 };
+
+// True when both paths name the same file, or the same block device.
+bool IsSameFile(const std::string& first, const std::string& second);
 
 // Opens a block device or an image file for reading and writing, exclusively for block devices.
 // The card stays locked (LockCard) while the device is open. OPEN_OK with device set,

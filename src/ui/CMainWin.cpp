@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
@@ -27,6 +28,7 @@
 #include "ops/ClockTransfer.h"
 #include "ops/SlotViews.h"
 #include "platform/CUdevMonitor.h"
+#include "ui/CardMenu.h"
 #include "ui/CElidedLabel.h"
 #include "ui/CPictureBox.h"
 #include "ui/CPlayerWin.h"
@@ -209,6 +211,8 @@ void CMainWin::SetupConnections() {
   connect(m_CardList, &QComboBox::currentIndexChanged, this,
           [this](int index) { OnCardSelectionChanged(m_Session, index); });
   connect(m_LanguageList, &QComboBox::currentIndexChanged, this, &CMainWin::OnLanguageChanged);
+  m_CardList->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_CardList, &QWidget::customContextMenuRequested, this, &CMainWin::OnCardListMenu);
 
   connect(m_SlotList, &QListWidget::itemSelectionChanged, this, &CMainWin::UpdateSelectionControls);
   connect(m_SlotList, &QListWidget::itemChanged, this, &CMainWin::UpdateSelectionControls);
@@ -394,6 +398,15 @@ void CMainWin::OnLanguageChanged(int index) {
   SetCaptions();
   DiscoverCards(m_Session, true);
 }
+
+void CMainWin::OnCardListMenu(const QPoint& point) {
+  if (m_Session.m_Busy) return;
+  QMenu menu(this);
+  FillCardMenu(menu, m_Session);
+  if (QAction* chosen = RunContextMenu(menu, m_CardList->mapToGlobal(point))) RunCardMenuAction(*chosen, m_Session);
+}
+
+QAction* CMainWin::RunContextMenu(QMenu& menu, const QPoint& at) { return menu.exec(at); }
 
 void CMainWin::RunPlayer(const std::string&) {
   ::OnPreview(this, m_Session, [this](QDialog& dialog) { return RunModalDialog(dialog); });

@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QLabel;
+class QMenu;
 class QMessageBox;
 class QProgressBar;
 class QPushButton;
@@ -75,6 +76,8 @@ public:
   void OnPreviewClip();
   void OnCreateClock();
   void OnLanguageChanged(int index);
+  // The card list's context menu at point (in the list's coordinates).
+  void OnCardListMenu(const QPoint& point);
 
 protected:
   // Runs a prepared message box; tests answer here instead of waiting on a real box.
@@ -83,6 +86,8 @@ protected:
   virtual void RunPlayer(const std::string& clipFile);
   virtual void PreviewSlot(int slot);
   virtual bool RunClockWizard(ClockInputs& inputs);
+  // Runs a context menu at a screen position; returns the chosen action or null. Tests choose here.
+  virtual QAction* RunContextMenu(QMenu& menu, const QPoint& at);
   // Runs the player or the clock wizard modally; tests drive the dialog here instead of waiting on it.
   virtual int RunModalDialog(QDialog& dialog);
 

@@ -9,7 +9,7 @@
 #include "app/Texts.h"
 
 namespace {
-constexpr std::array<const char*, 6> EXTENSIONS = {".*", ".tga", ".bmp", ".dv", ".avi", ".clk"};
+constexpr std::array<const char*, 7> EXTENSIONS = {".*", ".tga", ".bmp", ".dv", ".avi", ".clk", ".card"};
 constexpr int ALL_SUPPORTED_TEXT = 10022;
 constexpr int FIRST_TYPE_NAME_TEXT = 10023;
 constexpr int VIDEO_FILES_TEXT = 10121;
@@ -27,6 +27,10 @@ std::string OpenClipFilter() {
   filter.insert(filter.size() - allFiles.size(), LoadText(VIDEO_FILES_TEXT) + "|" + VIDEO_PATTERNS + "|");
   return filter;
 }
+
+constexpr int CARD_FILES_TEXT = 10195;  // the card file type came later than the others' block of texts
+
+int TypeNameText(int type) { return type == FILE_TYPE_CARD ? CARD_FILES_TEXT : FIRST_TYPE_NAME_TEXT + type; }
 
 // Qt reads a filter's patterns from the parentheses that end its name.
 QString ToQtNameFilter(const std::string& name, const std::string& pattern) {
@@ -61,7 +65,7 @@ std::string BuildFileFilter(int first, int second, int third, bool withAllSuppor
   }
   for (int type : types) {
     std::string extension = FileTypeExtension(type);
-    filter += LoadText(FIRST_TYPE_NAME_TEXT + type) + " (*" + extension + ")|*" + extension + "|";
+    filter += LoadText(TypeNameText(type)) + " (*" + extension + ")|*" + extension + "|";
   }
   return filter;
 }
@@ -101,6 +105,14 @@ FileDialogSpec GetFileDialogSpec(FileDialog which) {
       request.save = true;
       request.filter = BuildFileFilter(FILE_TYPE_CLOCK, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
       request.defaultExtension = FileTypeExtension(FILE_TYPE_CLOCK);
+      break;
+    case FileDialog::RESTORE_CARD:
+      request.filter = BuildFileFilter(FILE_TYPE_CARD, FILE_TYPE_ALL, FILE_TYPE_NONE, false);
+      break;
+    case FileDialog::SAVE_CARD:
+      request.save = true;
+      request.filter = BuildFileFilter(FILE_TYPE_CARD, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      request.defaultExtension = FileTypeExtension(FILE_TYPE_CARD);
       break;
   }
   return request;

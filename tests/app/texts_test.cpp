@@ -102,6 +102,32 @@ const TextCase ADDED_TEXTS[] = {
     {10120, "File is not in DV format:\n\n%1\n\nDo you want to convert it to PAL DV for the flash card?", "Файл не в формате DV:\n\n%1\n\nПреобразовать его в PAL DV для карты памяти?"},
     {10121, "Video files", "Видеофайлы"},
     {10122, "File has no audio stream %1.", "В файле нет звуковой дорожки %1."},
+
+    // Card copies.
+    {2040, "Save card to file...", "Сохранить карту в файл..."},
+    {2041, "Restore card from file...", "Восстановить карту из файла..."},
+    {2042, "Copy card to...", "Копировать карту на..."},
+    {2043, "All other cards", "Все остальные карты"},
+    {10180, "Not a card file:\n\n%s", "Это не файл карты:\n\n%s"},
+    {10181, "The card file is damaged:\n\n%s", "Файл карты повреждён:\n\n%s"},
+    {10182, "The card file was made by a newer version of the program:\n\n%s", "Файл карты создан более новой версией программы:\n\n%s"},
+    {10183, "%s: not enough room for copy!\nThe clips need %d clusters, the card holds %d: %d clusters (%s) are missing.", "%s: недостаточно места для записи!\nКлипам нужно кластеров: %d, на карте их %d; не хватает %d (%s)."},
+    {10184, "Replace everything on the memory card with the contents of this card file?\n\n%s", "Заменить всё содержимое карты памяти содержимым этого файла карты?\n\n%s"},
+    {10185, "Replace everything on %s with a copy of this memory card?", "Заменить всё содержимое %s копией этой карты памяти?"},
+    {10186, "%s: copy verified.", "%s: копия проверена."},
+    {10187, "%s: the copy read back differs from the card!", "%s: прочитанная копия отличается от карты!"},
+    {10188, "%s: write error (%s).", "%s: ошибка записи (%s)."},
+    {10189, "%s: read error while checking the copy.", "%s: ошибка чтения при проверке копии."},
+    {10190, "%s: the memory card can't be opened.", "%s: не удаётся открыть карту памяти."},
+    {10191, "%s: this is the card being copied.", "%s: это копируемая карта."},
+    {10192, "%s: aborted.", "%s: прервано."},
+    {10193, "The memory card's directory is damaged: slot %d lies outside the card.\n\nNothing was copied.", "Каталог карты памяти повреждён: ячейка %d лежит за пределами карты.\n\nНичего не скопировано."},
+    {10194, "The memory card's directory is damaged: slots %d and %d share clusters.\n\nNothing was copied.", "Каталог карты памяти повреждён: ячейки %d и %d занимают одни и те же кластеры.\n\nНичего не скопировано."},
+    {10195, "Card files", "Файлы карт"},
+    {10196, "Can't write the card file:\n\n%s\n\n%s", "Не удаётся записать файл карты:\n\n%s\n\n%s"},
+    {10197, "Can't read the card file:\n\n%s", "Не удаётся прочитать файл карты:\n\n%s"},
+    {10198, "Card copy:\n\n%s", "Копирование карты:\n\n%s"},
+    {10199, "Card saved to file.", "Карта сохранена в файл."},
 };
 
 // The captions and every other documented text.

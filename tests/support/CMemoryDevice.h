@@ -25,6 +25,8 @@ public:
   bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override;
   bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override;
   bool Flush() override { return m_Inner->Flush(); }
+  std::uint64_t NextDataOffset(std::uint64_t offset) override { return m_Inner->NextDataOffset(offset); }
+  void ForgetCached() override { m_Inner->ForgetCached(); }
 
 private:
   std::unique_ptr<IBlockDevice> m_Inner;

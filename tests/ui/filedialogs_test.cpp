@@ -26,7 +26,8 @@ TEST(FileDialogsTest, TypeListInRussian) {
 TEST(FileDialogsTest, ExtensionsAndDialogTable) {
   const char* extensions[] = {".*", ".tga", ".bmp", ".dv", ".avi", ".clk"};
   for (int type = 0; type < 6; ++type) EXPECT_EQ(FileTypeExtension(type), extensions[type]);
-  EXPECT_EQ(FileTypeExtension(6), "");
+  EXPECT_EQ(FileTypeExtension(6), ".card");
+  EXPECT_EQ(FileTypeExtension(7), "");
   struct Case {
     FileDialog which;
     bool save;

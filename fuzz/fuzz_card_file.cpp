@@ -1,0 +1,38 @@
+// Card files: any bytes through the whole reader (header and part table, directory, clock map, the
+// check of every part, then every chunk a restore would take from it). Inputs ending in an odd byte
+// get their table checksum made right first, so that changed tables reach the checks behind it.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "FuzzInput.h"
+#include "app/ByteOrder.h"
+#include "ops/CardSource.h"
+
+namespace {
+void FixTableChecksum(std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() < CARD_FILE_HEADER_SIZE) return;
+  std::size_t count = std::min<std::size_t>(ReadLittle32(bytes.data() + 12), CARD_FILE_MAX_PARTS);
+  std::size_t table = std::min(bytes.size(), CardFileTableSize(count));
+  const std::uint8_t zero[4] = {};
+  std::uint32_t crc = Crc32(0, bytes.data(), 24);
+  crc = Crc32(crc, zero, 4);
+  crc = Crc32(crc, bytes.data() + 28, table - 28);
+  WriteLittle32(bytes.data() + 24, crc);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> bytes(data, data + size);
+  if (size > 0 && (data[size - 1] & 1)) FixTableChecksum(bytes);
+  CFuzzFile file(bytes.data(), bytes.size(), ".card");
+  if (!file.IsOpen()) return 0;
+  CCardFileSource source;
+  if (source.Open(file.Path()) != CardFileOpen::OK) return 0;
+  bool stopped = false;
+  if (!source.CheckParts(nullptr, stopped)) return 0;
+  CopyChunk chunk;
+  while (source.Next(chunk)) {
+  }
+  return 0;
+}

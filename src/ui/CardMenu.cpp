@@ -1,0 +1,67 @@
+#include "ui/CardMenu.h"
+
+#include <QMenu>
+#include <vector>
+
+#include "app/Texts.h"
+#include "ops/CardCopy.h"
+
+namespace {
+constexpr int SAVE_CARD_TEXT = 2040;
+constexpr int RESTORE_CARD_TEXT = 2041;
+constexpr int COPY_CARD_TEXT = 2042;
+constexpr int ALL_OTHER_CARDS_TEXT = 2043;
+// Action data: the command, or the card number n (0 and up) of a copy target.
+constexpr int SAVE_ACTION = -1;
+constexpr int RESTORE_ACTION = -2;
+constexpr int COPY_ALL_ACTION = -3;
+
+QString Text(int id) { return QString::fromStdString(LoadText(id)); }
+
+std::vector<int> OtherCards(const CCardSession& session) {
+  std::vector<int> drives;
+  for (std::size_t i = 0; i < session.m_CardList.size(); ++i) {
+    int drive = session.m_CardList[i].drive;
+    if (drive >= 0 && static_cast<int>(i) != session.m_SelectedCard) drives.push_back(drive);
+  }
+  return drives;
+}
+
+QAction* AddAction(QMenu& menu, const QString& text, int data, bool enabled) {
+  QAction* action = menu.addAction(text);
+  action->setData(data);
+  action->setEnabled(enabled);
+  return action;
+}
+}  // namespace
+
+void FillCardMenu(QMenu& menu, const CCardSession& session) {
+  bool idle = !session.m_Busy;
+  AddAction(menu, Text(SAVE_CARD_TEXT), SAVE_ACTION, idle && session.IsCardReady());
+  AddAction(menu, Text(RESTORE_CARD_TEXT), RESTORE_ACTION, idle && session.m_Disk.m_Open);
+  QMenu* copy = menu.addMenu(Text(COPY_CARD_TEXT));
+  std::vector<int> others = OtherCards(session);
+  copy->setEnabled(idle && session.IsCardReady() && !others.empty());
+  for (std::size_t i = 0; i < session.m_CardList.size(); ++i) {
+    const CardListItem& item = session.m_CardList[i];
+    if (item.drive >= 0 && static_cast<int>(i) != session.m_SelectedCard) {
+      AddAction(*copy, QString::fromStdString(item.text), item.drive, true);
+    }
+  }
+  if (others.size() > 1) {
+    copy->addSeparator();
+    AddAction(*copy, Text(ALL_OTHER_CARDS_TEXT), COPY_ALL_ACTION, true);
+  }
+}
+
+void RunCardMenuAction(const QAction& action, CCardSession& session) {
+  bool isNumber = false;
+  int data = action.data().toInt(&isNumber);
+  if (!isNumber) return;
+  switch (data) {
+    case SAVE_ACTION: OnSaveCard(session); break;
+    case RESTORE_ACTION: OnRestoreCard(session); break;
+    case COPY_ALL_ACTION: CopyCardToDrives(session, OtherCards(session)); break;
+    default: CopyCardToDrives(session, {data}); break;
+  }
+}

@@ -1,0 +1,114 @@
+// The card list's context menu in the offscreen window: its commands, and copying the card onto the
+// other card present.
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+
+#include "card/CDisk.h"
+#include "platform/CLinuxDriveAccess.h"
+#include "ui/MainWinLayout.h"
+#include "UiFixture.h"
+
+namespace {
+// Chooses the action whose text is m_Choice (searching submenus too) and records what was offered.
+class CMenuWin : public CTestWin {
+public:
+  using CTestWin::CTestWin;
+  std::string m_Choice;
+  std::vector<std::string> m_Offered;  // "text" or "text (disabled)", submenu entries indented
+
+protected:
+  QAction* RunContextMenu(QMenu& menu, const QPoint&) override { return Find(menu, ""); }
+
+private:
+  QAction* Find(QMenu& menu, const std::string& indent) {
+    QAction* chosen = nullptr;
+    for (QAction* action : menu.actions()) {
+      if (action->isSeparator()) continue;
+      std::string text = action->text().toStdString();
+      m_Offered.push_back(indent + text + (action->isEnabled() ? "" : " (disabled)"));
+      if (action->menu()) {
+        if (QAction* inner = Find(*action->menu(), indent + "  ")) chosen = inner;
+      } else if (text == m_Choice && action->isEnabled()) {
+        chosen = action;
+      }
+    }
+    return chosen;
+  }
+};
+
+class CardMenuTest : public UiFixture {
+protected:
+  void SetUp() override {
+    UiFixture::SetUp();
+    m_Second = m_Dir.File("second.img");
+    ASSERT_TRUE(CreateSparseImage(m_Second, ONE_GIB));
+    m_Drives.m_Open = [this](int drive) -> std::unique_ptr<IBlockDevice> {
+      std::unique_ptr<IBlockDevice> device;
+      if (drive > 2 || drive < 1) return device;
+      OpenCardDevice(drive == 1 ? m_ImagePath : m_Second, true, device);
+      return device;
+    };
+    m_Menu = std::make_unique<CMenuWin>(&m_Drives, &m_Dialogs);
+    m_Menu->OnStartTimer();
+    m_Window.reset();
+  }
+  void TearDown() override {
+    m_Menu.reset();
+    UiFixture::TearDown();
+  }
+  // Right click on the card list, as the user does.
+  void RightClick() {
+    QWidget* list = m_Menu->Control(ID_CARD_LIST);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), list->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(list, &event);
+  }
+
+  std::string m_Second;
+  std::unique_ptr<CMenuWin> m_Menu;
+};
+
+TEST_F(CardMenuTest, OffersTheCommandsAndCopiesTheCardOntoTheOtherCard) {
+  CDisk& disk = m_Menu->Session().m_Disk;
+  RightClick();
+  // Not formatted: only a restore makes sense.
+  EXPECT_EQ(m_Menu->m_Offered, (std::vector<std::string>{"Save card to file... (disabled)", "Restore card from file...",
+                                                         "Copy card to... (disabled)", "  CARD2  (1024 MB)"}));
+  disk.Format();
+  ASSERT_TRUE(disk.WriteFAT());
+  std::vector<std::uint8_t> cluster(CLUSTER_SIZE, 0x42);
+  for (int c = 0; c < 3; ++c) ASSERT_TRUE(disk.WriteCluster(5 + c, cluster.data()));
+  disk.m_Slots[2].start = 5;
+  disk.m_Slots[2].length = 3;
+  ASSERT_TRUE(disk.WriteFAT());
+
+  m_Menu->m_Offered.clear();
+  m_Menu->m_Choice = "CARD2  (1024 MB)";
+  m_Menu->m_Answers.push_back(QMessageBox::Yes);
+  RightClick();
+  EXPECT_EQ(m_Menu->m_Offered[2], "Copy card to...");
+  ASSERT_EQ(m_Menu->m_Boxes.size(), 2u);
+  EXPECT_EQ(m_Menu->m_Boxes[0].text, "Replace everything on CARD2 with a copy of this memory card?");
+  EXPECT_EQ(m_Menu->m_Boxes[0].defaultButton, QMessageBox::No);
+  EXPECT_EQ(m_Menu->m_Boxes[1].text, "Card copy:\n\nCARD2: copy verified.");
+  EXPECT_EQ(m_Menu->m_Boxes[1].icon, QMessageBox::Information);
+  EXPECT_FALSE(m_Menu->Session().m_Busy);
+  EXPECT_EQ(ReadFileRange(m_Second, ClusterOffset(0), CLUSTER_SIZE), std::string(CLUSTER_SIZE, '\x42'));
+}
+
+TEST_F(CardMenuTest, SaveAsksForAFileAndWritesTheCardFile) {
+  CDisk& disk = m_Menu->Session().m_Disk;
+  disk.Format();
+  ASSERT_TRUE(disk.WriteFAT());
+  m_Menu->UpdateControls();
+  std::string file = m_Dir.File("copy.card");
+  m_Dialogs.m_Answers.push_back(file);
+  m_Menu->m_Choice = "Save card to file...";
+  RightClick();
+  ASSERT_EQ(m_Dialogs.m_Specs.size(), 1u);
+  EXPECT_TRUE(m_Dialogs.m_Specs[0].save);
+  EXPECT_EQ(m_Dialogs.m_Specs[0].defaultExtension, ".card");
+  EXPECT_EQ(m_Menu->m_Boxes.back().text, "Card saved to file.");
+  EXPECT_EQ(ReadWholeFile(file).substr(0, 8), "VINTCARD");
+}
+}  // namespace
