@@ -7,6 +7,7 @@
 
 #include "FuzzInput.h"
 #include "app/ByteOrder.h"
+#include "app/Crc32.h"
 #include "ops/CardSource.h"
 
 namespace {
@@ -15,9 +16,9 @@ void FixTableChecksum(std::vector<std::uint8_t>& bytes) {
   std::size_t count = std::min<std::size_t>(ReadLittle32(bytes.data() + 12), CARD_FILE_MAX_PARTS);
   std::size_t table = std::min(bytes.size(), CardFileTableSize(count));
   const std::uint8_t zero[4] = {};
-  std::uint32_t crc = Crc32(0, bytes.data(), 24);
-  crc = Crc32(crc, zero, 4);
-  crc = Crc32(crc, bytes.data() + 28, table - 28);
+  std::uint32_t crc = Crc32(bytes.data(), 24);
+  crc = Crc32(zero, 4, crc);
+  crc = Crc32(bytes.data() + 28, table - 28, crc);
   WriteLittle32(bytes.data() + 24, crc);
 }
 }  // namespace

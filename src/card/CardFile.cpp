@@ -4,32 +4,17 @@
 #include <cstring>
 
 #include "app/ByteOrder.h"
+#include "app/Crc32.h"
 #include "card/Directory.h"
 
 namespace {
 constexpr std::size_t CHECKSUM_FIELD = 24;
 
-// Slicing-by-8 tables for the reflected polynomial 0xEDB88320.
-struct CrcTables {
-  std::array<std::array<std::uint32_t, 256>, 8> table{};
-  CrcTables() {
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t crc = i;
-      for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320u : 0);
-      table[0][i] = crc;
-    }
-    for (std::size_t t = 1; t < 8; ++t) {
-      for (std::uint32_t i = 0; i < 256; ++i) table[t][i] = (table[t - 1][i] >> 8) ^ table[0][table[t - 1][i] & 0xFF];
-    }
-  }
-};
-const CrcTables g_Crc;
-
 std::uint32_t TableChecksum(const std::uint8_t* bytes, std::size_t size) {
   std::uint8_t zero[4] = {};
-  std::uint32_t crc = Crc32(0, bytes, CHECKSUM_FIELD);
-  crc = Crc32(crc, zero, sizeof zero);
-  return Crc32(crc, bytes + CHECKSUM_FIELD + 4, size - CHECKSUM_FIELD - 4);
+  std::uint32_t crc = Crc32(bytes, CHECKSUM_FIELD);
+  crc = Crc32(zero, sizeof zero, crc);
+  return Crc32(bytes + CHECKSUM_FIELD + 4, size - CHECKSUM_FIELD - 4, crc);
 }
 
 // The kind and the byte length a part must have at position index of a table of partCount entries.
@@ -48,21 +33,6 @@ bool IsPartShapeValid(const CardFilePart& part, std::size_t index) {
   }
 }
 }  // namespace
-
-std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t size) {
-  const auto& t = g_Crc.table;
-  crc = ~crc;
-  while (size >= 8) {
-    std::uint32_t low = crc ^ ReadLittle32(bytes);
-    std::uint32_t high = ReadLittle32(bytes + 4);
-    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^ t[3][high & 0xFF] ^
-          t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
-    bytes += 8;
-    size -= 8;
-  }
-  while (size-- > 0) crc = (crc >> 8) ^ t[0][(crc ^ *bytes++) & 0xFF];
-  return ~crc;
-}
 
 std::vector<std::uint8_t> EncodeCardFileHeader(const CardFileHeader& header) {
   std::vector<std::uint8_t> bytes(CardFileTableSize(header.parts.size()), 0);

@@ -83,5 +83,3 @@ inline void SetRecordStored(std::uint8_t* map, int k) {
   map[k / 8] = static_cast<std::uint8_t>(map[k / 8] | (1 << (k % 8)));
 }
 
-// CRC-32 (IEEE 802.3, as zip and PNG) continued from crc over size bytes; start with 0.
-std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t size);

@@ -60,6 +60,7 @@ int ParseImportOption(const std::vector<std::string>& arguments, std::size_t& i,
   else parsed = false;
   if (!parsed) std::fprintf(stderr, "vintrel-cli: bad value '%s' for %s\n", value.c_str(), argument.c_str());
   return parsed ? 1 : -1;
+}
 
 bool TakeFlag(std::vector<std::string>& arguments, const std::string& flag) {
   std::size_t before = arguments.size();

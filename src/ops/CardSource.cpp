@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/Crc32.h"
 #include "ops/ReadBack.h"
 
 namespace {
@@ -113,8 +114,8 @@ CardFileOpen CCardFileSource::Open(const std::string& path) {
     return CardFileOpen::DAMAGED;
   }
   std::vector<SlotInfo> slots;
-  if (Crc32(0, directory.data(), directory.size()) != m_Header.parts[0].crc ||
-      Crc32(0, m_ClockMap.data(), m_ClockMap.size()) != m_Header.parts[2].crc ||
+  if (Crc32(directory.data(), directory.size()) != m_Header.parts[0].crc ||
+      Crc32(m_ClockMap.data(), m_ClockMap.size()) != m_Header.parts[2].crc ||
       !CheckCardFileLayout(m_Header, directory.data(), m_ClockMap.data(), slots)) {
     return CardFileOpen::DAMAGED;
   }
@@ -132,7 +133,7 @@ bool CCardFileSource::CheckParts(const std::function<bool(std::uint64_t)>& progr
     for (std::uint64_t at = 0; at < part.length;) {
       std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(CHECK_BLOCK, part.length - at));
       if (!ReadPart(part, at, block.data(), size)) return false;
-      crc = Crc32(crc, block.data(), size);
+      crc = Crc32(block.data(), size, crc);
       at += size;
       done += size;
       if (progress && progress(done)) {
@@ -176,7 +177,7 @@ bool CCardFileSource::Fill(CopyChunk& chunk) {
   switch (chunk.kind) {
     case ChunkKind::BLANK_FRAME:
       return ReadPart(m_Header.parts[1], 0, chunk.bytes.data(), CLUSTER_SIZE) &&
-             EndOfPart(1, Crc32(0, chunk.bytes.data(), CLUSTER_SIZE));
+             EndOfPart(1, Crc32(chunk.bytes.data(), CLUSTER_SIZE));
     case ChunkKind::CLOCK_RECORDS: {
       const CardFilePart& records = m_Header.parts[3];
       for (std::int32_t i = 0; i < chunk.count; ++i) {
@@ -187,7 +188,7 @@ bool CCardFileSource::Fill(CopyChunk& chunk) {
         }
         if (!ReadPart(records, m_RecordPosition, record, CLOCK_RECORD_SIZE)) return false;
         m_RecordPosition += CLOCK_RECORD_SIZE;
-        m_Crc[3] = Crc32(m_Crc[3], record, CLOCK_RECORD_SIZE);
+        m_Crc[3] = Crc32(record, CLOCK_RECORD_SIZE, m_Crc[3]);
       }
       return chunk.first + chunk.count < CLOCK_RECORD_COUNT || EndOfPart(3, m_Crc[3]);
     }
@@ -197,7 +198,7 @@ bool CCardFileSource::Fill(CopyChunk& chunk) {
       std::int32_t within = chunk.first - info.start;
       if (!part || !ReadPart(*part, Bytes(within, CLUSTER_SIZE), chunk.bytes.data(), chunk.bytes.size())) return false;
       std::size_t index = static_cast<std::size_t>(part - m_Header.parts.data());
-      m_Crc[index] = Crc32(m_Crc[index], chunk.bytes.data(), chunk.bytes.size());
+      m_Crc[index] = Crc32(chunk.bytes.data(), chunk.bytes.size(), m_Crc[index]);
       return within + chunk.count < info.length || EndOfPart(index, m_Crc[index]);
     }
   }

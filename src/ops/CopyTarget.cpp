@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "app/Crc32.h"
 #include "card/Directory.h"
 #include "ops/ReadBack.h"
 
@@ -133,7 +134,7 @@ bool CCardFileTarget::Append(CardFilePart& part, const std::uint8_t* bytes, std:
   } catch (const CFileException& error) {
     return Fail(CopyResult::FILE_FAILED, error.GetOsError());
   }
-  part.crc = Crc32(part.crc, bytes, size);
+  part.crc = Crc32(bytes, size, part.crc);
   part.length += size;
   m_Position += size;
   return true;
@@ -205,7 +206,7 @@ bool CCardFileTarget::Finish(const CardCopyPlan& plan, const std::atomic<bool>& 
   CardFilePart& map = m_Header.parts[2];
   map.length = m_ClockMap.size();
   map.count = m_Header.parts[3].count;
-  map.crc = Crc32(0, m_ClockMap.data(), m_ClockMap.size());
+  map.crc = Crc32(m_ClockMap.data(), m_ClockMap.size());
   m_Header.fileSize = m_Position;
   std::vector<std::uint8_t> table = EncodeCardFileHeader(m_Header);
   try {

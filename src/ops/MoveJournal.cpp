@@ -14,13 +14,6 @@ constexpr std::size_t DIRECTORY_AT = 20;
 constexpr std::size_t FIELDS_AT = DIRECTORY_AT + SECTOR_SIZE;
 constexpr std::size_t CRC_AT = MOVE_JOURNAL_SIZE - 4;
 
-void WriteLittle64(std::uint8_t* bytes, std::uint64_t value) {
-  WriteLittle32(bytes, static_cast<std::uint32_t>(value));
-  WriteLittle32(bytes + 4, static_cast<std::uint32_t>(value >> 32));
-}
-std::uint64_t ReadLittle64(const std::uint8_t* bytes) {
-  return ReadLittle32(bytes) | static_cast<std::uint64_t>(ReadLittle32(bytes + 4)) << 32;
-}
 std::int32_t ReadField(const std::uint8_t* bytes, int index) {
   return static_cast<std::int32_t>(ReadLittle32(bytes + FIELDS_AT + 4 * static_cast<std::size_t>(index)));
 }

@@ -1,4 +1,5 @@
 // The card file's header and part table, and the cross-checks of its directory and clock map.
+#include "app/Crc32.h"
 #include "card/CardFile.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,10 @@ CardFileCheck Decode(const CardFileHeader& header, std::uint64_t realSize) {
 
 TEST(CardFileTest, CrcIsTheZipOne) {
   const char* text = "123456789";
-  EXPECT_EQ(Crc32(0, reinterpret_cast<const std::uint8_t*>(text), 9), 0xCBF43926u);
+  EXPECT_EQ(Crc32(reinterpret_cast<const std::uint8_t*>(text), 9), 0xCBF43926u);
   // Continued in pieces gives the same.
-  std::uint32_t crc = Crc32(0, reinterpret_cast<const std::uint8_t*>(text), 4);
-  EXPECT_EQ(Crc32(crc, reinterpret_cast<const std::uint8_t*>(text) + 4, 5), 0xCBF43926u);
+  std::uint32_t crc = Crc32(reinterpret_cast<const std::uint8_t*>(text), 4);
+  EXPECT_EQ(Crc32(reinterpret_cast<const std::uint8_t*>(text) + 4, 5, crc), 0xCBF43926u);
 }
 
 TEST(CardFileTest, HeaderRoundTripsAndEveryInconsistentTableIsDamaged) {
