@@ -1,11 +1,25 @@
 #include "media/CTempAviFile.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+// An unnamed file in folder; where the file system has no O_TMPFILE, a named one unlinked at once.
+int CreateUnnamedFile(const std::filesystem::path& folder) {
+  int handle = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (handle >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return handle;
+  std::string pattern = (folder / "QivXXXXXX").string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  handle = ::mkostemp(name.data(), O_CLOEXEC);
+  if (handle >= 0) ::unlink(name.data());
+  return handle;
+}
+
 bool WriteAll(int handle, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -19,21 +33,15 @@ bool WriteAll(int handle, std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 CTempAviFile::~CTempAviFile() {
-  if (!m_Path.empty()) ::unlink(m_Path.c_str());
+  if (m_Handle >= 0) ::close(m_Handle);
 }
 
 bool CTempAviFile::Write(std::span<const std::uint8_t> header, std::span<const std::uint8_t> payload,
                          std::span<const std::uint8_t> trailer) {
-  if (!m_Path.empty() || header.empty() || trailer.empty()) return false;
+  if (m_Handle >= 0 || header.empty() || trailer.empty()) return false;
   std::error_code error;
   std::filesystem::path folder = std::filesystem::temp_directory_path(error);
   if (error) return false;
-  std::string pattern = (folder / "QivXXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int handle = ::mkstemp(name.data());
-  if (handle < 0) return false;
-  m_Path = name.data();
-  bool written = WriteAll(handle, header) && WriteAll(handle, payload) && WriteAll(handle, trailer);
-  return ::close(handle) == 0 && written;
+  m_Handle = CreateUnnamedFile(folder);
+  return m_Handle >= 0 && WriteAll(m_Handle, header) && WriteAll(m_Handle, payload) && WriteAll(m_Handle, trailer);
 }

@@ -1,9 +1,9 @@
-// A temporary one-frame AVI file in the temp folder (name "Qiv" + unique part): header template,
-// payload, trailer template. The file is deleted when the object goes, whatever happened.
+// A temporary one-frame AVI file in the temp folder: header template, payload, trailer template. The
+// file has no name while it is used (O_TMPFILE, or a "Qiv" file unlinked at once where the file system
+// cannot make unnamed files), so not even a kill can leave it behind. It is read through its descriptor.
 #pragma once
 #include <cstdint>
 #include <span>
-#include <string>
 
 class CTempAviFile {
 public:
@@ -16,8 +16,9 @@ public:
   // a template is missing (empty).
   bool Write(std::span<const std::uint8_t> header, std::span<const std::uint8_t> payload,
              std::span<const std::uint8_t> trailer);
-  const std::string& GetPath() const { return m_Path; }
+  // The open file, read and write, positioned at its end; -1 before a successful Write.
+  int GetHandle() const { return m_Handle; }
 
 private:
-  std::string m_Path;
+  int m_Handle = -1;
 };
