@@ -74,6 +74,9 @@ const TextCase OTHER_TEXTS[] = {
     {10063, "Invalid image file dimensions:\n\n%s\n\n\nPlease use %d x %d pixels image files.", "Неверный размер изображения!\n\n%s\n\nПожалуйста, используйте изображения размером %d x %d."},
     {10064, "Can't determine hands center point!", "Невозможно определить центр оси стрелок!"},
     {10065, "Hands center point coordinates are beyound range!", "Координаты центра оси стрелок лежат вне допустимого диапазона!"},
+    // Memory exhaustion while reading a picture or running a command.
+    {10090, "Not enough memory to read file:\n\n%s", "Недостаточно памяти для чтения файла:\n\n%s"},
+    {10091, "Not enough memory to complete the operation.", "Недостаточно памяти для завершения операции."},
 };
 
 // Texts this program adds for what the card's original platform never needed.
