@@ -58,7 +58,7 @@ int CFfmpegFrameCodec::DecodeDvFrame(const std::uint8_t* frame, std::uint32_t* p
   CMemoryAviInput::Parts avi = {LoadBinaryResource(RESOURCE_DV_AVI_HEADER), std::span(frame, FRAME_SIZE),
                                 LoadBinaryResource(RESOURCE_DV_AVI_TRAILER)};
   CTempAviFile file;
-  if (!file.Write(avi[0], avi[1], avi[2])) return MEDIA_FILE_FAILED;
+  if (!file.Create() || avi[0].empty() || avi[2].empty()) return MEDIA_FILE_FAILED;
   return m_Decoder->Decode(avi, pixels) ? MEDIA_DONE : MEDIA_GRAPH_FAILED;
 }
 
@@ -68,7 +68,7 @@ int CFfmpegFrameCodec::EncodeDvFrame(const std::uint32_t* pixels, std::uint8_t* 
   CMemoryAviInput::Parts avi = {LoadBinaryResource(RESOURCE_RGB_AVI_HEADER), m_RgbImage,
                                 LoadBinaryResource(RESOURCE_RGB_AVI_TRAILER)};
   CTempAviFile file;
-  if (!file.Write(avi[0], avi[1], avi[2])) return MEDIA_FILE_FAILED;
+  if (!file.Create() || avi[0].empty() || avi[2].empty()) return MEDIA_FILE_FAILED;
   return m_Encoder->Encode(avi, frame) ? MEDIA_DONE : MEDIA_GRAPH_FAILED;
 }
 

@@ -1,6 +1,7 @@
 // Frame decoding and encoding, and AVI-to-DV conversion, through FFmpeg. A frame or picture goes to the
-// codec as a temporary one-frame AVI file built from the stored templates and read back by libavformat;
-// the codec contexts are kept from call to call, as the player decodes frame after frame.
+// codec as a one-frame AVI built from the stored templates and demuxed by libavformat from memory, under
+// an unnamed temporary file of the call; the codec contexts are kept from call to call, as the player
+// decodes frame after frame.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -20,28 +20,17 @@ int CreateUnnamedFile(const std::filesystem::path& folder) {
   return handle;
 }
 
-bool WriteAll(int handle, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = ::write(handle, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
 }  // namespace
 
 CTempAviFile::~CTempAviFile() {
   if (m_Handle >= 0) ::close(m_Handle);
 }
 
-bool CTempAviFile::Write(std::span<const std::uint8_t> header, std::span<const std::uint8_t> payload,
-                         std::span<const std::uint8_t> trailer) {
-  if (m_Handle >= 0 || header.empty() || trailer.empty()) return false;
+bool CTempAviFile::Create() {
+  if (m_Handle >= 0) return false;
   std::error_code error;
   std::filesystem::path folder = std::filesystem::temp_directory_path(error);
   if (error) return false;
   m_Handle = CreateUnnamedFile(folder);
-  return m_Handle >= 0 && WriteAll(m_Handle, header) && WriteAll(m_Handle, payload) && WriteAll(m_Handle, trailer);
+  return m_Handle >= 0;
 }

@@ -1,9 +1,8 @@
-// A temporary one-frame AVI file in the temp folder: header template, payload, trailer template. The
-// file has no name while it is used (O_TMPFILE, or a "Qiv" file unlinked at once where the file system
-// cannot make unnamed files), so not even a kill can leave it behind. It is read through its descriptor.
+// The temporary file of a one-frame AVI decode or encode, in the temp folder. It has no name (O_TMPFILE,
+// or a "Qiv" file unlinked at once where the file system cannot make unnamed files), so not even a kill
+// can leave it behind. Nothing outside the call needs its bytes, so the AVI itself is demuxed from
+// memory; the file stands for the call's claim on the temp folder.
 #pragma once
-#include <cstdint>
-#include <span>
 
 class CTempAviFile {
 public:
@@ -12,11 +11,8 @@ public:
   CTempAviFile(const CTempAviFile&) = delete;
   CTempAviFile& operator=(const CTempAviFile&) = delete;
 
-  // Creates the file and writes the three parts; false when the file cannot be made or written, or
-  // a template is missing (empty).
-  bool Write(std::span<const std::uint8_t> header, std::span<const std::uint8_t> payload,
-             std::span<const std::uint8_t> trailer);
-  // The open file, read and write, positioned at its end; -1 before a successful Write.
+  // False when the temp folder cannot hold a new file.
+  bool Create();
   int GetHandle() const { return m_Handle; }
 
 private:
