@@ -1,6 +1,9 @@
 #include "media/CDvPictureDecoder.h"
 
-#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "video/IFrameCodec.h"
 
@@ -19,18 +22,13 @@ void FromTopDownRgbScalar(const std::uint8_t* image, std::uint32_t* pixels, std:
 
 #if defined(__x86_64__)
 // The same, four pixels a step with one byte shuffle: the player converts every frame it shows.
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-
 __attribute__((target("ssse3"))) void FromTopDownRgbShuffled(const std::uint8_t* image, std::uint32_t* pixels) {
-  const Bytes16 spread = {0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16};  // 16: a zero byte
-  const Bytes16 zero = {};
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);  // -1: a zero byte
   std::size_t i = 0;
   // Each step loads 16 bytes and uses 12, so the last pixels are left to the plain loop.
   for (; i + 6 <= PIXEL_COUNT; i += 4, image += 4 * RGB_BYTES_PER_PIXEL) {
-    Bytes16 in;
-    std::memcpy(&in, image, sizeof in);
-    Bytes16 out = __builtin_shuffle(in, zero, spread);
-    std::memcpy(pixels + i, &out, sizeof out);
+    __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_shuffle_epi8(in, spread));
   }
   FromTopDownRgbScalar(image, pixels + i, PIXEL_COUNT - i);
 }
