@@ -1,6 +1,5 @@
 #include "media/CFfmpegFrameCodec.h"
 
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
