@@ -1,10 +1,24 @@
 // DV frame codec speed through the installed media layer: one frame to a 720 x 576 picture and back, as
 // previews, thumbnails, title frames and the player use it. The player shows 25 frames a second.
+//
+// BM_FfmpegDecodeBgr24 is the reference for BM_DecodeDvFrame: the same frame decoded with libavcodec's
+// dvvideo and converted with the same bicubic swscale to 24-bit BGR, contexts opened once, as ffmpeg
+// itself does when it runs
+//   ffmpeg -stream_loop 999 -i frame.dv -threads 1 -sws_flags bicubic+accurate_rnd -f rawvideo
+//          -pix_fmt bgr24 -y /dev/null
+// on a file holding that one frame (frame.dv as written by BM_FfmpegDecodeBgr24's first run).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
+}
 
 #include "clock/CPicture.h"
 #include "media/MediaLayer.h"
@@ -53,11 +67,18 @@ void BM_EncodeDvFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeDvFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_DecodeDvFrame(benchmark::State& state) {
+// The footage-like picture as a DV frame; empty when encoding failed.
+std::vector<std::uint8_t> MakeFootageLikeFrame() {
   InstallMediaLayer();
   CPicture picture = MakeFootageLikePicture();
   std::vector<std::uint8_t> frame(FRAME_SIZE);
-  if (EncodeDvFrame(picture.GetBits(), frame.data()) != MEDIA_DONE) {
+  if (EncodeDvFrame(picture.GetBits(), frame.data()) != MEDIA_DONE) frame.clear();
+  return frame;
+}
+
+void BM_DecodeDvFrame(benchmark::State& state) {
+  std::vector<std::uint8_t> frame = MakeFootageLikeFrame();
+  if (frame.empty()) {
     state.SkipWithError("no DV frame to decode: EncodeDvFrame failed");
     return;
   }
@@ -71,4 +92,44 @@ void BM_DecodeDvFrame(benchmark::State& state) {
   ReportRate(state);
 }
 BENCHMARK(BM_DecodeDvFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FfmpegDecodeBgr24(benchmark::State& state) {
+  std::vector<std::uint8_t> frame = MakeFootageLikeFrame();
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_DVVIDEO);
+  AVCodecContext* decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* picture = av_frame_alloc();
+  if (frame.empty() || !decoder || !packet || !picture || avcodec_open2(decoder, codec, nullptr) < 0 ||
+      av_new_packet(packet, static_cast<int>(FRAME_SIZE)) < 0) {
+    state.SkipWithError("dvvideo decoder unusable");
+    return;
+  }
+  if (std::FILE* file = std::fopen("frame.dv", "wb")) {
+    std::fwrite(frame.data(), 1, frame.size(), file);
+    std::fclose(file);
+  }
+  std::copy(frame.begin(), frame.end(), packet->data);
+  std::vector<std::uint8_t> image(static_cast<std::size_t>(DV_WIDTH) * 3 * DV_HEIGHT);
+  std::uint8_t* data[4] = {image.data(), nullptr, nullptr, nullptr};
+  int lineSize[4] = {DV_WIDTH * 3, 0, 0, 0};
+  SwsContext* scaler = nullptr;
+  for (auto _ : state) {
+    if (avcodec_send_packet(decoder, packet) < 0 || avcodec_receive_frame(decoder, picture) < 0) {
+      state.SkipWithError("decode failed");
+      break;
+    }
+    scaler = sws_getCachedContext(scaler, picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
+                                  DV_WIDTH, DV_HEIGHT, AV_PIX_FMT_BGR24, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr,
+                                  nullptr, nullptr);
+    sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, data, lineSize);
+    av_frame_unref(picture);
+    benchmark::DoNotOptimize(image.data());
+  }
+  sws_freeContext(scaler);
+  av_frame_free(&picture);
+  av_packet_free(&packet);
+  avcodec_free_context(&decoder);
+  ReportRate(state);
+}
+BENCHMARK(BM_FfmpegDecodeBgr24)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

@@ -42,7 +42,20 @@ seeds() {  # target corpus-folder
 }
 
 max_len() {
-  case $1 in fuzz_clock_record) echo 20480 ;; fuzz_avi) echo 600000 ;; fuzz_card_file) echo 400000 ;; *) echo 4096 ;; esac
+  case $1 in
+    fuzz_clock_record) echo 20480 ;;
+    fuzz_avi) echo 600000 ;;
+    fuzz_card_file) echo 400000 ;;
+    # Large enough for a run-length stream that fills a picture of a hundred megabytes.
+    fuzz_bmp|fuzz_bmp_pair|fuzz_tga) echo 1048576 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+# No sound reader of an input of max_len bytes needs a single block this large (a 1 MB run-length TGA
+# fills at most about 110 MB of pixels), so one is a finding: a size trusted before it was checked.
+malloc_limit() {
+  case $1 in fuzz_bmp|fuzz_bmp_pair|fuzz_tga) echo 512 ;; *) echo 2048 ;; esac
 }
 
 status=0
@@ -51,8 +64,9 @@ for target in "${targets[@]}"; do
   corpus="$work/corpus/$target"
   seeds "$target" "$corpus"
   log="$work/$target.log"
-  # Records and AVI files are larger than libFuzzer's default input length.
-  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$(max_len "$target") \
+  # Records, pictures and AVI files are larger than libFuzzer's default input length.
+  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=$(malloc_limit "$target") \
+       -max_len=$(max_len "$target") \
        -artifact_prefix="$root/fuzz/findings/$target-" "$corpus" >"$log" 2>&1; then
     echo "$target: $(grep -E '^#[0-9]+.*(DONE|pulse)' "$log" | tail -1)"
   else

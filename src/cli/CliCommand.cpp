@@ -3,11 +3,16 @@
 #include <csignal>
 #include <cstdio>
 #include <iterator>
+#include <new>
+
+#include "app/Texts.h"
 
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
 
 namespace {
+constexpr int OUT_OF_MEMORY_TEXT = 10091;
+
 std::vector<CliCommand>& Commands() {
   static std::vector<CliCommand> commands;
   return commands;
@@ -38,6 +43,16 @@ void OnStopSignal(int number) {
   std::signal(number, SIG_DFL);
 }
 
+// Memory running out ends the command with a message instead of an abort.
+int RunHandler(const CliCommand& command, CliContext& context, const std::vector<std::string>& arguments) {
+  try {
+    return command.handler(context, arguments);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "vintrel-cli: %s\n", LoadText(OUT_OF_MEMORY_TEXT).c_str());
+    return 1;
+  }
+}
+
 // Runs the command with the stop signals pressing Abort, and restores their previous handling after.
 int RunStoppable(const CliCommand& command, CliContext& context, const std::vector<std::string>& rest) {
   using Handler = void (*)(int);
@@ -46,7 +61,7 @@ int RunStoppable(const CliCommand& command, CliContext& context, const std::vect
     previous[i] = std::signal(STOP_SIGNALS[i], OnStopSignal);
     if (previous[i] == SIG_IGN) std::signal(STOP_SIGNALS[i], SIG_IGN);  // nohup stays nohup
   }
-  int status = command.handler(context, rest);
+  int status = RunHandler(command, context, rest);
   for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i) std::signal(STOP_SIGNALS[i], previous[i]);
   return status;
 }

@@ -61,7 +61,10 @@ void PrintClip(const CDvSource& clip) {
 // False when nothing was converted (the reasons are on stderr).
 bool OpenConverted(CliCardSession& card, const OpenClipArguments& arguments) {
   CCardSession& session = card.m_Session;
-  if (session.m_ClipPath != arguments.convert) {
+  // A destination that is the source itself was refused (10010) and holds the AVI, not a converted clip.
+  std::error_code error;
+  bool sameFile = arguments.convert == arguments.file || std::filesystem::equivalent(arguments.file, arguments.convert, error);
+  if (session.m_ClipPath != arguments.convert || sameFile) {
     if (session.m_Clip.IsOpen() && !session.m_Clip.HasSeparateAudio())
       std::fprintf(stderr, "vintrel-cli: '%s' is DV already; nothing converted\n", arguments.file.c_str());
     return false;
@@ -120,8 +123,11 @@ int DecodeFrame(CliContext&, const std::vector<std::string>& arguments) {
   }
   std::vector<std::uint8_t> frame(FRAME_SIZE);
   if (!clip.ReadFrame(index, frame.data())) {
-    std::fprintf(stderr, "vintrel-cli: '%s' has no frame %d (it has %d)\n", arguments[0].c_str(), index,
-                 clip.GetFrameCount());
+    if (index < clip.GetFrameCount())
+      std::fprintf(stderr, "vintrel-cli: frame %d of '%s' could not be read\n", index, arguments[0].c_str());
+    else
+      std::fprintf(stderr, "vintrel-cli: '%s' has no frame %d (it has %d)\n", arguments[0].c_str(), index,
+                   clip.GetFrameCount());
     return 1;
   }
   CPicture picture;

@@ -1,5 +1,6 @@
 // CPicture::LoadBmp and LoadBmpPair: uncompressed 16/24/32-bit BMP files and the "_W" companion.
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "app/ByteOrder.h"
@@ -45,11 +46,15 @@ bool HoldsAllRows(const BmpLayout& layout, std::uint64_t fileLength) {
   return static_cast<std::uint64_t>(layout.height) <= (fileLength - layout.dataOffset) / layout.rowBytes;
 }
 
-int ReadBmp(CDataFile& file, CPicture& picture) {
+int ReadBmpLayout(CDataFile& file, BmpLayout& layout) {
   std::uint8_t header[BMP_HEADER_SIZE];
   file.ReadExact(header, sizeof header);
+  return ParseBmpHeader(header, layout);
+}
+
+int ReadBmp(CDataFile& file, CPicture& picture) {
   BmpLayout layout;
-  int result = ParseBmpHeader(header, layout);
+  int result = ReadBmpLayout(file, layout);
   if (result != PICTURE_LOADED) return result;
   // Checked before allocating, so a forged size cannot ask for more memory than the file could fill.
   if (!HoldsAllRows(layout, file.GetLength())) return PICTURE_TRUNCATED;
@@ -76,6 +81,16 @@ void SplitPicturePath(const std::string& path, std::string& folder, std::string&
   extension = path.substr(nameEnd);
 }
 
+// The companion is read only when its header gives the picture's own size, as no other is used.
+int LoadCompanion(const std::string& path, const CPicture& picture, CPicture& companion) {
+  int width = 0;
+  int height = 0;
+  int result = CPicture::ReadBmpSize(path, width, height);
+  if (result != PICTURE_LOADED) return result;
+  if (width != picture.GetWidth() || height != picture.GetHeight()) return PICTURE_UNSUPPORTED;
+  return companion.LoadBmp(path);
+}
+
 bool IsNameOnWhite(const std::string& name) {
   return name.size() > 2 && name[name.size() - 2] == '_' && (name.back() == 'W' || name.back() == 'w');
 }
@@ -87,6 +102,23 @@ int CPicture::LoadBmp(const std::string& path) {
   if (!file.OpenFile(path, false)) return PICTURE_OPEN_FAILED;
   try {
     return ReadBmp(file, *this);
+  } catch (const CFileException&) {
+    return PICTURE_TRUNCATED;
+  } catch (const std::bad_alloc&) {
+    Release();
+    return PICTURE_OUT_OF_MEMORY;
+  }
+}
+
+int CPicture::ReadBmpSize(const std::string& path, int& width, int& height) {
+  CDataFile file;
+  if (!file.OpenFile(path, false)) return PICTURE_OPEN_FAILED;
+  BmpLayout layout;
+  try {
+    int result = ReadBmpLayout(file, layout);
+    width = layout.width;
+    height = layout.height;
+    return result;
   } catch (const CFileException&) {
     return PICTURE_TRUNCATED;
   }
@@ -101,11 +133,11 @@ int CPicture::LoadBmpPair(const std::string& path) {
   CPicture companion;
   int companionResult = PICTURE_OPEN_FAILED;
   if (thisOnWhite) {
-    companionResult = companion.LoadBmp(folder + name.substr(0, name.size() - 2) + extension);
+    companionResult = LoadCompanion(folder + name.substr(0, name.size() - 2) + extension, *this, companion);
   } else {
-    companionResult = companion.LoadBmp(folder + name + "_W" + extension);
+    companionResult = LoadCompanion(folder + name + "_W" + extension, *this, companion);
     // File names here are case-sensitive; a Windows file system would have found either spelling.
-    if (companionResult == PICTURE_OPEN_FAILED) companionResult = companion.LoadBmp(folder + name + "_w" + extension);
+    if (companionResult == PICTURE_OPEN_FAILED) companionResult = LoadCompanion(folder + name + "_w" + extension, *this, companion);
   }
   // The companion is optional: without a matching one the picture stands alone.
   if (companionResult != PICTURE_LOADED || companion.GetWidth() != m_Width || companion.GetHeight() != m_Height)

@@ -17,6 +17,7 @@ constexpr int PICTURE_LOADED = 0;
 constexpr int PICTURE_OPEN_FAILED = 1;
 constexpr int PICTURE_UNSUPPORTED = 2;
 constexpr int PICTURE_TRUNCATED = 3;
+constexpr int PICTURE_OUT_OF_MEMORY = 4;  // the picture the header describes does not fit in memory
 
 class CPicture {
 public:
@@ -54,6 +55,10 @@ public:
   int LoadBmp(const std::string& path);
   int LoadBmpPair(const std::string& path);
   int LoadTga(const std::string& path);
+  // The picture size a file's header gives, read without any pixel: the reader's code (PICTURE_LOADED
+  // when the header is accepted).
+  static int ReadBmpSize(const std::string& path, int& width, int& height);
+  static int ReadTgaSize(const std::string& path, int& width, int& height);
 
 private:
   int m_Width = 0;
@@ -62,5 +67,5 @@ private:
 };
 
 // Loads one clock wizard picture (BMP pair or TGA by extension), reports failures through ShowMessage
-// and enforces 720 x 576. True on success.
+// and enforces 720 x 576, from the header before any pixel is read. True on success.
 bool LoadClockPicture(const std::string& path, CPicture& target);

@@ -8,6 +8,7 @@
 namespace {
 constexpr int FIRST_READER_MESSAGE = 10059;  // the message for reader code n is this + n
 constexpr int WRONG_DIMENSIONS_MESSAGE = 10063;
+constexpr int OUT_OF_MEMORY_MESSAGE = 10090;
 
 bool HasBmpExtension(const std::string& path) {
   std::size_t dot = path.find_last_of('.');
@@ -17,16 +18,34 @@ bool HasBmpExtension(const std::string& path) {
   for (char& letter : extension) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
   return extension == ".bmp";
 }
+
+
+// The reader's code for path: its header's size first, so that a wrong size is refused before any pixel
+// is read (a run-length header can ask for gigabytes), then the pixels.
+int LoadSizedPicture(const std::string& path, CPicture& target, bool& wrongSize) {
+  bool bmp = HasBmpExtension(path);
+  int width = 0;
+  int height = 0;
+  int result = bmp ? CPicture::ReadBmpSize(path, width, height) : CPicture::ReadTgaSize(path, width, height);
+  wrongSize = result == PICTURE_LOADED && (width != CLOCK_PICTURE_WIDTH || height != CLOCK_PICTURE_HEIGHT);
+  if (result != PICTURE_LOADED || wrongSize) return result;
+  result = bmp ? target.LoadBmpPair(path) : target.LoadTga(path);
+  wrongSize = result == PICTURE_LOADED &&
+              (target.GetWidth() != CLOCK_PICTURE_WIDTH || target.GetHeight() != CLOCK_PICTURE_HEIGHT);
+  return result;
+}
 }  // namespace
 
 bool LoadClockPicture(const std::string& path, CPicture& target) {
-  int result = HasBmpExtension(path) ? target.LoadBmpPair(path) : target.LoadTga(path);
+  bool wrongSize = false;
+  int result = LoadSizedPicture(path, target, wrongSize);
   if (result != PICTURE_LOADED) {
-    int id = FIRST_READER_MESSAGE + result;
+    int id = result == PICTURE_OUT_OF_MEMORY ? OUT_OF_MEMORY_MESSAGE : FIRST_READER_MESSAGE + result;
     ShowMessageText(id, FormatText(id, path.c_str()), MsgKind::ERROR);
     return false;
   }
-  if (target.GetWidth() != CLOCK_PICTURE_WIDTH || target.GetHeight() != CLOCK_PICTURE_HEIGHT) {
+  if (wrongSize) {
+    target.Release();
     ShowMessageText(WRONG_DIMENSIONS_MESSAGE,
                     FormatText(WRONG_DIMENSIONS_MESSAGE, path.c_str(), CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT),
                     MsgKind::ERROR);

@@ -1,5 +1,6 @@
 // CPicture::LoadTga: true-colour TGA files, uncompressed (type 2) or run-length encoded (type 10).
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "app/ByteOrder.h"
@@ -132,11 +133,15 @@ int ReadRunLength(CDataFile& file, const TgaLayout& layout, CPicture& picture) {
   return PICTURE_LOADED;
 }
 
-int ReadTga(CDataFile& file, CPicture& picture) {
+int ReadTgaLayout(CDataFile& file, TgaLayout& layout) {
   std::uint8_t header[TGA_HEADER_SIZE];
   file.ReadExact(header, sizeof header);
+  return ParseTgaHeader(header, layout);
+}
+
+int ReadTga(CDataFile& file, CPicture& picture) {
   TgaLayout layout;
-  int result = ParseTgaHeader(header, layout);
+  int result = ReadTgaLayout(file, layout);
   if (result != PICTURE_LOADED) return result;
   if (layout.type == TGA_UNCOMPRESSED) return ReadUncompressed(file, layout, picture);
   return ReadRunLength(file, layout, picture);
@@ -149,6 +154,24 @@ int CPicture::LoadTga(const std::string& path) {
   if (!file.OpenFile(path, false)) return PICTURE_OPEN_FAILED;
   try {
     return ReadTga(file, *this);
+  } catch (const CFileException&) {
+    return PICTURE_TRUNCATED;
+  } catch (const std::bad_alloc&) {
+    // A header may describe a picture of up to 16 GB that a few compressed megabytes can fill.
+    Release();
+    return PICTURE_OUT_OF_MEMORY;
+  }
+}
+
+int CPicture::ReadTgaSize(const std::string& path, int& width, int& height) {
+  CDataFile file;
+  if (!file.OpenFile(path, false)) return PICTURE_OPEN_FAILED;
+  TgaLayout layout;
+  try {
+    int result = ReadTgaLayout(file, layout);
+    width = layout.width;
+    height = layout.height;
+    return result;
   } catch (const CFileException&) {
     return PICTURE_TRUNCATED;
   }

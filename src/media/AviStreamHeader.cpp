@@ -1,48 +1,17 @@
 #include "media/AviStreamHeader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <unistd.h>
 
 #include "app/ByteOrder.h"
+#include "media/RiffChunks.h"
 
 namespace {
 constexpr int MAX_CHUNKS = 4096;  // header lists are short; a file with more is damaged
-constexpr std::int64_t CHUNK_HEADER = 8;
-constexpr std::int64_t LIST_HEADER = 12;
-
-bool ReadAt(int handle, std::int64_t position, std::uint8_t* bytes, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t got = ::pread(handle, bytes + done, count - done, static_cast<off_t>(position + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
-struct Chunk {
-  std::uint32_t id = 0;
-  std::uint32_t listType = 0;  // for "LIST" chunks
-  std::int64_t start = 0;      // of the chunk header
-  std::int64_t end = 0;        // past the chunk and its pad byte
-};
 
 // The chunk at position, if it lies wholly inside [position, limit).
 std::optional<Chunk> ReadChunk(int handle, std::int64_t position, std::int64_t limit) {
-  std::uint8_t bytes[LIST_HEADER] = {};
-  if (position + CHUNK_HEADER > limit || !ReadAt(handle, position, bytes, CHUNK_HEADER)) return {};
-  Chunk chunk;
-  chunk.id = ReadLittle32(bytes);
-  chunk.start = position;
-  std::int64_t size = ReadLittle32(bytes + 4);
-  chunk.end = position + CHUNK_HEADER + size + (size & 1);
-  if (position + CHUNK_HEADER + size > limit) return {};
-  if (chunk.id == FourCC('L', 'I', 'S', 'T')) {
-    if (size < 4 || !ReadAt(handle, position + CHUNK_HEADER, bytes + CHUNK_HEADER, 4)) return {};
-    chunk.listType = ReadLittle32(bytes + CHUNK_HEADER);
-  }
+  std::optional<Chunk> chunk = ReadChunkHeader(handle, position, limit);
+  if (!chunk || position + CHUNK_HEADER + chunk->size > limit) return {};
   return chunk;
 }
 

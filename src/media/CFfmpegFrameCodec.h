@@ -1,15 +1,27 @@
 // Frame decoding and encoding, and AVI-to-DV conversion, through FFmpeg. A frame or picture goes to the
-// codec as a temporary one-frame AVI file built from the stored templates and read back by libavformat.
+// codec as a one-frame AVI built from the stored templates and demuxed by libavformat from memory, under
+// an unnamed temporary file of the call; the codec contexts are kept from call to call, as the player
+// decodes frame after frame.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "media/CFrameSinkCallback.h"
 #include "video/IFrameCodec.h"
 
+class CDvPictureDecoder;
+class CDvPictureEncoder;
+
 class CFfmpegFrameCodec : public IFrameCodec {
 public:
+  CFfmpegFrameCodec();
+  ~CFfmpegFrameCodec() override;
+  CFfmpegFrameCodec(const CFfmpegFrameCodec&) = delete;
+  CFfmpegFrameCodec& operator=(const CFfmpegFrameCodec&) = delete;
+
   // True when the dvvideo decoder and encoder, the AVI demuxer, the dv muxer and swscale are all
   // usable here. Asked once; the answer holds for the life of the object.
   bool IsDirectX8Present() override;
@@ -26,4 +38,7 @@ private:
   std::optional<bool> m_Present;
   int m_PresenceProbes = 0;
   CFrameSinkCallback m_FrameSink;
+  std::unique_ptr<CDvPictureDecoder> m_Decoder;
+  std::unique_ptr<CDvPictureEncoder> m_Encoder;
+  std::vector<std::uint8_t> m_RgbImage;
 };

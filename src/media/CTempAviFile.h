@@ -1,9 +1,8 @@
-// A temporary one-frame AVI file in the temp folder (name "Qiv" + unique part): header template,
-// payload, trailer template. The file is deleted when the object goes, whatever happened.
+// The temporary file of a one-frame AVI decode or encode, in the temp folder. It has no name (O_TMPFILE,
+// or a "Qiv" file unlinked at once where the file system cannot make unnamed files), so not even a kill
+// can leave it behind. Nothing outside the call needs its bytes, so the AVI itself is demuxed from
+// memory; the file stands for the call's claim on the temp folder.
 #pragma once
-#include <cstdint>
-#include <span>
-#include <string>
 
 class CTempAviFile {
 public:
@@ -12,12 +11,10 @@ public:
   CTempAviFile(const CTempAviFile&) = delete;
   CTempAviFile& operator=(const CTempAviFile&) = delete;
 
-  // Creates the file and writes the three parts; false when the file cannot be made or written, or
-  // a template is missing (empty).
-  bool Write(std::span<const std::uint8_t> header, std::span<const std::uint8_t> payload,
-             std::span<const std::uint8_t> trailer);
-  const std::string& GetPath() const { return m_Path; }
+  // False when the temp folder cannot hold a new file.
+  bool Create();
+  int GetHandle() const { return m_Handle; }
 
 private:
-  std::string m_Path;
+  int m_Handle = -1;
 };

@@ -10,6 +10,7 @@
 #include "platform/CInstanceLock.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "platform/ProgramPath.h"
+#include "ui/CCardApplication.h"
 #include "ui/CMainWin.h"
 #include "ui/MainWinLayout.h"
 #include "ui/SessionEnd.h"
@@ -28,7 +29,7 @@ int CCardApp::Run(int& argc, char** argv) {
   // done (or after a few seconds, should it hang).
   CInstanceLock settingsTurn("Qiv_Vintrel.settings");
   settingsTurn.Acquire(SETTINGS_TURN_WAIT_MS);
-  QApplication application(argc, argv);
+  CCardApplication application(argc, argv);
   QApplication::setFont(DialogFont());
   CIniFile settings(SettingsFilePath(".ini"));
   SetProfile(&settings);
@@ -49,5 +50,5 @@ int CCardApp::Run(int& argc, char** argv) {
   }
   settingsTurn.Release();
   SetProfile(nullptr);
-  return 0;
+  return application.RanOutOfMemory() ? 1 : 0;
 }

@@ -107,11 +107,7 @@ CDataFile::~CDataFile() { Close(); }
 
 bool CDataFile::OpenFile(const std::string& path, bool forWrite) {
   Close();
-  if (forWrite) return OpenForWriting(path);
-  m_Handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (m_Handle < 0) return false;
-  m_Path = path;
-  return true;
+  return forWrite ? OpenForWriting(path) : OpenForReading(path);
 }
 
 bool CDataFile::OpenForWriting(const std::string& path) {
@@ -169,6 +165,23 @@ bool CDataFile::Commit() {
   m_Temporary.clear();
   SyncFolder(m_Target);
   Close();
+  return true;
+}
+
+// Opened without blocking and kept only when it is a regular file: a named pipe or a device would
+// hang the reader or hand it endless bytes.
+bool CDataFile::OpenForReading(const std::string& path) {
+  int handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (handle < 0) return false;
+  struct stat status {};
+  if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode) ||
+      ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(handle);
+    errno = EINVAL;
+    return false;
+  }
+  m_Handle = handle;
+  m_Path = path;
   return true;
 }
 

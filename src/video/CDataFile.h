@@ -29,7 +29,8 @@ public:
 
   // forWrite: start a new file that replaces path at Commit(). Refused (false, errno EINVAL) when
   // path exists and is not a regular file, or is an open card; false with errno for other failures.
-  // Otherwise open the file for reading only.
+  // Otherwise open the file for reading only, which refuses (errno EINVAL) anything that is not a
+  // regular file, without blocking on it.
   bool OpenFile(const std::string& path, bool forWrite);
   // Reads exactly n bytes or throws CFileException(READ_FAULT_ERROR); n = 0 does nothing.
   void ReadExact(void* buffer, std::size_t n);
@@ -55,6 +56,7 @@ public:
 
 private:
   bool OpenForWriting(const std::string& path);
+  bool OpenForReading(const std::string& path);
   bool LinkTemporary();
 
   int m_Handle = -1;

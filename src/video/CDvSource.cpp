@@ -31,6 +31,12 @@ int CDvSource::OpenRaw(const std::string& path) {
     m_File.Close();
     return 2;
   }
+  // Frames of 525/60 video (120000 bytes each) can fill such a length too; the player shows only 625/50.
+  std::uint8_t header[DIF_BLOCK_SIZE] = {};
+  if (frames > 0 && (m_File.Read(header, sizeof header) != sizeof header || Is525LineHeader(header))) {
+    m_File.Close();
+    return 2;
+  }
   m_FrameCount = static_cast<std::int32_t>(frames);
   m_RawMode = true;
   m_Open = true;

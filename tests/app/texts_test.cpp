@@ -91,6 +91,10 @@ const TextCase OTHER_TEXTS[] = {
      "Клип в ячейке %02d содержит %d кадров, файл — %d."},
     {10147, "The clip at slot %02d is the same as the file.",
      "Клип в ячейке %02d совпадает с файлом."},
+
+    // Memory exhaustion while reading a picture or running a command.
+    {10090, "Not enough memory to read file:\n\n%s", "Недостаточно памяти для чтения файла:\n\n%s"},
+    {10091, "Not enough memory to complete the operation.", "Недостаточно памяти для завершения операции."},
 };
 
 // Texts this program adds for what the card's original platform never needed.

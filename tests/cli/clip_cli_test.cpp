@@ -10,15 +10,16 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/stat.h>
 
 #include "app/Texts.h"
 #include "card/CardLayout.h"
 #include "cli/CliFixture.h"
 #include "platform/CLinuxDriveAccess.h"
+#include "media/MediaFixtures.h"
 #include "video/DvFrame.h"
 
 namespace {
-bool Ffmpeg(const std::string& arguments) { return RunCommand("ffmpeg -nostdin -v error -y " + arguments) == 0; }
 
 class ClipCli : public CliFixture {
 protected:
@@ -340,4 +341,98 @@ TEST_F(ClipCli, VerifyReadsTheCardBackAndNamesTheClusterThatDiffers) {
   EXPECT_EQ(Run("verify 2 '" + clip + "'"), 1);
   EXPECT_TRUE(ErrHas("The card returned different data at cluster 3: the card may be faulty or smaller than it "
                      "claims.")) << Err();
+}
+
+namespace {
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+}  // namespace
+
+TEST_F(ClipCli, NtscClipsAreRefusedBeforeAnyConversion) {
+  std::string source = "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 ";
+  std::string video = "-c:v dvvideo -pix_fmt yuv411p -frames:v 6 ";
+  // Six 525/60 frames are as long as five 625/50 ones: only the frames' own header tells them apart.
+  ASSERT_TRUE(Ffmpeg(source + video + "-an -f dv " + Quoted("ntsc.dv")));
+  ASSERT_EQ(std::filesystem::file_size(m_Folder.File("ntsc.dv")), 5 * FRAME_SIZE);
+  ASSERT_TRUE(Ffmpeg(source + video + "-c:a pcm_s16le -ac 2 -vtag dvsd " + Quoted("ntsc.avi")));
+  for (const char* name : {"ntsc.dv", "ntsc.avi"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Run("open-clip " + Quoted(name) + " --convert " + Quoted("converted.dv") + " --yes"), 1);
+    EXPECT_TRUE(ErrHas("File doesn't contain 720x576 DV video stream.")) << Err();
+    EXPECT_FALSE(ErrHas("convert file to DV format")) << Err();
+    EXPECT_FALSE(std::filesystem::exists(m_Folder.File("converted.dv")));
+    EXPECT_EQ(Run("write-clip 1 " + Quoted(name) + " --yes"), 1);
+    EXPECT_FALSE(ErrHas("Write completed.")) << Err();
+  }
+  ASSERT_EQ(Run("info"), 0);
+  EXPECT_TRUE(OutHas("slot 1 length 0")) << Out();
+}
+
+TEST_F(ClipCli, NamedPipesAreRefusedWithoutBlocking) {
+  for (const char* name : {"pipe.dv", "pipe.avi", "pipe.tga", "pipe.bmp", "pipe.clk"}) {
+    ASSERT_EQ(::mkfifo(m_Folder.File(name).c_str(), 0600), 0) << name;
+  }
+  struct Case {
+    std::string arguments;
+    const char* message;
+  } cases[] = {
+      {"open-clip " + Quoted("pipe.dv"), "Can't open file:"},
+      {"open-clip " + Quoted("pipe.avi"), "Can't open file:"},
+      {"decode-frame " + Quoted("pipe.dv") + " 0 " + Quoted("x.png"), "cannot open"},
+      {"load-picture " + Quoted("pipe.tga") + " " + Quoted("x.png"), "Error opening file:"},
+      {"load-picture " + Quoted("pipe.bmp") + " " + Quoted("x.png"), "Error opening file:"},
+      {"write-clock " + Quoted("pipe.clk") + " --yes", "Error opening file:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    // A reader that blocked on the pipe would be ended by timeout with status 124.
+    EXPECT_EQ(RunBare("10 '" + CLI_PROGRAM + "' --settings " + Quoted("cli.ini") + " --image " + Quoted("card.img") +
+                          " " + c.arguments,
+                      "timeout"),
+              1);
+    EXPECT_TRUE(ErrHas(c.message)) << Err();
+  }
+}
+
+TEST_F(ClipCli, ConvertingOntoTheSourceAsksOnce) {
+  std::string avi = MakeType2Avi();
+  std::string before = ReadWholeFile(avi);
+  EXPECT_EQ(Run("open-clip '" + avi + "' --convert '" + avi + "' --yes"), 1);
+  EXPECT_EQ(Count(Err(), "Do you want to convert file to DV format?"), 1) << Err();
+  EXPECT_TRUE(ReadWholeFile(avi) == before);
+}
+
+TEST_F(ClipCli, UnreadableFrameIsToldApartFromAMissingOne) {
+  std::string raw = ReadWholeFile(MakeDvClip());
+  std::vector<std::string> frames;
+  for (std::size_t at = 0; at < raw.size(); at += FRAME_SIZE) frames.push_back(raw.substr(at, FRAME_SIZE));
+  frames[2].resize(1000);  // its chunk is not a whole frame
+  WriteWholeFile(m_Folder.File("short.avi"), BuildType1Avi(frames));
+  EXPECT_EQ(Run("decode-frame " + Quoted("short.avi") + " 2 " + Quoted("x.png")), 1);
+  EXPECT_TRUE(ErrHas("frame 2 of '" + m_Folder.File("short.avi") + "' could not be read")) << Err();
+  EXPECT_EQ(Run("decode-frame " + Quoted("short.avi") + " 5 " + Quoted("x.png")), 1);
+  EXPECT_TRUE(ErrHas("has no frame 5 (it has 5)")) << Err();
+  EXPECT_EQ(Run("decode-frame " + Quoted("short.avi") + " 1 " + Quoted("x.png")), 0) << Err();
+}
+
+TEST_F(ClipCli, NoKillLeavesATemporaryFileBehind) {
+  std::string clip = MakeDvClip();
+  std::filesystem::create_directory(m_Folder.File("tmp"));
+  // Killed at moments spread over its short life, and at once when a file shows in the temp folder.
+  WriteWholeFile(m_Folder.File("kill.sh"),
+                 "shopt -s nullglob\n"
+                 "for limit in 0 30 100 300 1000 3000 10000; do\n"
+                 "  TMPDIR=" + Quoted("tmp") + " '" + CLI_PROGRAM + "' decode-frame '" + clip + "' 2 " + Quoted("x.png") +
+                     " 2>/dev/null &\n"
+                 "  pid=$!\n"
+                 "  for ((i = 0; i < limit; i++)); do\n"
+                 "    files=(" + Quoted("tmp") + "/*); ((${#files[@]})) && break\n"
+                 "  done\n"
+                 "  kill -9 $pid 2>/dev/null; wait $pid\n"
+                 "done\n");
+  RunCommand("bash " + Quoted("kill.sh"));
+  EXPECT_TRUE(std::filesystem::is_empty(m_Folder.File("tmp")));
 }

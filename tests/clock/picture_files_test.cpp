@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -298,4 +303,69 @@ TEST(LoadClockPicture, ShowsOneMessageWithThePath) {
   CPicture picture;
   LoadClockPicture(wrongSize, picture);
   EXPECT_NE(messages.texts.at(0).find("Please use 720 x 576 pixels image files."), std::string::npos);
+}
+
+namespace {
+// A 65535 x 2048 run-length TGA of packets of 128 copies of one pixel: 5 MB that honestly describe
+// half a gigabyte of pixels.
+std::string HugeRunLengthTga() {
+  constexpr int WIDTH = 65535;
+  constexpr int HEIGHT = 2048;
+  std::string header(18, '\0');
+  header[2] = 10;
+  header[12] = static_cast<char>(WIDTH & 0xFF);
+  header[13] = static_cast<char>(WIDTH >> 8);
+  header[14] = static_cast<char>(HEIGHT & 0xFF);
+  header[15] = static_cast<char>(HEIGHT >> 8);
+  header[16] = 24;
+  std::size_t packets = (static_cast<std::size_t>(WIDTH) * HEIGHT + 127) / 128;
+  std::string data;
+  data.reserve(packets * 4);
+  for (std::size_t i = 0; i < packets; ++i) data.append("\xFF\x10\x20\x30", 4);
+  return header + data;
+}
+
+std::size_t VirtualMemoryKb() {
+  std::string status = ReadWholeFile("/proc/self/status");
+  std::size_t at = status.find("VmSize:");
+  return at == std::string::npos ? 0 : std::strtoul(status.c_str() + at + 7, nullptr, 10);
+}
+
+// body's exit code, run in a child whose address space may grow by at most extraMb; 100 + the signal
+// when it was killed (an abort on std::bad_alloc).
+int RunUnderMemoryLimit(std::size_t extraMb, const std::function<int()>& body) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    rlim_t limit = (VirtualMemoryKb() + extraMb * 1024) * 1024;
+    rlimit memory{limit, limit};
+    ::setrlimit(RLIMIT_AS, &memory);
+    std::_Exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+}  // namespace
+
+TEST(LoadClockPicture, HugeRunLengthTgaIsRefusedWithinAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+  CTempDir folder;
+  std::string path = folder.File("huge.tga");
+  WriteWholeFile(path, HugeRunLengthTga());
+  // The clock path reads no pixel of a header that is not 720 x 576; the general reader reports
+  // the picture it cannot hold instead of aborting.
+  EXPECT_EQ(RunUnderMemoryLimit(200, [&] {
+              CRecordedMessages messages;
+              CPicture picture;
+              bool loaded = LoadClockPicture(path, picture);
+              return !loaded && messages.ids == std::vector<int>{10063} ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(RunUnderMemoryLimit(200, [&] {
+              CPicture picture;
+              return picture.LoadTga(path) == PICTURE_OUT_OF_MEMORY && picture.IsEmpty() ? 0 : 1;
+            }),
+            0);
 }

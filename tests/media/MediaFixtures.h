@@ -1,6 +1,7 @@
 // Small DV clip files made once per test program with ffmpeg: 5 frames of a moving test picture with a
 // tone, as raw DV, type-2 AVI (with PCM, MP2 or no audio, or audio ending early), AVI files that are not
-// DV, and a type-1 AVI that this file writes itself (ffmpeg cannot make "iavs" streams).
+// DV, a 2-second type-2 capture, 525/60 (NTSC) clips, and type-1 AVIs that this file writes itself
+// (ffmpeg cannot make "iavs" streams).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,6 +21,10 @@ struct MediaFiles {
   std::string type2Unpacked;   // frames straight from the DV encoder: no audio packs until muxed
   std::string audioFirst;
   std::string notDvVideo;
+  std::string longType2;     // 50 frames (2 seconds)
+  std::string ntscRaw;       // 6 frames of 525/60 DV: as long as 5 frames of 625/50
+  std::string ntscType1;
+  std::string ntscType2;
   std::vector<std::string> rawFrames;  // the frames of rawDv, 144000 bytes each
 };
 
@@ -50,8 +55,9 @@ inline std::string List(const char* type, const std::string& body) {
   return list + body;
 }
 
-// A type-1 DV AVI: one "iavs" stream whose chunks are the whole frames, with an "idx1" index.
-inline std::string BuildType1Avi(const std::vector<std::string>& frames) {
+// A type-1 DV AVI: one "iavs" stream whose chunks are the whole frames, with an "idx1" index, which
+// phantoms more entries point past the end of the file.
+inline std::string BuildType1Avi(const std::vector<std::string>& frames, int phantoms = 0) {
   std::string mainHeader;
   for (std::uint32_t value : {40000u, 0u, 0u, 0x810u, static_cast<std::uint32_t>(frames.size()), 0u, 1u,
                               static_cast<std::uint32_t>(FRAME_SIZE), 720u, 576u, 0u, 0u, 0u, 0u}) {
@@ -77,6 +83,12 @@ inline std::string BuildType1Avi(const std::vector<std::string>& frames) {
     AppendLittle32(index, static_cast<std::uint32_t>(frame.size()));
     AppendChunk(movie, "00db", frame);
   }
+  for (int i = 0; i < phantoms; ++i) {
+    AppendFourCC(index, "00db");
+    AppendLittle32(index, 0x10);
+    AppendLittle32(index, static_cast<std::uint32_t>(4 + movie.size() + 1000000 * (i + 1)));
+    AppendLittle32(index, static_cast<std::uint32_t>(frames.front().size()));
+  }
   std::string body;
   AppendChunk(body, "LIST", List("hdrl", headerList));
   AppendChunk(body, "LIST", List("movi", movie));
@@ -99,6 +111,10 @@ inline MediaFiles MakeMediaFiles(const CTempDir& folder) {
   files.type2Unpacked = folder.File("unpacked.avi");
   files.audioFirst = folder.File("audiofirst.avi");
   files.notDvVideo = folder.File("mjpeg.avi");
+  files.longType2 = folder.File("long.avi");
+  files.ntscRaw = folder.File("ntsc.dv");
+  files.ntscType1 = folder.File("ntsc1.avi");
+  files.ntscType2 = folder.File("ntsc2.avi");
   const std::string q = "'";
   // The dv muxer emits a frame only with its audio, so give the length in time (5 frames).
   Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 "
@@ -112,6 +128,17 @@ inline MediaFiles MakeMediaFiles(const CTempDir& folder) {
          "-pix_fmt yuv420p -c:a pcm_s16le -ac 2 " + q + files.type2Unpacked + q);
   Ffmpeg("-i " + q + files.rawDv + q + " -map 0:a -map 0:v -c:v copy -c:a pcm_s16le " + q + files.audioFirst + q);
   Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 2 -c:v mjpeg " + q + files.notDvVideo + q);
+  Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 2 -c:v dvvideo "
+         "-pix_fmt yuv420p -vtag dvsd -c:a pcm_s16le -ac 2 " + q + files.longType2 + q);
+  const std::string ntsc = "-f lavfi -i testsrc=size=720x480:rate=30000/1001 ";
+  const std::string ntscVideo = "-c:v dvvideo -pix_fmt yuv411p ";
+  Ffmpeg(ntsc + ntscVideo + "-frames:v 6 -an -f dv " + q + files.ntscRaw + q);
+  Ffmpeg(ntsc + "-f lavfi -i sine=sample_rate=48000 " + ntscVideo + "-frames:v 5 -vtag dvsd -c:a pcm_s16le -ac 2 " + q +
+         files.ntscType2 + q);
+  std::string ntscFrames = ReadWholeFile(files.ntscRaw);
+  std::vector<std::string> ntscFrameList;
+  for (std::size_t at = 0; at + 120000 <= ntscFrames.size(); at += 120000) ntscFrameList.push_back(ntscFrames.substr(at, 120000));
+  WriteWholeFile(files.ntscType1, BuildType1Avi(ntscFrameList));
   std::string raw = ReadWholeFile(files.rawDv);
   for (std::size_t at = 0; at + FRAME_SIZE <= raw.size(); at += FRAME_SIZE) files.rawFrames.push_back(raw.substr(at, FRAME_SIZE));
   WriteWholeFile(files.type1, BuildType1Avi(files.rawFrames));

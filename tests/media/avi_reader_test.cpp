@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "media/MediaLayer.h"
@@ -105,6 +107,79 @@ TEST(AviReader, InstalledLayerOpensAviClipsInTheCurrentClip) {
   EXPECT_TRUE(frame == files.rawFrames[2]);
   EXPECT_EQ(source.Open(files.audioFirst, false), 2);
   EXPECT_FALSE(source.IsOpen());
+}
+
+}  // namespace
+
+namespace {
+
+// The frames of stream 0 that FFmpeg itself reads and decodes from path.
+int FramesFfmpegFinds(const std::string& path) {
+  CTempDir folder;
+  std::string count = folder.File("count.txt");
+  RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 '" +
+             path + "' >'" + count + "'");
+  return std::atoi(ReadWholeFile(count).c_str());
+}
+
+// Every chunk id in ids renamed to "JUNK" (same size), so readers skip those chunks.
+std::string HideChunks(std::string avi, std::initializer_list<const char*> ids) {
+  for (const char* id : ids) {
+    for (std::size_t at = avi.find(id); at != std::string::npos; at = avi.find(id, at + 4)) avi.replace(at, 4, "JUNK");
+  }
+  return avi;
+}
+
+TEST(AviReader, CapturesWithoutASoundIndexOpenWithTheFramesInTheFile) {
+  const MediaFiles& files = GetMediaFiles();
+  CTempDir folder;
+  std::string capture = ReadWholeFile(files.longType2);
+  // No idx1 and no OpenDML index: only the movi list tells where the frames are.
+  std::string noIndex = folder.File("noindex.avi");
+  WriteWholeFile(noIndex, HideChunks(capture, {"idx1", "indx", "ix00", "ix01"}));
+  // A capture cut short in the middle of frame 31: the index that would have followed never came.
+  std::string cut = folder.File("cut.avi");
+  std::size_t frame31 = capture.find("movi");
+  for (int i = 0; i <= 30; ++i) frame31 = capture.find("00dc", frame31 + 4);
+  WriteWholeFile(cut, capture.substr(0, frame31 + 5000));
+  // An index of 7 frames over a file that holds 5: the last two entries point past its end.
+  std::string phantom = folder.File("phantom.avi");
+  WriteWholeFile(phantom, BuildType1Avi(files.rawFrames, 2));
+
+  struct Case {
+    std::string path;
+    int frames;
+    const char* why;
+  } cases[] = {{noIndex, FramesFfmpegFinds(noIndex), "no index at all"},
+               {cut, FramesFfmpegFinds(cut), "cut short mid-capture"},
+               {phantom, 5, "index entries past the end"}};
+  EXPECT_EQ(cases[0].frames, 50);
+  EXPECT_EQ(cases[1].frames, 30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    CAviReader reader;
+    ASSERT_EQ(reader.Open(c.path), 0);
+    ASSERT_EQ(reader.GetFrameCount(), c.frames);
+    for (int index = 0; index < c.frames; ++index) EXPECT_NE(ReadFrameText(reader, index), "failed") << index;
+  }
+  CAviReader reader;
+  ASSERT_EQ(reader.Open(phantom), 0);
+  EXPECT_TRUE(ReadFrameText(reader, 4) == files.rawFrames[4]);
+}
+
+TEST(AviReader, NtscClipsAreNotUsableDv) {
+  InstallMediaLayer();
+  const MediaFiles& files = GetMediaFiles();
+  ASSERT_EQ(std::filesystem::file_size(files.ntscRaw), 5 * FRAME_SIZE);
+  struct Case {
+    std::string path;
+    bool raw;
+  } cases[] = {{files.ntscRaw, true}, {files.ntscType1, false}, {files.ntscType2, false}};
+  for (const Case& c : cases) {
+    CDvSource source;
+    EXPECT_EQ(source.Open(c.path, c.raw), 2) << c.path;
+    EXPECT_FALSE(source.IsOpen());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+// The Qt application object of the window: memory running out inside any event handler ends the
+// program with a message and exit code 1, rather than an abort.
+#pragma once
+#include <QApplication>
+
+class CCardApplication : public QApplication {
+public:
+  CCardApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override;
+  // True once memory ran out; every event loop has been told to end.
+  bool RanOutOfMemory() const { return m_OutOfMemory; }
+
+private:
+  bool m_OutOfMemory = false;
+};
