@@ -1,5 +1,7 @@
 #include "media/ImportInput.h"
 
+#include <sys/stat.h>
+
 extern "C" {
 #include <libavutil/avstring.h>
 }
@@ -29,6 +31,9 @@ const AVInputFormat* ProbeFormat(const std::string& url) {
 }  // namespace
 
 InputHandle OpenMediaInput(const std::string& path) {
+  // Only regular files: opening a named pipe or a device would block or read something endless.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
   std::string url = LocalUrl(path);
   const AVInputFormat* format = ProbeFormat(url);
   if (!format || IsRefusedFormat(format->name)) return {};
