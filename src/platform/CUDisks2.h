@@ -1,0 +1,31 @@
+// The desktop's storage service, UDisks2 on the system bus, as far as cards need it: what it knows
+// about a disk, opening a disk for a user who may not open its node (polkit decides), and unmounting
+// the file systems on a disk. Only this file and its source know D-Bus.
+#pragma once
+#include <string>
+#include <vector>
+
+enum class UDisksResult { OK, ABSENT, NOT_AUTHORIZED, BUSY, NOT_MOUNTED, FAILED };
+
+struct CUDisksDisk {
+  bool known = false;       // the service runs and has a block object for the disk
+  bool hintSystem = false;  // the service counts it as a system disk
+  bool removable = false;   // its drive is Removable or MediaRemovable
+  std::vector<std::string> mountPoints;  // of the whole disk and of its partitions
+};
+
+class CUDisks2 {
+public:
+  // Facts about the whole disk whose node is node (symlinks resolved).
+  CUDisksDisk Describe(const std::string& node);
+  // Opens the disk for reading and writing, exclusively. On OK handle is a descriptor the caller owns.
+  UDisksResult OpenDevice(const std::string& node, int& handle);
+  // Unmounts every mounted file system of the disk and its partitions; failedAt names the mount
+  // point of the first that stayed mounted.
+  UDisksResult UnmountAll(const std::string& node, std::string& failedAt);
+  // The service's own words for the last failure, for the log only.
+  const std::string& LastError() const { return m_LastError; }
+
+private:
+  std::string m_LastError;
+};
