@@ -30,14 +30,15 @@ constexpr int QUERY_TIMEOUT_MS = 10000;
 // A call that may wait for the user to type a password.
 constexpr int INTERACTIVE_TIMEOUT_MS = 300000;
 
-QDBusConnection Bus() {
+QDBusConnection Named(const std::string& name) { return QDBusConnection(QString::fromStdString(name)); }
+
+void RegisterTypes() {
   static const bool registered = [] {
     qDBusRegisterMetaType<InterfaceMap>();
     qDBusRegisterMetaType<ObjectMap>();
     return true;
   }();
   (void)registered;
-  return QDBusConnection::systemBus();
 }
 
 // Byte strings of the service end with a NUL.
@@ -88,12 +89,7 @@ UDisksResult ResultOf(const QDBusMessage& reply, std::string& lastError) {
 }
 
 // Every object of the service with its interfaces and properties, in one call.
-bool ManagedObjects(ObjectMap& objects, std::string& lastError) {
-  QDBusConnection bus = Bus();
-  if (!bus.isConnected()) {
-    lastError = "no system bus";
-    return false;
-  }
+bool ManagedObjects(QDBusConnection bus, ObjectMap& objects, std::string& lastError) {
   QDBusMessage call = QDBusMessage::createMethodCall(SERVICE, QStringLiteral("/org/freedesktop/UDisks2"),
                                                      QStringLiteral("org.freedesktop.DBus.ObjectManager"),
                                                      QStringLiteral("GetManagedObjects"));
@@ -145,10 +141,36 @@ QDBusMessage InteractiveCall(const QString& path, const QString& interface, cons
 }
 }  // namespace
 
+CUDisks2::~CUDisks2() {
+  if (!m_Connection.empty()) QDBusConnection::disconnectFromBus(QString::fromStdString(m_Connection));
+}
+
+bool CUDisks2::Connect() {
+  if (!m_Connection.empty()) {
+    if (QDBusConnection(QString::fromStdString(m_Connection)).isConnected()) return true;
+    QDBusConnection::disconnectFromBus(QString::fromStdString(m_Connection));
+    m_Connection.clear();
+  }
+  RegisterTypes();
+  static int s_Count = 0;
+  QString name = QStringLiteral("vintrel-udisks-%1").arg(++s_Count);
+  // The address is read at each connection (libdbus would keep the first one for the process).
+  const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+  QDBusConnection bus = QDBusConnection::connectToBus(
+      QString::fromUtf8(address && *address ? address : "unix:path=/run/dbus/system_bus_socket"), name);
+  if (!bus.isConnected()) {
+    m_LastError = "no system bus";
+    QDBusConnection::disconnectFromBus(name);
+    return false;
+  }
+  m_Connection = name.toStdString();
+  return true;
+}
+
 CUDisksDisk CUDisks2::Describe(const std::string& node) {
   CUDisksDisk disk;
   ObjectMap objects;
-  if (!ManagedObjects(objects, m_LastError)) return disk;
+  if (!Connect() || !ManagedObjects(Named(m_Connection), objects, m_LastError)) return disk;
   DiskObjects found = FindDisk(objects, node);
   if (found.disk.isEmpty()) return disk;
   disk.known = true;
@@ -170,7 +192,7 @@ CUDisksDisk CUDisks2::Describe(const std::string& node) {
 UDisksResult CUDisks2::OpenDevice(const std::string& node, int& handle) {
   handle = -1;
   ObjectMap objects;
-  if (!ManagedObjects(objects, m_LastError)) return UDisksResult::ABSENT;
+  if (!Connect() || !ManagedObjects(Named(m_Connection), objects, m_LastError)) return UDisksResult::ABSENT;
   DiskObjects found = FindDisk(objects, node);
   if (found.disk.isEmpty()) return UDisksResult::ABSENT;
   QDBusMessage call = InteractiveCall(found.disk, BLOCK, QStringLiteral("OpenDevice"));
@@ -179,7 +201,7 @@ UDisksResult CUDisks2::OpenDevice(const std::string& node, int& handle) {
   // longer be exclusive.
   options.insert(QStringLiteral("flags"), QVariant::fromValue<qint32>(O_EXCL));
   call << QStringLiteral("rw") << options;
-  QDBusMessage reply = Bus().call(call, QDBus::Block, INTERACTIVE_TIMEOUT_MS);
+  QDBusMessage reply = Named(m_Connection).call(call, QDBus::Block, INTERACTIVE_TIMEOUT_MS);
   UDisksResult result = ResultOf(reply, m_LastError);
   if (result != UDisksResult::OK) return result;
   if (reply.arguments().isEmpty()) return UDisksResult::FAILED;
@@ -196,7 +218,7 @@ UDisksResult CUDisks2::UnmountAll(const std::string& node, std::string& failedAt
   constexpr int MAX_UNMOUNTS = 16;
   for (int round = 0; round < MAX_UNMOUNTS; ++round) {
     ObjectMap objects;
-    if (!ManagedObjects(objects, m_LastError)) return UDisksResult::ABSENT;
+    if (!Connect() || !ManagedObjects(Named(m_Connection), objects, m_LastError)) return UDisksResult::ABSENT;
     DiskObjects found = FindDisk(objects, node);
     if (found.disk.isEmpty()) return UDisksResult::ABSENT;
     QString mounted;
@@ -212,7 +234,7 @@ UDisksResult CUDisks2::UnmountAll(const std::string& node, std::string& failedAt
     if (mounted.isEmpty()) return UDisksResult::OK;
     QDBusMessage call = InteractiveCall(mounted, FILESYSTEM, QStringLiteral("Unmount"));
     call << QVariantMap();
-    UDisksResult result = ResultOf(Bus().call(call, QDBus::Block, INTERACTIVE_TIMEOUT_MS), m_LastError);
+    UDisksResult result = ResultOf(Named(m_Connection).call(call, QDBus::Block, INTERACTIVE_TIMEOUT_MS), m_LastError);
     // Unmounted meanwhile by someone else: what was wanted.
     if (result != UDisksResult::OK && result != UDisksResult::NOT_MOUNTED) {
       failedAt = point;

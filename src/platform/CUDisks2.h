@@ -16,6 +16,11 @@ struct CUDisksDisk {
 
 class CUDisks2 {
 public:
+  CUDisks2() = default;
+  ~CUDisks2();
+  CUDisks2(const CUDisks2&) = delete;
+  CUDisks2& operator=(const CUDisks2&) = delete;
+
   // Facts about the whole disk whose node is node (symlinks resolved).
   CUDisksDisk Describe(const std::string& node);
   // Opens the disk for reading and writing, exclusively. On OK handle is a descriptor the caller owns.
@@ -27,5 +32,9 @@ public:
   const std::string& LastError() const { return m_LastError; }
 
 private:
+  // A connection of this object's own, made again when the bus went away.
+  bool Connect();
+
+  std::string m_Connection;  // its name; empty while not connected
   std::string m_LastError;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts and stops a private desktop storage stack for one test: a system bus of its own, polkitd,
 # udevd and udisksd, and a loop device over a sparse image that udev presents as an SD card reader.
-#   desktop-stack.sh start DIR SIZE_MB   prints "DEVICE=/dev/loopN" and "BUS=unix:path=..." on success
+#   desktop-stack.sh start DIR SIZE_MB [system]
+#                                        (system: udisks is told the reader is a system disk); prints "DEVICE=/dev/loopN" and "BUS=unix:path=..." on success
 #   desktop-stack.sh stop DIR            undoes everything start did (safe to call twice)
 #   desktop-stack.sh rule DIR RESULT     polkit answers RESULT (yes, no, auth_self; none removes the rule)
 # Everything started is recorded in DIR so that stop finds it even after a failed start.
@@ -56,6 +57,8 @@ remove_stale_rules() {
 case $command in
 start)
   size=${3:-64}
+  system=0
+  [ "${4:-}" = system ] && system=1
   for tool in dbus-daemon /usr/lib/polkit-1/polkitd /lib/systemd/systemd-udevd /usr/libexec/udisks2/udisksd losetup; do
     command -v "$tool" >/dev/null || { log "missing $tool"; exit 2; }
   done
@@ -79,7 +82,7 @@ start)
   [ -d /run/udev ] || touch "$dir/made-run-udev"
   mkdir -p /run/udev/rules.d
   cat >"/run/udev/rules.d/99-vintrel-test-$name.rules" <<RULE
-KERNEL=="$name", ATTR{loop/backing_file}=="$dir/card.img", ENV{UDISKS_SYSTEM}="0", ENV{ID_DRIVE_FLASH_SD}="1", ENV{ID_DRIVE_MEDIA_FLASH_SD}="1", ENV{ID_VENDOR}="Vintrel", ENV{ID_MODEL}="Test Reader", ENV{ID_SERIAL}="Vintrel_Test_Reader_$name"
+KERNEL=="$name", ATTR{loop/backing_file}=="$dir/card.img", ENV{UDISKS_SYSTEM}="$system", ENV{ID_DRIVE_FLASH_SD}="1", ENV{ID_DRIVE_MEDIA_FLASH_SD}="1", ENV{ID_VENDOR}="Vintrel", ENV{ID_MODEL}="Test Reader", ENV{ID_SERIAL}="Vintrel_Test_Reader_$name"
 RULE
   start_daemon udevd /lib/systemd/systemd-udevd
   wait_for 10 udevadm control --ping || { log "udevd did not start"; exit 1; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "card/IBlockDevice.h"
+#include "platform/CLinuxDriveAccess.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -61,13 +64,15 @@ bool WaitFor(const std::function<bool()>& done, int seconds = 10) {
 
 class DesktopCard : public ::testing::Test {
 protected:
-  void SetUp() override {
+  void SetUp() override { Start(""); }
+
+  void Start(const std::string& options) {
     if (::geteuid() != 0) GTEST_SKIP() << "starting the system's daemons and a loop device needs root";
     char folder[] = "/tmp/vintrel-desktop-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
     m_Dir = folder;
     ::chmod(m_Dir.c_str(), 0755);  // nobody reaches the program and the card image
-    CRun started = Capture("bash " + STACK + " start " + m_Dir + " " + std::to_string(CARD_MIB));
+    CRun started = Capture("bash " + STACK + " start " + m_Dir + " " + std::to_string(CARD_MIB) + " " + options);
     m_Started = true;
     if (started.status == 2) GTEST_SKIP() << "this machine cannot run the desktop stack: " << started.output;
     ASSERT_EQ(started.status, 0) << started.output;
@@ -81,8 +86,11 @@ protected:
     ASSERT_EQ(::chown((m_Dir + "/home").c_str(), 65534, 65534), 0);
   }
 
-  void TearDown() override {
+  void TearDown() override { Stop(); }
+
+  void Stop() {
     if (!m_Started) return;
+    m_Started = false;
     if (fs::exists(m_Dir + "/home/tmux")) Capture(AsNobody("tmux -S " + m_Dir + "/home/tmux kill-server"));
     CRun stopped = Capture("bash " + STACK + " stop " + m_Dir);
     EXPECT_EQ(stopped.status, 0) << stopped.output;
@@ -204,9 +212,54 @@ TEST_F(DesktopCard, MountedCardIsUnmountedOnlyWhenTheUserAgrees) {
   EXPECT_EQ(MountPoint(), mountPoint + "\n");
   EXPECT_EQ(Count(declined.output, NO_RIGHTS), 0u) << declined.output;
 
+  // A program working in the file system keeps it busy: the user is told, and it stays mounted.
+  CRun holder = Capture("cd " + mountPoint + " && (sleep 60 >/dev/null 2>&1 & echo $!)");
+  int holderPid = std::atoi(holder.output.c_str());
+  ASSERT_GT(holderPid, 0);
+  CRun busy = Cli("--yes info");
+  ::kill(holderPid, SIGKILL);
+  EXPECT_NE(busy.status, 0);
+  EXPECT_NE(busy.output.find("The file system at " + mountPoint + " is in use and cannot be unmounted."),
+            std::string::npos) << busy.output;
+  EXPECT_EQ(busy.output.find("org.freedesktop"), std::string::npos) << busy.output;
+  EXPECT_EQ(MountPoint(), mountPoint + "\n");
+
+  ASSERT_TRUE(WaitFor([&] { return !fs::exists("/proc/" + std::to_string(holderPid) + "/cwd"); }));
   CRun agreed = Cli("--yes info");
   EXPECT_EQ(agreed.status, 0) << agreed.output;
   EXPECT_NE(agreed.output.find("open 1"), std::string::npos) << agreed.output;
   EXPECT_EQ(MountPoint(), "");
+}
+// What the desktop counts as removable decides, also against the kernel's flags: a reader whose sysfs
+// says "fixed" is a card, and a disk udisks marks as a system disk never is, not even for root.
+TEST_F(DesktopCard, DesktopFlagsDecideWhichDisksAreCards) {
+  struct Case {
+    const char* stack;        // start option of the stack
+    const char* sysRemovable; // what the kernel's flag says
+    int expected;
+  };
+  const Case cases[] = {{"system", "1", OPEN_NO_CARD}, {"", "0", OPEN_OK}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stack);
+    Stop();
+    Start(c.stack);
+    // A disk tree in which the loop device is the whole disk "sdz" (drive 1).
+    CTempDir tree;
+    fs::create_directories(tree.Path() / "sys/block/sdz");
+    fs::create_directories(tree.Path() / "dev");
+    WriteWholeFile((tree.Path() / "sys/block/sdz/removable").string(), std::string(c.sysRemovable) + "\n");
+    fs::create_symlink(m_Device, tree.Path() / "dev/sdz");
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", m_Bus.c_str(), 1);
+    {
+      CLinuxDriveAccess drives((tree.Path() / "sys").string(), (tree.Path() / "dev").string(), "sda");
+      std::unique_ptr<IBlockDevice> device;
+      EXPECT_EQ(drives.OpenDrive(1, device), c.expected);
+      device.reset();
+      // The same judgement for a device named as an image.
+      drives.SetImage(2, m_Device);
+      EXPECT_EQ(drives.OpenDrive(2, device), c.expected);
+    }
+    ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+  }
 }
 }  // namespace
