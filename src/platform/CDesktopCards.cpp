@@ -34,6 +34,7 @@ std::string JoinLines(const std::vector<std::string>& points) {
 CDesktopCards::Verdict CDesktopCards::Judge(const std::string& node) {
   CUDisksDisk disk = m_Service.Describe(node);
   if (!disk.known) return Verdict::UNKNOWN;
+  m_ServiceSeen = true;
   if (disk.hintSystem) return Verdict::NOT_CARD;
   return disk.removable ? Verdict::CARD : Verdict::UNKNOWN;
 }
@@ -43,6 +44,7 @@ int CDesktopCards::OpenAfter(const std::string& node, int error, int& handle) {
   bool denied = error == EACCES || error == EPERM;
   if (!denied && error != EBUSY) return OPEN_NO_CARD;
   CUDisksDisk disk = m_Service.Describe(node);
+  m_ServiceSeen = m_ServiceSeen || disk.known;
   if (!disk.known) {
     if (!denied) LogMessage("drive %s is in use, skipped", node.c_str());
     return denied ? OPEN_ACCESS_DENIED : OPEN_NO_CARD;

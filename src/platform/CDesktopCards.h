@@ -20,6 +20,8 @@ public:
   int OpenAfter(const std::string& node, int error, int& handle);
   // Runs once, before the first request that may have polkit ask for a password.
   void SetBeforeAuthorization(std::function<void()> hook) { m_BeforeAuthorization = std::move(hook); }
+  // The service has answered at least once in this process.
+  bool ServiceSeen() const { return m_ServiceSeen; }
 
 private:
   bool ReleaseMounts(const std::string& node, const CUDisksDisk& disk);
@@ -30,4 +32,5 @@ private:
   std::set<std::string> m_Declined;  // node and mount points the user chose to leave mounted
   std::set<std::string> m_Reported;  // nodes whose service failure was shown once already
   std::function<void()> m_BeforeAuthorization;
+  bool m_ServiceSeen = false;
 };

@@ -148,6 +148,8 @@ CLinuxDriveAccess::CLinuxDriveAccess(std::string sysRoot, std::string deviceRoot
 
 CLinuxDriveAccess::~CLinuxDriveAccess() = default;
 
+bool CLinuxDriveAccess::RetriesAfterDenial() const { return m_Desktop->ServiceSeen(); }
+
 void CLinuxDriveAccess::UseTerminalAgent() {
   m_Desktop->SetBeforeAuthorization([] { StartTerminalAgent(); });
 }

@@ -23,6 +23,8 @@ public:
   ~CLinuxDriveAccess() override;
 
   int OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) override;
+  // True once the desktop's disk service has answered: its password prompt can be tried again.
+  bool RetriesAfterDenial() const override;
 
   // An image file for drive 1..15 that wins over the settings file (vintrel-cli --image).
   void SetImage(int drive, const std::string& path);
