@@ -64,7 +64,9 @@ int CDesktopCards::OpenAfter(const std::string& node, int error, int& handle) {
 
 int CDesktopCards::OpenThroughService(const std::string& node, int& handle) {
   BeforeAuthorization();
-  UDisksResult result = m_Service.OpenDevice(node, handle);
+  UDisksResult result = m_Service.OpenDevice(node, "rw", handle);
+  // A write-protected card still lists and reads, as when opened directly.
+  if (result == UDisksResult::READ_ONLY) result = m_Service.OpenDevice(node, "r", handle);
   if (result == UDisksResult::OK) {
     LogMessage("drive %s opened through the disk service", node.c_str());
     return OPEN_OK;

@@ -80,6 +80,10 @@ UDisksResult ResultOf(const QDBusMessage& reply, std::string& lastError) {
   if (name == QStringLiteral("org.freedesktop.UDisks2.Error.NotMounted")) return UDisksResult::NOT_MOUNTED;
   if (name == QStringLiteral("org.freedesktop.UDisks2.Error.DeviceBusy")) return UDisksResult::BUSY;
   if (name.startsWith(QStringLiteral("org.freedesktop.UDisks2.Error.")) &&
+      reply.errorMessage().contains(QStringLiteral("Read-only file system"), Qt::CaseInsensitive)) {
+    return UDisksResult::READ_ONLY;
+  }
+  if (name.startsWith(QStringLiteral("org.freedesktop.UDisks2.Error.")) &&
       reply.errorMessage().contains(QStringLiteral("busy"), Qt::CaseInsensitive)) {
     return UDisksResult::BUSY;
   }
@@ -189,7 +193,7 @@ CUDisksDisk CUDisks2::Describe(const std::string& node) {
   return disk;
 }
 
-UDisksResult CUDisks2::OpenDevice(const std::string& node, int& handle) {
+UDisksResult CUDisks2::OpenDevice(const std::string& node, const char* mode, int& handle) {
   handle = -1;
   ObjectMap objects;
   if (!Connect() || !ManagedObjects(Named(m_Connection), objects, m_LastError)) return UDisksResult::ABSENT;
@@ -200,7 +204,7 @@ UDisksResult CUDisks2::OpenDevice(const std::string& node, int& handle) {
   // Must travel as a D-Bus int32: the service ignores any other integer type, and the open would no
   // longer be exclusive.
   options.insert(QStringLiteral("flags"), QVariant::fromValue<qint32>(O_EXCL));
-  call << QStringLiteral("rw") << options;
+  call << QString::fromLatin1(mode) << options;
   QDBusMessage reply = Named(m_Connection).call(call, QDBus::Block, INTERACTIVE_TIMEOUT_MS);
   UDisksResult result = ResultOf(reply, m_LastError);
   if (result != UDisksResult::OK) return result;

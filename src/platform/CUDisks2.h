@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class UDisksResult { OK, ABSENT, NOT_AUTHORIZED, BUSY, NOT_MOUNTED, FAILED };
+enum class UDisksResult { OK, ABSENT, NOT_AUTHORIZED, BUSY, NOT_MOUNTED, READ_ONLY, FAILED };
 
 struct CUDisksDisk {
   bool known = false;       // the service runs and has a block object for the disk
@@ -23,8 +23,9 @@ public:
 
   // Facts about the whole disk whose node is node (symlinks resolved).
   CUDisksDisk Describe(const std::string& node);
-  // Opens the disk for reading and writing, exclusively. On OK handle is a descriptor the caller owns.
-  UDisksResult OpenDevice(const std::string& node, int& handle);
+  // Opens the disk exclusively, for reading and writing (mode "rw") or reading ("r"). On OK handle is
+  // a descriptor the caller owns. READ_ONLY: a write-protected medium refused "rw".
+  UDisksResult OpenDevice(const std::string& node, const char* mode, int& handle);
   // Unmounts every mounted file system of the disk and its partitions; failedAt names the mount
   // point of the first that stayed mounted.
   UDisksResult UnmountAll(const std::string& node, std::string& failedAt);

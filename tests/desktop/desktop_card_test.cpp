@@ -150,6 +150,21 @@ TEST_F(DesktopCard, AllowedUserOpensThroughTheDiskServiceFormatsAndMovesAClipByt
   EXPECT_EQ(ReadWholeFile(m_Dir + "/home/back.dv"), ReadWholeFile(clip));
 }
 
+TEST_F(DesktopCard, WriteProtectedCardOpensThroughTheDiskServiceForReading) {
+  Rule("yes");
+  ASSERT_EQ(Cli("format --yes").status, 0);
+  ASSERT_EQ(RunCommand("blockdev --setro " + m_Device), 0);
+  std::string before = CardBytes(0, 1 << 20);
+  CRun info = Cli("info");
+  EXPECT_EQ(info.status, 0) << info.output;
+  EXPECT_NE(info.output.find("directory_valid 1"), std::string::npos) << info.output;
+  CRun format = Cli("format --yes");
+  EXPECT_NE(format.status, 0);
+  EXPECT_NE(format.output.find("Please ensure that memory card is not write-protected."), std::string::npos)
+      << format.output;
+  EXPECT_EQ(CardBytes(0, 1 << 20), before);
+}
+
 TEST_F(DesktopCard, CardHeldThroughTheDiskServiceIsExclusive) {
   Rule("yes");
   ASSERT_EQ(Cli("format --yes").status, 0);
