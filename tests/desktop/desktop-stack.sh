@@ -125,6 +125,8 @@ stop)
   done
   if [ -n "$device" ]; then
     rm -f "/run/udev/rules.d/99-vintrel-test-$name.rules"
+    # A read-only flag a test set would stay with the loop device for its next user.
+    blockdev --setrw "$device" 2>/dev/null
     losetup -d "$device" 2>/dev/null
     rm -f "$dir/loop"
   fi
