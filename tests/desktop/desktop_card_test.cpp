@@ -216,9 +216,10 @@ TEST_F(DesktopCard, MountedCardIsUnmountedOnlyWhenTheUserAgrees) {
   // udisks reads the file system from udev's probe of the change.
   ASSERT_EQ(RunCommand("udevadm trigger --action=change --settle " + m_Device), 0);
   ASSERT_TRUE(WaitFor([&] {
-    return Capture("DBUS_SYSTEM_BUS_ADDRESS=" + m_Bus + " busctl --system get-property org.freedesktop.UDisks2 "
-                   "/org/freedesktop/UDisks2/block_devices/" + m_Device.substr(5) +
-                   " org.freedesktop.UDisks2.Filesystem MountPoints").output.find("ay 1") != std::string::npos;
+    return Capture("DBUS_SYSTEM_BUS_ADDRESS=" + m_Bus + " dbus-send --system --print-reply "
+                   "--dest=org.freedesktop.UDisks2 /org/freedesktop/UDisks2/block_devices/" + m_Device.substr(5) +
+                   " org.freedesktop.DBus.Properties.Get string:org.freedesktop.UDisks2.Filesystem string:MountPoints")
+               .output.find(mountPoint) != std::string::npos;
   }));
 
   CRun declined = Cli("info");
