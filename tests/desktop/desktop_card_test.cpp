@@ -270,10 +270,15 @@ TEST_F(DesktopCard, DesktopFlagsDecideWhichDisksAreCards) {
       CLinuxDriveAccess drives((tree.Path() / "sys").string(), (tree.Path() / "dev").string(), "sda");
       std::unique_ptr<IBlockDevice> device;
       EXPECT_EQ(drives.OpenDrive(1, device), c.expected);
-      device.reset();
-      // The same judgement for a device named as an image.
-      drives.SetImage(2, m_Device);
-      EXPECT_EQ(drives.OpenDrive(2, device), c.expected);
+    }
+    {
+      // The same judgement for the device named as an image (a loop device: only the desktop's
+      // view makes it a card).
+      CLinuxDriveAccess drives;
+      drives.SetImage(1, m_Device);
+      drives.SetImagesOnly(true);
+      std::unique_ptr<IBlockDevice> device;
+      EXPECT_EQ(drives.OpenDrive(1, device), c.expected);
     }
     ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
   }
