@@ -6,8 +6,9 @@
 
 namespace {
 // udevd holds a shared lock on a disk for a moment while it probes it (after a program that wrote to
-// it closed it, for instance): a disk is tried again for this long before it counts as held.
-constexpr int DISK_LOCK_TRIES = 40;
+// it closed it, for instance), longer on a busy machine: a disk is tried again for up to 10 s before
+// it counts as held.
+constexpr int DISK_LOCK_TRIES = 200;
 constexpr useconds_t DISK_LOCK_PAUSE_US = 50000;
 }  // namespace
 
