@@ -78,6 +78,8 @@ start)
   chmod 0644 "$dir/card.img"
   device=$(losetup --find --show "$dir/card.img") || { log "losetup failed"; exit 2; }
   echo "$device" >"$dir/loop"
+  # A read-only flag that an earlier user of this loop device left behind does not belong to this card.
+  blockdev --setrw "$device"
   name=${device#/dev/}
   [ -d /run/udev ] || touch "$dir/made-run-udev"
   mkdir -p /run/udev/rules.d
