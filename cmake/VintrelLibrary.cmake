@@ -38,7 +38,11 @@ function(vintrel_test_folder folder)
     set(sanitizer_environment ENVIRONMENT_MODIFICATION
       "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
   endif()
+  set(serial "")
+  if(label STREQUAL "desktop")
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${target} PROPERTIES LABELS ${label}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state"
-    ${sanitizer_environment} DISCOVERY_TIMEOUT 60)
+    ${sanitizer_environment} ${serial} DISCOVERY_TIMEOUT 60)
 endfunction()

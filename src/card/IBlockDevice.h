@@ -43,4 +43,7 @@ public:
   virtual ~IDriveAccess() = default;
   // OPEN_OK with device set, OPEN_NO_CARD, OPEN_ACCESS_DENIED or OPEN_IN_USE.
   virtual int OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) = 0;
+  // A refusal may be lifted without a restart (a password prompt that was dismissed or refused can
+  // be answered at the next try), so Refresh stays available after the missing-rights message.
+  virtual bool RetriesAfterDenial() const { return false; }
 };

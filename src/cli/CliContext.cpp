@@ -106,6 +106,7 @@ CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), 
   ApplyStartLanguage();
   if (options.language >= 0) SetLanguage(options.language);  // this run only: nothing is stored
   SetMessageSink(this);
+  m_Impl->drives.UseTerminalAgent();
   if (!options.image.empty()) {
     // A run on an image file works on that file alone.
     m_Impl->drives.SetImage(1, options.image);

@@ -77,7 +77,8 @@ void DiscoverCards(CCardSession& session, bool refresh) {
   session.Host().ShowCardList(session.m_CardList, session.m_SelectedCard);
   if (noRights) {
     ShowMessage(NO_RIGHTS_TEXT, MsgKind::WARNING);
-    session.m_RefreshLock = true;
+    IDriveAccess* drives = session.m_Disk.GetDriveAccess();
+    session.m_RefreshLock = !(drives && drives->RetriesAfterDenial());
   }
   session.EndBusy();
   SelectCard(session);

@@ -18,6 +18,8 @@
 #include "platform/CardLock.h"
 #include "platform/RemovableRule.h"
 #include "video/CDataFile.h"
+#include "platform/CDesktopCards.h"
+#include "platform/CPolkitTextAgent.h"
 
 namespace fs = std::filesystem;
 
@@ -106,12 +108,17 @@ std::uint64_t SizeOf(int handle) {
 }
 }  // namespace
 
-int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device) {
+int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device,
+                   CDesktopCards* desktop) {
   // O_EXCL on a block device fails while it is mounted or held, so a file system in use is never written.
   int handle = ::open(path.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
   // A write-protected card still lists and reads; its writes then fail with the write-protection
   // message, as they would on a card opened for writing.
   if (handle < 0 && errno == EROFS) handle = ::open(path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+  if (handle < 0 && desktop) {
+    int result = desktop->OpenAfter(path, errno, handle);
+    if (result != OPEN_OK) return result;
+  }
   if (handle < 0) {
     int error = errno;
     if (error == EACCES || error == EPERM) return OPEN_ACCESS_DENIED;
@@ -136,6 +143,15 @@ int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlo
 CLinuxDriveAccess::CLinuxDriveAccess(std::string sysRoot, std::string deviceRoot, std::string rootDisk)
     : m_SysRoot(std::move(sysRoot)), m_DeviceRoot(std::move(deviceRoot)), m_RootDisk(std::move(rootDisk)) {
   if (m_RootDisk.empty()) m_RootDisk = FindRootDisk();
+  m_Desktop = std::make_unique<CDesktopCards>();
+}
+
+CLinuxDriveAccess::~CLinuxDriveAccess() = default;
+
+bool CLinuxDriveAccess::RetriesAfterDenial() const { return m_Desktop->ServiceSeen(); }
+
+void CLinuxDriveAccess::UseTerminalAgent() {
+  m_Desktop->SetBeforeAuthorization([] { StartTerminalAgent(); });
 }
 
 void CLinuxDriveAccess::SetImage(int drive, const std::string& path) { m_Images[drive] = path; }
@@ -167,17 +183,17 @@ int CLinuxDriveAccess::OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice
   device.reset();
   if (physicalDrive < 1) return OPEN_NO_CARD;  // the system disk
   std::string image = ImageFor(physicalDrive);
-  auto isCardDisk = [this](const std::string& name) {
-    return !IsExcluded(name) && name != m_RootDisk && IsRemovableDisk(name);
-  };
-  if (m_ImagesOnly) return image.empty() ? OPEN_NO_CARD : OpenCardImage(image, m_SysRoot, isCardDisk, device);
+  auto isCardDisk = [this](const std::string& name) { return IsCardDisk(name); };
+  if (m_ImagesOnly) {
+    return image.empty() ? OPEN_NO_CARD : OpenCardImage(image, m_SysRoot, isCardDisk, device, m_Desktop.get());
+  }
   std::vector<std::string> drives = ListDrives();
   std::string name = physicalDrive < static_cast<int>(drives.size()) ? drives[static_cast<std::size_t>(physicalDrive)] : "";
   // A real card in a reader of this number wins over an image entry for the same number.
   bool realCard = !name.empty() && IsRemovableDisk(name) && HasMedium(m_SysRoot, name);
-  if (!image.empty() && !realCard) return OpenCardImage(image, m_SysRoot, isCardDisk, device);
+  if (!image.empty() && !realCard) return OpenCardImage(image, m_SysRoot, isCardDisk, device, m_Desktop.get());
   if (name.empty() || !IsRemovableDisk(name)) return OPEN_NO_CARD;
-  return OpenCardDevice(m_DeviceRoot + "/" + name, true, device);
+  return OpenCardDevice(m_DeviceRoot + "/" + name, true, device, m_Desktop.get());
 }
 
 std::vector<std::string> CLinuxDriveAccess::ListDrives() const {
@@ -192,7 +208,23 @@ std::vector<std::string> CLinuxDriveAccess::ListDrives() const {
   return names;
 }
 
-bool CLinuxDriveAccess::IsRemovableDisk(const std::string& name) const { return ::IsRemovableDisk(m_SysRoot, name); }
+// What the desktop itself counts as removable, when its disk service runs; a system disk never is.
+// Without the service, the kernel's flags decide.
+bool CLinuxDriveAccess::IsRemovableDisk(const std::string& name) const {
+  CDesktopCards::Verdict verdict = m_Desktop->Judge(m_DeviceRoot + "/" + name);
+  if (verdict != CDesktopCards::Verdict::UNKNOWN) return verdict == CDesktopCards::Verdict::CARD;
+  return ::IsRemovableDisk(m_SysRoot, name);
+}
+
+// The rule for a block device named as a card image: a disk the desktop shows as removable (a
+// virtual disk too, when udev makes it a card reader), else a real removable disk; never the
+// system's own disk.
+bool CLinuxDriveAccess::IsCardDisk(const std::string& name) const {
+  if (name == m_RootDisk) return false;
+  CDesktopCards::Verdict verdict = m_Desktop->Judge(m_DeviceRoot + "/" + name);
+  if (verdict != CDesktopCards::Verdict::UNKNOWN) return verdict == CDesktopCards::Verdict::CARD;
+  return !IsExcluded(name) && ::IsRemovableDisk(m_SysRoot, name);
+}
 
 std::string CLinuxDriveAccess::FindRootDisk() const {
   struct stat status {};

@@ -10,6 +10,8 @@
 
 #include "card/IBlockDevice.h"
 
+class CDesktopCards;
+
 constexpr int MAX_IMAGE_DRIVE = 15;
 
 class CLinuxDriveAccess : public IDriveAccess {
@@ -18,8 +20,11 @@ public:
   // the root file system (empty: found from the mount of "/"). Tests give a fake tree.
   explicit CLinuxDriveAccess(std::string sysRoot = "/sys", std::string deviceRoot = "/dev",
                              std::string rootDisk = {});
+  ~CLinuxDriveAccess() override;
 
   int OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) override;
+  // True once the desktop's disk service has answered: its password prompt can be tried again.
+  bool RetriesAfterDenial() const override;
 
   // An image file for drive 1..15 that wins over the settings file (vintrel-cli --image).
   void SetImage(int drive, const std::string& path);
@@ -28,12 +33,16 @@ public:
   void SetImagesOnly(bool imagesOnly) { m_ImagesOnly = imagesOnly; }
   // The image file or device node that stands for a drive (empty when none), without opening it.
   std::string PathFor(int physicalDrive) const;
+  // A password that the desktop's disk service needs is asked for on this process's terminal
+  // (the command line; the window relies on the desktop's own agent).
+  void UseTerminalAgent();
   // Whole-disk names by drive number: [0] is the root disk ("" when not found), then the others.
   std::vector<std::string> ListDrives() const;
 
 private:
   std::string ImageFor(int drive) const;
   bool IsRemovableDisk(const std::string& name) const;
+  bool IsCardDisk(const std::string& name) const;
   std::string FindRootDisk() const;
   std::string WholeDiskOf(const std::string& name) const;
 
@@ -42,6 +51,7 @@ private:
   std::string m_RootDisk;
   std::map<int, std::string> m_Images;
   bool m_ImagesOnly = false;
+  std::unique_ptr<CDesktopCards> m_Desktop;  // the desktop's disk service, for users without rights
 };
 
 // True when both paths name the same file, or the same block device.
@@ -50,4 +60,6 @@ bool IsSameFile(const std::string& first, const std::string& second);
 // Opens a block device or an image file for reading and writing, exclusively for block devices.
 // The card stays locked (LockCard) while the device is open. OPEN_OK with device set,
 // OPEN_ACCESS_DENIED, OPEN_IN_USE, or OPEN_NO_CARD (missing, busy, or of size 0).
-int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device);
+// With desktop, a node this user may not open, or a mounted one, is tried through the disk service.
+int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device,
+                   CDesktopCards* desktop = nullptr);

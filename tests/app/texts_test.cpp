@@ -95,6 +95,11 @@ const TextCase OTHER_TEXTS[] = {
     // Memory exhaustion while reading a picture or running a command.
     {10090, "Not enough memory to read file:\n\n%s", "Недостаточно памяти для чтения файла:\n\n%s"},
     {10091, "Not enough memory to complete the operation.", "Недостаточно памяти для завершения операции."},
+    // Desktop cards: mounted file systems and the disk service.
+    {10100, "This memory card holds a file system that is mounted at:\n\n%1\n\nIt must be unmounted to be used here. Unmount it now?", "На карте памяти есть файловая система, подключённая в:\n\n%1\n\nЧтобы работать с картой, её нужно отключить. Отключить сейчас?"},
+    {10101, "The file system at %1 is in use and cannot be unmounted.\nClose the programs that use it and try again.", "Файловая система в %1 используется и не может быть отключена.\nЗакройте программы, которые её используют, и повторите попытку."},
+    {10102, "No rights to unmount the file system at %1.", "Нет прав на отключение файловой системы в %1."},
+    {10103, "The system's disk service could not open the memory card.", "Системная служба дисков не смогла открыть карту памяти."},
 };
 
 // Texts this program adds for what the card's original platform never needed.

@@ -74,22 +74,25 @@ TEST_F(DiscoveryTest, MissingRightsAreReportedOnlyByTheFirstDiscovery) {
     bool withCard;
     bool refresh;
     bool message;
+    bool retries = false;  // a password prompt may lift the refusal: Refresh stays available
   };
   const Case cases[] = {
       {"no card, no access problem", false, false, false, false},
       {"no card, a drive refused", true, false, false, true},
       {"refresh: the same without a message", true, false, true, false},
       {"a card found despite a refusal", true, true, false, false},
+      {"a refusal the disk service may lift", true, false, false, true, true},
   };
   for (const Case& test : cases) {
     m_Images.clear();
     if (test.withCard) AddCard(5);
     m_Drives.m_DeniedDrive = test.denied ? 3 : -1;
+    m_Drives.m_Retries = test.retries;
     m_Session.m_RefreshLock = false;
     ClearHost();
     DiscoverCards(m_Session, test.refresh);
     EXPECT_EQ(m_Host.Called("message " + std::to_string(NO_RIGHTS_TEXT)), test.message) << test.reason;
-    EXPECT_EQ(m_Session.m_RefreshLock, test.message) << test.reason;
+    EXPECT_EQ(m_Session.m_RefreshLock, test.message && !test.retries) << test.reason;
     EXPECT_EQ(ListTexts().front(), test.withCard ? "CARD5  (1024 MB)" : "Empty") << test.reason;
   }
 }

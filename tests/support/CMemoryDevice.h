@@ -38,5 +38,7 @@ class CImageDrives : public IDriveAccess {
 public:
   std::function<std::unique_ptr<IBlockDevice>(int drive)> m_Open;  // null device: no card
   int m_DeniedDrive = -1;
+  bool m_Retries = false;  // RetriesAfterDenial
   int OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) override;
+  bool RetriesAfterDenial() const override { return m_Retries; }
 };

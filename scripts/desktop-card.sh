@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The window as an ordinary user on a desktop: under Xvfb, as the user nobody, with the real system
+# bus, polkitd, udevd and udisksd of tests/desktop/desktop-stack.sh and a polkit rule that allows the
+# disk service's actions on a loop device that udev presents as an SD card reader. The window lists
+# the card, opens a clip and writes it to slot 1; the screenshot is docs/desktop-card.png, and the
+# clip read back through the command line must equal the file. Needs root (daemons, loop device).
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${VINTREL_BUILD_DIR:-$ROOT/build}
+DOCS=${VINTREL_DOCS_DIR:-$ROOT/docs}
+STACK="$ROOT/tests/desktop/desktop-stack.sh"
+[ "$(id -u)" -eq 0 ] || { echo "desktop-card.sh: run as root (it starts the daemons)" >&2; exit 1; }
+for tool in Xvfb xdotool import ffmpeg; do
+  command -v "$tool" >/dev/null || { echo "desktop-card.sh: $tool is missing: run scripts/setup.sh" >&2; exit 1; }
+done
+
+TEMPLATE_WIDTH=400
+TEMPLATE_HEIGHT=447
+WORK=$(mktemp -d /tmp/vintrel-desktop-XXXXXX)
+chmod 755 "$WORK"
+SERVER=""
+WINDOW_PROGRAM=""
+cleanup() {
+  [ -z "$WINDOW_PROGRAM" ] || kill -KILL "$WINDOW_PROGRAM" 2>/dev/null || true
+  [ -z "$SERVER" ] || kill "$SERVER" 2>/dev/null || true
+  wait 2>/dev/null || true
+  bash "$STACK" stop "$WORK" || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+step() { echo "desktop-card.sh: $*"; }
+
+started=$(bash "$STACK" start "$WORK" 1024)
+DEVICE=$(sed -n 's/^DEVICE=//p' <<<"$started")
+BUS=$(sed -n 's/^BUS=//p' <<<"$started")
+bash "$STACK" rule "$WORK" yes
+step "card $DEVICE, system bus $BUS, polkit allows nobody the disk service on it"
+
+mkdir -p "$WORK/app" "$WORK/home" "$WORK/run"
+cp "$BUILD/bin/vintrel" "$BUILD/bin/vintrel-cli" "$WORK/app/"
+chown nobody "$WORK/app" "$WORK/home" "$WORK/run"
+chmod 700 "$WORK/run"
+cat >"$WORK/app/vintrel.ini" <<INI
+[Cards]
+Image1=$DEVICE
+[Layout]
+Language=0
+INI
+chown nobody "$WORK/app/vintrel.ini"
+ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i anullsrc=r=48000:cl=stereo \
+  -t 2s -target pal-dv "$WORK/clip.dv"
+chmod 644 "$WORK/clip.dv"
+
+as_nobody() {
+  setpriv --reuid=nobody --regid=nogroup --clear-groups env DBUS_SYSTEM_BUS_ADDRESS="$BUS" HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run" "$@"
+}
+step "format the card through the command line, as nobody"
+as_nobody "$WORK/app/vintrel-cli" --yes format
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+SERVER=$!
+for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n 1 "$WORK/display")"
+
+visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null || true; }
+wait_for_new_window() {
+  local pid=$1 window
+  shift
+  for _ in $(seq 100); do
+    for window in $(visible_windows "$pid"); do
+      case " $* " in *" $window "*) ;; *) echo "$window"; return 0 ;; esac
+    done
+    sleep 0.1
+  done
+  return 1
+}
+click() {  # click WINDOW X Y, in the template's dialog units
+  local width height
+  width=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p')
+  height=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p')
+  xdotool mousemove --window "$1" $(($2 * width / TEMPLATE_WIDTH)) $(($3 * height / TEMPLATE_HEIGHT)) click 1
+}
+answer() {  # answer WINDOW-PID KNOWN...: the next new window gets Return (its default button or file name)
+  local box
+  box=$(wait_for_new_window "$@") || {
+    echo "desktop-card.sh: no dialog came" >&2
+    exit 1
+  }
+  sleep 0.5
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  echo "$box"
+}
+
+step "start the window as nobody (DISPLAY=$DISPLAY, QT_QPA_PLATFORM=xcb)"
+# exec: the background job is then the window itself, whose pid names its windows.
+(cd "$WORK" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups env DBUS_SYSTEM_BUS_ADDRESS="$BUS" HOME="$WORK/home" \
+  XDG_RUNTIME_DIR="$WORK/run" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb "$WORK/app/vintrel" >"$WORK/window.log" 2>&1) &
+WINDOW_PROGRAM=$!
+main=$(wait_for_new_window "$WINDOW_PROGRAM") || { echo "desktop-card.sh: no window" >&2; cat "$WORK/window.log" >&2; exit 1; }
+sleep 3
+step "click Open clip, type the clip's path"
+click "$main" 72 31
+dialog=$(answer "$WINDOW_PROGRAM" "$main")
+# The dialog opens in the window's working folder; a short name keeps the completer out of the way.
+xdotool type --delay 50 "clip.dv"
+# The first Return may only close the completer's list.
+xdotool key Return
+sleep 1
+if visible_windows "$WINDOW_PROGRAM" | grep -qx "$dialog"; then xdotool key Return; fi
+sleep 2
+step "select slot 01, click Write clip -> (an empty slot is written without a question)"
+click "$main" 254 147
+sleep 1
+click "$main" 72 227
+answer "$WINDOW_PROGRAM" "$main" "$dialog" >/dev/null
+step "the completion box came; close it"
+xdotool key Return
+sleep 2
+mkdir -p "$DOCS"
+import -window "$main" "$DOCS/desktop-card.png"
+step "screenshot $DOCS/desktop-card.png"
+kill "$WINDOW_PROGRAM"; wait "$WINDOW_PROGRAM" 2>/dev/null || true; WINDOW_PROGRAM=""
+
+step "read slot 1 back through the command line and compare"
+as_nobody "$WORK/app/vintrel-cli" --yes read-clip 1 "$WORK/home/back.dv"
+cmp "$WORK/clip.dv" "$WORK/home/back.dv"
+step "the clip on the card equals the file, byte for byte"
+grep -i "disk service\|open disk" "$WORK/app/vintrel.log" 2>/dev/null | head -5 || true

@@ -1,0 +1,125 @@
+#include "platform/CDesktopCards.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app/Log.h"
+#include "app/Messages.h"
+#include "app/Texts.h"
+#include "card/IBlockDevice.h"
+
+namespace {
+constexpr int UNMOUNT_QUESTION_TEXT = 10100;
+constexpr int UNMOUNT_BUSY_TEXT = 10101;
+constexpr int UNMOUNT_NO_RIGHTS_TEXT = 10102;
+constexpr int SERVICE_FAILED_TEXT = 10103;
+
+// Mount points of the running system's own files: a disk that holds one is never offered.
+bool IsSystemMountPoint(const std::string& point) {
+  static const std::set<std::string> SYSTEM = {"/",    "/boot", "/boot/efi", "/efi", "/usr", "/var",
+                                               "/etc", "/home", "/opt",      "/srv", "/root"};
+  if (SYSTEM.count(point)) return true;
+  return point.rfind("/usr/", 0) == 0 || point.rfind("/var/", 0) == 0 || point.rfind("/boot/", 0) == 0;
+}
+
+std::string JoinLines(const std::vector<std::string>& points) {
+  std::string text;
+  for (const std::string& point : points) text += (text.empty() ? "" : "\n") + point;
+  return text;
+}
+}  // namespace
+
+CDesktopCards::Verdict CDesktopCards::Judge(const std::string& node) {
+  CUDisksDisk disk = m_Service.Describe(node);
+  if (!disk.known) return Verdict::UNKNOWN;
+  m_ServiceSeen = true;
+  if (disk.hintSystem) return Verdict::NOT_CARD;
+  return disk.removable ? Verdict::CARD : Verdict::UNKNOWN;
+}
+
+int CDesktopCards::OpenAfter(const std::string& node, int error, int& handle) {
+  handle = -1;
+  bool denied = error == EACCES || error == EPERM;
+  if (!denied && error != EBUSY) return OPEN_NO_CARD;
+  CUDisksDisk disk = m_Service.Describe(node);
+  m_ServiceSeen = m_ServiceSeen || disk.known;
+  if (!disk.known) {
+    if (!denied) LogMessage("drive %s is in use, skipped", node.c_str());
+    return denied ? OPEN_ACCESS_DENIED : OPEN_NO_CARD;
+  }
+  if (disk.hintSystem) return OPEN_NO_CARD;
+  if (!disk.mountPoints.empty() && !ReleaseMounts(node, disk)) return OPEN_NO_CARD;
+  if (!denied) {
+    handle = ::open(node.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
+    if (handle >= 0) return OPEN_OK;
+    if (errno != EACCES && errno != EPERM) {
+      LogMessage("drive %s is in use, skipped", node.c_str());
+      return OPEN_NO_CARD;
+    }
+  }
+  return OpenThroughService(node, handle);
+}
+
+int CDesktopCards::OpenThroughService(const std::string& node, int& handle) {
+  BeforeAuthorization();
+  UDisksResult result = m_Service.OpenDevice(node, "rw", handle);
+  // A write-protected card still lists and reads, as when opened directly.
+  if (result == UDisksResult::READ_ONLY) result = m_Service.OpenDevice(node, "r", handle);
+  if (result == UDisksResult::OK) {
+    LogMessage("drive %s opened through the disk service", node.c_str());
+    return OPEN_OK;
+  }
+  LogMessage("disk service did not open %s: %s", node.c_str(), m_Service.LastError().c_str());
+  switch (result) {
+    case UDisksResult::NOT_AUTHORIZED:
+    case UDisksResult::ABSENT:
+      return OPEN_ACCESS_DENIED;
+    case UDisksResult::BUSY:
+      return OPEN_NO_CARD;
+    default:
+      // Shown once per card: discovery probes the card again at every refresh.
+      if (m_Reported.insert(node).second) ShowMessage(SERVICE_FAILED_TEXT, MsgKind::ERROR);
+      return OPEN_NO_CARD;
+  }
+}
+
+bool CDesktopCards::ReleaseMounts(const std::string& node, const CUDisksDisk& disk) {
+  for (const std::string& point : disk.mountPoints) {
+    if (IsSystemMountPoint(point)) {
+      LogMessage("drive %s holds the system's file system %s, skipped", node.c_str(), point.c_str());
+      return false;
+    }
+  }
+  std::string points = JoinLines(disk.mountPoints);
+  // A card the user chose to leave mounted is not asked about again at each refresh.
+  std::string key = node + "\n" + points;
+  if (m_Declined.count(key)) return false;
+  std::string question = ReplacePercentOne(LoadText(UNMOUNT_QUESTION_TEXT), points);
+  if (ShowMessageText(UNMOUNT_QUESTION_TEXT, question, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) {
+    m_Declined.insert(key);
+    LogMessage("drive %s is mounted and stays so", node.c_str());
+    return false;
+  }
+  BeforeAuthorization();
+  std::string failedAt;
+  UDisksResult result = m_Service.UnmountAll(node, failedAt);
+  if (result == UDisksResult::OK) return true;
+  LogMessage("disk service did not unmount %s: %s", failedAt.c_str(), m_Service.LastError().c_str());
+  if (result == UDisksResult::NOT_AUTHORIZED) {
+    ShowMessageText(UNMOUNT_NO_RIGHTS_TEXT, ReplacePercentOne(LoadText(UNMOUNT_NO_RIGHTS_TEXT), failedAt), MsgKind::WARNING);
+  } else if (result == UDisksResult::BUSY) {
+    ShowMessageText(UNMOUNT_BUSY_TEXT, ReplacePercentOne(LoadText(UNMOUNT_BUSY_TEXT), failedAt), MsgKind::WARNING);
+  } else {
+    ShowMessage(SERVICE_FAILED_TEXT, MsgKind::ERROR);
+  }
+  return false;
+}
+
+void CDesktopCards::BeforeAuthorization() {
+  if (!m_BeforeAuthorization) return;
+  std::function<void()> hook = std::move(m_BeforeAuthorization);
+  m_BeforeAuthorization = nullptr;
+  hook();
+}

@@ -1,0 +1,36 @@
+// How an ordinary desktop user reaches a card through the desktop's storage service: which disks the
+// desktop counts as removable, opening a node this user may not open (polkit asks for the password),
+// and unmounting a mounted card once the user agrees. Without the service nothing changes.
+#pragma once
+#include <functional>
+#include <set>
+#include <string>
+
+#include "platform/CUDisks2.h"
+
+class CDesktopCards {
+public:
+  enum class Verdict { UNKNOWN, CARD, NOT_CARD };
+
+  // CARD: the desktop counts the disk as removable; NOT_CARD: a system disk, never a card;
+  // UNKNOWN: no service, or it leaves the decision to the kernel's flags.
+  Verdict Judge(const std::string& node);
+  // The direct open of node failed with error (errno). OPEN_OK with handle set (the caller owns it),
+  // OPEN_ACCESS_DENIED when no path works for lack of rights, or OPEN_NO_CARD.
+  int OpenAfter(const std::string& node, int error, int& handle);
+  // Runs once, before the first request that may have polkit ask for a password.
+  void SetBeforeAuthorization(std::function<void()> hook) { m_BeforeAuthorization = std::move(hook); }
+  // The service has answered at least once in this process.
+  bool ServiceSeen() const { return m_ServiceSeen; }
+
+private:
+  bool ReleaseMounts(const std::string& node, const CUDisksDisk& disk);
+  void BeforeAuthorization();
+  int OpenThroughService(const std::string& node, int& handle);
+
+  CUDisks2 m_Service;
+  std::set<std::string> m_Declined;  // node and mount points the user chose to leave mounted
+  std::set<std::string> m_Reported;  // nodes whose service failure was shown once already
+  std::function<void()> m_BeforeAuthorization;
+  bool m_ServiceSeen = false;
+};
