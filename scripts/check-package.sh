@@ -93,14 +93,16 @@ fi
 started=$(date +%s%N)
 cp -a "$BASE" "$TARGET"
 # /proc for the programs' own path; no /sys, so nothing in the root can find the machine's disks.
-mount -t proc proc "$TARGET/proc" && MOUNTS+=("$TARGET/proc")
-mount --bind "$CACHE/archives" "$TARGET/var/cache/apt/archives" && MOUNTS+=("$TARGET/var/cache/apt/archives")
+mount -t proc proc "$TARGET/proc" || fail "mount /proc in the root"
+MOUNTS+=("$TARGET/proc")
+mount --bind "$CACHE/archives" "$TARGET/var/cache/apt/archives" || fail "mount apt's cache in the root"
+MOUNTS+=("$TARGET/var/cache/apt/archives")
 cp "$PACKAGE" "$TARGET/tmp/"
 in_root() { chroot "$TARGET" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
 in_root apt-get update -qq >"$WORK/apt.log" 2>&1 || { cat "$WORK/apt.log" >&2; fail "apt-get update in the root"; }
 in_root sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -o Dpkg::Options::=--force-unsafe-io ./$(basename "$PACKAGE")" \
   >>"$WORK/apt.log" 2>&1 || { tail -40 "$WORK/apt.log" >&2; fail "apt-get install ./$(basename "$PACKAGE")"; }
-say "installed with apt into a clean Debian 12 root in $(seconds "$started") s" \
+say "copied the clean Debian 12 root and installed the package with apt in $(seconds "$started") s" \
   "($(grep -c '^Setting up' "$WORK/apt.log") packages)"
 
 # 4. The programs from /usr/bin, as root.
