@@ -12,6 +12,7 @@ BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 CACHE=${VINTREL_PACKAGE_CACHE:-/var/cache/vintrel-package-check}
 BASE=$CACHE/bookworm-minbase
 USER_NAME=vintrel-user
+BEGUN=$(date +%s%N)
 
 say() { echo "check-package: $*"; }
 # seconds SINCE: the time since SINCE (date +%s%N) in seconds with one decimal.
@@ -149,4 +150,4 @@ grep -qx "total_clusters 1308" <<<"$info" || fail "vintrel-cli info on the demo 
 [ -z "$(ls "$TARGET"/usr/bin/vintrel.* 2>/dev/null)" ] || fail "a program wrote into /usr/bin"
 say "both programs ran from /usr/bin: the window (\"$title\") under Xvfb, vintrel-cli on its demo card" \
   "through ~/.config/vintrel/vintrel.ini"
-say "ok"
+say "ok in $(seconds "$BEGUN") s"

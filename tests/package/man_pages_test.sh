@@ -35,7 +35,8 @@ missing=()
 for command in $commands; do
   grep -qx -- "$command" <<<"$documented" || missing+=("$command")
 done
-[ ${#missing[@]} -eq 0 ] || problem "vintrel-cli.1 has no entry under COMMANDS for: ${missing[*]}"
+[ ${#missing[@]} -eq 0 ] ||
+  problem "vintrel-cli.1 has no entry under COMMANDS for: ${missing[*]} (add a .TP entry to resources/man/vintrel-cli.1.in)"
 check_options "$man/vintrel-cli.1" "$cli_help"
 check_options "$man/vintrel.1" "$window_help"
 
