@@ -1,6 +1,7 @@
 # cpack -G DEB (from the build folder): vintrel_VERSION_ARCH.deb installing to /usr. The libraries it
 # needs come from the binaries (dpkg-shlibdeps); the fonts are named here because nothing links them:
-# Liberation Sans stands in for "Arial" on the title frames, DejaVu Sans is the window's font.
+# Liberation Sans stands in for "Arial" on the title frames, DejaVu Sans is the sans-serif font of
+# the window's dialogs.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vintrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
