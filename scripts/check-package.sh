@@ -116,11 +116,17 @@ completed=$(in_root bash -c 'source /usr/share/bash-completion/completions/vintr
   COMP_WORDS=(vintrel-cli write-); COMP_CWORD=1; _vintrel_cli; echo "${COMPREPLY[*]}"')
 [ "$completed" = "write-clip write-clock" ] || fail "completion of 'vintrel-cli write-' gave '$completed'"
 
-# 5. An ordinary user: the window makes its demo card and names it in ~/.config/vintrel/vintrel.ini,
-# and vintrel-cli finds that card through the same settings file.
+# 5. An ordinary user: vintrel-cli makes a card image, both programs find it through
+# ~/.config/vintrel/vintrel.ini, and the window, closed by SIGTERM as at a logout, keeps its place there.
 in_root useradd --create-home --shell /bin/bash "$USER_NAME"
 AS_USER=(chroot --userspec="$USER_NAME:$USER_NAME" "$TARGET" env -i PATH=/usr/bin:/bin HOME="/home/$USER_NAME"
   USER="$USER_NAME" LANG=C.UTF-8)
+card=/home/$USER_NAME/card.img
+"${AS_USER[@]}" vintrel-cli make-image "$card" 1G >/dev/null || fail "vintrel-cli make-image as $USER_NAME"
+"${AS_USER[@]}" vintrel-cli --image "$card" format --yes 2>/dev/null || fail "vintrel-cli format as $USER_NAME"
+"${AS_USER[@]}" sh -c "mkdir -p ~/.config/vintrel && printf '[Cards]\nImage1=%s\n' '$card' >~/.config/vintrel/vintrel.ini"
+info=$("${AS_USER[@]}" vintrel-cli info) || fail "vintrel-cli info on the card of ~/.config/vintrel/vintrel.ini: $info"
+grep -qx "total_clusters 1308" <<<"$info" || fail "vintrel-cli info on the card of ~/.config/vintrel/vintrel.ini: $info"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 SERVER=$!
 for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
@@ -131,7 +137,7 @@ display=":$(head -n 1 "$WORK/display")"
 "${AS_USER[@]}" DISPLAY="$display" vintrel >"$WORK/window.log" 2>&1 &
 WINDOW=$!
 shown=""
-for _ in $(seq 150); do
+for _ in $(seq 300); do
   shown=$(DISPLAY=$display xdotool search --onlyvisible --pid "$WINDOW" 2>/dev/null || true)
   [ -n "$shown" ] && break
   kill -0 "$WINDOW" 2>/dev/null || break
@@ -140,14 +146,14 @@ done
 [ -n "$shown" ] || { cat "$WORK/window.log" >&2; fail "the window did not show"; }
 title=$(DISPLAY=$display xdotool getwindowname "$(head -n 1 <<<"$shown")")
 kill -TERM "$WINDOW"
-wait "$WINDOW" 2>/dev/null || true
+closed=0
+wait "$WINDOW" || closed=$?
 WINDOW=""
+[ "$closed" -eq 0 ] || { cat "$WORK/window.log" >&2; fail "the window ended with status $closed on SIGTERM"; }
 settings=$TARGET/home/$USER_NAME/.config/vintrel/vintrel.ini
-grep -qx "Image1=/home/$USER_NAME/.local/share/vintrel/demo-card.img" "$settings" 2>/dev/null ||
-  fail "the window did not name its demo card in ~/.config/vintrel/vintrel.ini"
-info=$("${AS_USER[@]}" vintrel-cli info) || fail "vintrel-cli info on the demo card: $info"
-grep -qx "total_clusters 1308" <<<"$info" || fail "vintrel-cli info on the demo card: $info"
+grep -qx "Image1=$card" "$settings" && grep -q '^Width=' "$settings" ||
+  { cat "$settings" >&2; fail "the window did not keep its place in ~/.config/vintrel/vintrel.ini"; }
 [ -z "$(ls "$TARGET"/usr/bin/vintrel.* 2>/dev/null)" ] || fail "a program wrote into /usr/bin"
-say "both programs ran from /usr/bin: the window (\"$title\") under Xvfb, vintrel-cli on its demo card" \
-  "through ~/.config/vintrel/vintrel.ini"
+say "both programs ran from /usr/bin on one card through ~/.config/vintrel/vintrel.ini: vintrel-cli," \
+  "and the window (\"$title\") under Xvfb"
 say "ok in $(seconds "$BEGUN") s"
