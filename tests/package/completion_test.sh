@@ -14,12 +14,14 @@ fixture=$(mktemp -d "${TMPDIR:-/tmp}/vintrel-completion.XXXXXX")
 trap 'rm -rf "$fixture"' EXIT
 mkdir -p "$fixture/files/clips" "$fixture/stub"
 (cd "$fixture/files" && touch a.dv B.AVI x.DV c.clk d.bmp e.TGA f.txt "g h.png" card.img)
-# A later vintrel-cli with a command of its own.
+# A later vintrel-cli with commands of its own, nested options and a choice of options.
 cat >"$fixture/stub/vintrel-cli" <<'STUB'
 #!/bin/sh
 printf '%s\n' "usage: vintrel-cli [--image FILE | --drive N] COMMAND [ARGUMENTS]" "" \
   "  --image FILE     an image" "" "commands:" \
-  "  verify SLOT FILE.clk [--against FILE.dv] [--yes] check a slot" "  cards   list the cards"
+  "  verify SLOT FILE.clk [--against FILE.dv] [--yes] check a slot" "  cards   list the cards" \
+  "  write-clip SLOT FILE [--convert OUT.dv [--aspect 4:3|16:9] [--fill]] [--verify] [--yes] write" \
+  "  copy-card (--to-drive N | --to-image FILE)... [--yes] copy the card"
 STUB
 chmod +x "$fixture/stub/vintrel-cli"
 
@@ -63,11 +65,16 @@ for case in "${cases[@]}"; do
 done
 
 stub_cases=(
-  "vintrel-cli |cards verify"
+  "vintrel-cli |cards copy-card verify write-clip"
   "vintrel-cli verify |0 1 2 3 4 5 6 7 8"
   "vintrel-cli verify 4 |c.clk clips"
   "vintrel-cli verify 4 --against |a.dv clips x.DV"
   "vintrel-cli verify 4 c.clk -|--against --yes"
+  "vintrel-cli write-clip 1 a.dv -|--aspect --convert --fill --verify --yes"
+  "vintrel-cli write-clip 1 a.dv --convert |a.dv clips x.DV"
+  "vintrel-cli write-clip 1 a.dv --convert o.dv --aspect |16:9 4:3"
+  "vintrel-cli copy-card -|--to-drive --to-image --yes"
+  "vintrel-cli copy-card --to-drive 2 --to-image c|c.clk card.img clips"
 )
 for case in "${stub_cases[@]}"; do
   read -ra words <<<"${case%%|*}"
