@@ -52,7 +52,7 @@ cases=(
   "vintrel-cli create-clock h m s k --precision |1 10 15 30 5 60"
   "vintrel-cli create-clock h m s k --li|--light-h --light-v"
   "vintrel-cli open-clip a.dv --convert |a.dv clips x.DV"
-  "vintrel-cli open-clip a.dv -|--convert --preview --yes"
+  "vintrel-cli open-clip a.dv --p|--preview"
   "vintrel-cli thumbnail 1 |clips g h.png"
   "vintrel-cli info |--json"
   "vintrel-cli decode-frame a.dv 7 g|g h.png"
