@@ -24,6 +24,9 @@ PACKAGES=(
   # The tests that run the window under Xvfb read its pixels and close it through X directly, and
   # count its disk syncs with strace.
   libxcb1-dev strace
+  # The Debian package (cpack, dpkg-shlibdeps), its validators and manual page checks, and the clean
+  # Debian 12 root that scripts/check-package.sh installs it into.
+  dpkg-dev fakeroot debootstrap appstream desktop-file-utils man-db
 )
 missing=()
 for package in "${PACKAGES[@]}"; do

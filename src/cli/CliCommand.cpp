@@ -18,10 +18,11 @@ std::vector<CliCommand>& Commands() {
   return commands;
 }
 
-void PrintUsage() {
-  std::fprintf(stderr,
+void PrintUsage(std::FILE* out = stderr) {
+  std::fprintf(out,
                "usage: vintrel-cli [--image FILE | --drive N] [--yes] [--lang en|ru] [--settings FILE] COMMAND "
-               "[ARGUMENTS]\n\n"
+               "[ARGUMENTS]\n"
+               "       vintrel-cli --help | --version\n\n"
                "  --image FILE     work on a card image file alone (it stands for drive 1)\n"
                "  --drive N        the card of drive N (CARDN in the card list); --card N is the same\n"
                "  --yes            answer every question Yes (otherwise No, or asked when stdin is a terminal)\n"
@@ -29,7 +30,7 @@ void PrintUsage() {
                "  --settings FILE  another settings file than vintrel.ini beside the program\n\n"
                "exit codes: 0 done, 1 failed, declined or aborted, 2 usage error\n\ncommands:\n");
   for (const CliCommand& command : Commands()) {
-    std::fprintf(stderr, "  %-44s %s\n", command.usage.c_str(), command.summary.c_str());
+    std::fprintf(out, "  %-44s %s\n", command.usage.c_str(), command.summary.c_str());
   }
 }
 
@@ -72,6 +73,15 @@ CliRegistration::CliRegistration(CliCommand command) { Commands().push_back(std:
 const std::vector<CliCommand>& GetCliCommands() { return Commands(); }
 
 int RunCli(const std::vector<std::string>& arguments) {
+  // Asked for on their own, these print to stdout and succeed.
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    std::printf("vintrel-cli %s\n", VINTREL_VERSION);
+    return 0;
+  }
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    PrintUsage(stdout);
+    return 0;
+  }
   CliOptions options;
   std::size_t index = 0;
   if (!ParseCliOptions(arguments, index, options) || index >= arguments.size()) {

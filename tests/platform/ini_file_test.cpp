@@ -216,4 +216,31 @@ TEST(SettingsFilePathTest, FallsBackToTheUserConfigFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(folder.File("vintrel")));
 }
 
+// An installed program writes nothing beside itself, even for root, who can write /usr/bin; the config
+// folder is then $XDG_CONFIG_HOME only when that is absolute, else ~/.config.
+TEST(SettingsFilePathTest, InstalledProgramsUseTheConfigFolderEvenForRoot) {
+  CTempDir home;
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string restoreConfig = savedConfig ? savedConfig : "";
+  ::setenv("HOME", home.Path().c_str(), 1);
+  struct Case {
+    const char* program;
+    std::string config;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/usr/bin/vintrel", home.File("xdg"), home.File("xdg/vintrel/vintrel.ini")},
+      {"/usr/local/bin/vintrel", "relative/config", home.File(".config/vintrel/vintrel.ini")},
+      {"/opt/vintrel/vintrel", "", home.File(".config/vintrel/vintrel.ini")},
+  };
+  for (const Case& test : cases) {
+    ::setenv("XDG_CONFIG_HOME", test.config.c_str(), 1);
+    EXPECT_EQ(SettingsFilePathFor(test.program, ".ini"), test.expected) << test.program;
+  }
+  ::setenv("HOME", savedHome.c_str(), 1);
+  if (savedConfig) ::setenv("XDG_CONFIG_HOME", restoreConfig.c_str(), 1);
+  else ::unsetenv("XDG_CONFIG_HOME");
+}
+
 }  // namespace

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks what it holds with the desktop and AppStream validators, installs
+# it with apt into a clean Debian 12 root and runs both programs from /usr/bin there: as root and as an
+# ordinary user, the window under Xvfb. Needs root (debootstrap, chroot, mount).
+# Usage: scripts/check-package.sh [BUILD_DIR]        (default: build)
+# The minimal Debian 12 root is made once with debootstrap and kept, with apt's downloads, in
+# $VINTREL_PACKAGE_CACHE (default /var/cache/vintrel-package-check); each run installs into a fresh
+# copy of it. Delete that folder to start from nothing.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=$(cd "${1:-$ROOT/build}" && pwd)
+CACHE=${VINTREL_PACKAGE_CACHE:-/var/cache/vintrel-package-check}
+BASE=$CACHE/bookworm-minbase
+USER_NAME=vintrel-user
+BEGUN=$(date +%s%N)
+
+say() { echo "check-package: $*"; }
+# seconds SINCE: the time since SINCE (date +%s%N) in seconds with one decimal.
+seconds() { local tenths=$((($(date +%s%N) - $1) / 100000000)); echo "$((tenths / 10)).$((tenths % 10))"; }
+fail() { echo "check-package: FAILED: $*" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || fail "run as root (debootstrap and chroot need it)"
+for tool in cpack dpkg-deb dpkg-shlibdeps fakeroot debootstrap desktop-file-validate appstreamcli Xvfb xdotool; do
+  command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup.sh"
+done
+
+WORK=$(mktemp -d /tmp/vintrel-package.XXXXXX)
+TARGET=$WORK/root
+MOUNTS=()
+SERVER=""
+WINDOW=""
+cleanup() {
+  [ -z "$WINDOW" ] || kill -KILL "$WINDOW" 2>/dev/null || true
+  [ -z "$SERVER" ] || kill "$SERVER" 2>/dev/null || true
+  wait 2>/dev/null || true
+  local i
+  for ((i = ${#MOUNTS[@]} - 1; i >= 0; i--)); do umount "${MOUNTS[i]}" 2>/dev/null || umount -l "${MOUNTS[i]}" || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# 1. The package.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
+[ -n "$version" ] || fail "$BUILD is not a configured build folder"
+rm -f "$BUILD"/vintrel_*.deb
+started=$(date +%s%N)
+(cd "$BUILD" && cpack -G DEB >"$WORK/cpack.log" 2>&1) || { cat "$WORK/cpack.log" >&2; fail "cpack"; }
+PACKAGE=$(ls "$BUILD"/vintrel_"$version"_*.deb 2>/dev/null) || fail "cpack made no vintrel_${version}_ARCH.deb"
+[ "$(basename "$PACKAGE")" = "vintrel_${version}_$(dpkg --print-architecture).deb" ] || fail "package named $PACKAGE"
+say "$(basename "$PACKAGE"): $(stat -c %s "$PACKAGE") bytes, made in $(seconds "$started") s"
+
+# 2. What it holds, and the validators on the installed files themselves.
+dpkg-deb -x "$PACKAGE" "$WORK/contents"
+depends=$(dpkg-deb -f "$PACKAGE" Depends)
+for package in fonts-liberation2 fonts-dejavu-core libqt6widgets6 libavcodec59 libudev1; do
+  [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
+done
+expected=(usr/bin/vintrel usr/bin/vintrel-cli usr/share/applications/vintrel.desktop
+  usr/share/man/man1/vintrel.1.gz usr/share/man/man1/vintrel-cli.1.gz
+  usr/share/bash-completion/completions/vintrel-cli)
+for size in 16 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x$size/apps/vintrel.png"); done
+for file in "${expected[@]}"; do [ -f "$WORK/contents/$file" ] || fail "the package lacks /$file"; done
+metainfo=("$WORK"/contents/usr/share/metainfo/*.metainfo.xml)
+[ -f "${metainfo[0]}" ] || fail "the package lacks /usr/share/metainfo/ID.metainfo.xml"
+unexpected=$(cd "$WORK/contents" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' || true)
+[ -z "$unexpected" ] || fail "files outside /usr/bin and /usr/share: $unexpected"
+desktop-file-validate "$WORK/contents/usr/share/applications/vintrel.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "${metainfo[0]}" >"$WORK/appstream.log" 2>&1 || { cat "$WORK/appstream.log" >&2; fail "appstreamcli validate"; }
+say "contents and validators: ok ($(dpkg-deb -f "$PACKAGE" Installed-Size) KiB installed)"
+
+# 3. A clean Debian 12 root: made once, copied for every run.
+mirror=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+[ -n "$mirror" ] || mirror=$(awk '/^deb / {print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
+[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+mkdir -p "$CACHE/archives/partial"
+exec 9>"$CACHE/lock"
+flock 9  # one run at a time changes the cache
+if [ ! -e "$BASE/.complete" ]; then
+  say "making a minimal Debian 12 root in $BASE from $mirror (once)"
+  rm -rf "$BASE"
+  started=$(date +%s%N)
+  debootstrap --variant=minbase --cache-dir="$CACHE/archives" bookworm "$BASE" "$mirror" >"$WORK/debootstrap.log" 2>&1 ||
+    { tail -30 "$WORK/debootstrap.log" >&2; fail "debootstrap"; }
+  # The machine's own sources (with its updates and security suites) where it has them.
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    cp /etc/apt/sources.list.d/debian.sources "$BASE/etc/apt/sources.list.d/"
+    rm -f "$BASE/etc/apt/sources.list"
+  fi
+  # No service of an installed package starts inside the root.
+  printf '#!/bin/sh\nexit 101\n' >"$BASE/usr/sbin/policy-rc.d"
+  chmod 755 "$BASE/usr/sbin/policy-rc.d"
+  touch "$BASE/.complete"
+  say "root made in $(seconds "$started") s"
+fi
+started=$(date +%s%N)
+cp -a "$BASE" "$TARGET"
+# /proc for the programs' own path; no /sys, so nothing in the root can find the machine's disks.
+mount -t proc proc "$TARGET/proc" || fail "mount /proc in the root"
+MOUNTS+=("$TARGET/proc")
+mount --bind "$CACHE/archives" "$TARGET/var/cache/apt/archives" || fail "mount apt's cache in the root"
+MOUNTS+=("$TARGET/var/cache/apt/archives")
+cp "$PACKAGE" "$TARGET/tmp/"
+in_root() { chroot "$TARGET" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+in_root apt-get update -qq >"$WORK/apt.log" 2>&1 || { cat "$WORK/apt.log" >&2; fail "apt-get update in the root"; }
+in_root sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -o Dpkg::Options::=--force-unsafe-io ./$(basename "$PACKAGE")" \
+  >>"$WORK/apt.log" 2>&1 || { tail -40 "$WORK/apt.log" >&2; fail "apt-get install ./$(basename "$PACKAGE")"; }
+say "copied the clean Debian 12 root and installed the package with apt in $(seconds "$started") s" \
+  "($(grep -c '^Setting up' "$WORK/apt.log") packages)"
+
+# 4. The programs from /usr/bin, as root.
+[ "$(in_root vintrel-cli --version)" = "vintrel-cli $version" ] || fail "vintrel-cli --version in the root"
+[ "$(in_root vintrel --version)" = "vintrel $version" ] || fail "vintrel --version in the root"
+in_root vintrel-cli make-image /tmp/root-card.img 64M >/dev/null || fail "vintrel-cli make-image as root"
+in_root test -d /root/.config/vintrel || fail "root's vintrel-cli did not take ~/.config/vintrel"
+[ -z "$(ls "$TARGET"/usr/bin/vintrel.* 2>/dev/null)" ] || fail "a program wrote into /usr/bin: $(ls "$TARGET"/usr/bin/vintrel.*)"
+completed=$(in_root bash -c 'source /usr/share/bash-completion/completions/vintrel-cli
+  COMP_WORDS=(vintrel-cli write-); COMP_CWORD=1; _vintrel_cli; echo "${COMPREPLY[*]}"')
+[ "$completed" = "write-clip write-clock" ] || fail "completion of 'vintrel-cli write-' gave '$completed'"
+
+# 5. An ordinary user: vintrel-cli makes a card image, both programs find it through
+# ~/.config/vintrel/vintrel.ini, and the window, closed by SIGTERM as at a logout, keeps its place there.
+in_root useradd --create-home --shell /bin/bash "$USER_NAME"
+AS_USER=(chroot --userspec="$USER_NAME:$USER_NAME" "$TARGET" env -i PATH=/usr/bin:/bin HOME="/home/$USER_NAME"
+  USER="$USER_NAME" LANG=C.UTF-8)
+card=/home/$USER_NAME/card.img
+"${AS_USER[@]}" vintrel-cli make-image "$card" 1G >/dev/null || fail "vintrel-cli make-image as $USER_NAME"
+"${AS_USER[@]}" vintrel-cli --image "$card" format --yes 2>/dev/null || fail "vintrel-cli format as $USER_NAME"
+"${AS_USER[@]}" sh -c "mkdir -p ~/.config/vintrel && printf '[Cards]\nImage1=%s\n' '$card' >~/.config/vintrel/vintrel.ini"
+info=$("${AS_USER[@]}" vintrel-cli info) || fail "vintrel-cli info on the card of ~/.config/vintrel/vintrel.ini: $info"
+grep -qx "total_clusters 1308" <<<"$info" || fail "vintrel-cli info on the card of ~/.config/vintrel/vintrel.ini: $info"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+SERVER=$!
+for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || { cat "$WORK/xvfb.log" >&2; fail "Xvfb did not start"; }
+display=":$(head -n 1 "$WORK/display")"
+# The root shares the machine's network namespace, so the server's abstract socket reaches it.
+# Started directly, so that $! is the window's own process (chroot and env replace themselves).
+"${AS_USER[@]}" DISPLAY="$display" vintrel >"$WORK/window.log" 2>&1 &
+WINDOW=$!
+shown=""
+for _ in $(seq 300); do
+  shown=$(DISPLAY=$display xdotool search --onlyvisible --pid "$WINDOW" 2>/dev/null || true)
+  [ -n "$shown" ] && break
+  kill -0 "$WINDOW" 2>/dev/null || break
+  sleep 0.2
+done
+[ -n "$shown" ] || { cat "$WORK/window.log" >&2; fail "the window did not show"; }
+title=$(DISPLAY=$display xdotool getwindowname "$(head -n 1 <<<"$shown")")
+kill -TERM "$WINDOW"
+closed=0
+wait "$WINDOW" || closed=$?
+WINDOW=""
+[ "$closed" -eq 0 ] || { cat "$WORK/window.log" >&2; fail "the window ended with status $closed on SIGTERM"; }
+settings=$TARGET/home/$USER_NAME/.config/vintrel/vintrel.ini
+grep -qx "Image1=$card" "$settings" && grep -q '^Width=' "$settings" ||
+  { cat "$settings" >&2; fail "the window did not keep its place in ~/.config/vintrel/vintrel.ini"; }
+[ -z "$(ls "$TARGET"/usr/bin/vintrel.* 2>/dev/null)" ] || fail "a program wrote into /usr/bin"
+say "both programs ran from /usr/bin on one card through ~/.config/vintrel/vintrel.ini: vintrel-cli," \
+  "and the window (\"$title\") under Xvfb"
+say "ok in $(seconds "$BEGUN") s"
