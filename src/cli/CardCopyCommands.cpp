@@ -74,20 +74,20 @@ bool IsRegularFile(const std::string& path) {
 }
 
 // Opens one target; a target that is the source or cannot be opened is refused with the reason.
-CopyTargetSpec OpenTarget(CliContext& context, const std::string& source, bool drive, const std::string& value) {
-  CopyTargetSpec spec;
+CopyTargetRequest OpenTarget(CliContext& context, const std::string& source, bool drive, const std::string& value) {
+  CopyTargetRequest request;
   int number = drive ? std::atoi(value.c_str()) : 0;
   std::string path = drive ? context.DrivePath(number) : value;
-  spec.name = drive ? "CARD" + std::to_string(number) : value;
+  request.name = drive ? "CARD" + std::to_string(number) : value;
   if (IsSameFile(path, source)) {
-    spec.refused = CopyResult::SAME_AS_SOURCE;
+    request.refused = CopyResult::SAME_AS_SOURCE;
   } else if (drive) {
-    if (context.Drives().OpenDrive(number, spec.device) != OPEN_OK) spec.device.reset();
+    if (context.Drives().OpenDrive(number, request.device) != OPEN_OK) request.device.reset();
   } else if (IsRegularFile(path)) {
     // Only image files here: a device is a drive and goes through --to-drive and its checks.
-    if (OpenCardDevice(path, true, spec.device) != OPEN_OK) spec.device.reset();
+    if (OpenCardDevice(path, true, request.device) != OPEN_OK) request.device.reset();
   }
-  return spec;
+  return request;
 }
 
 bool ParseTargets(const std::vector<std::string>& arguments, std::vector<std::pair<bool, std::string>>& targets) {
@@ -111,10 +111,10 @@ int CopyCard(CliContext& context, const std::vector<std::string>& given) {
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
   std::string source = SourcePath(card);
-  std::vector<CopyTargetSpec> targets;
+  std::vector<CopyTargetRequest> targets;
   for (const auto& [drive, value] : wanted) targets.push_back(OpenTarget(context, source, drive, value));
   std::vector<std::string> names;
-  for (const CopyTargetSpec& target : targets) names.push_back(target.name);
+  for (const CopyTargetRequest& target : targets) names.push_back(target.name);
   card.m_Host.m_Quiet = true;  // the lines per target stand for the progress bar
   CTargetLines lines;
   std::vector<CopyResult> results = CopyCardTo(card.m_Session, targets, &lines);

@@ -317,13 +317,13 @@ bool RestoreCard(CCardSession& session, const std::string& path) {
 
 // ---- card to cards ----
 
-std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTargetSpec>& specs, ICopyObserver* observer) {
+std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTargetRequest>& requests, ICopyObserver* observer) {
   std::vector<CopyResult> results;
-  if (!session.IsCardReady() || session.m_Busy || specs.empty()) return results;
+  if (!session.IsCardReady() || session.m_Busy || requests.empty()) return results;
   CardCopyPlan plan;
   if (!MakeSourcePlan(session, plan)) return results;
   std::string names;
-  for (const CopyTargetSpec& spec : specs) names += (names.empty() ? "" : ", ") + spec.name;
+  for (const CopyTargetRequest& request : requests) names += (names.empty() ? "" : ", ") + request.name;
   if (ShowMessageText(COPY_QUESTION, FormatText(COPY_QUESTION, names.c_str()), MsgKind::QUESTION_DEFAULT_NO) !=
       ID_YES) {
     return results;
@@ -331,14 +331,14 @@ std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTarget
   std::vector<std::unique_ptr<CDeviceTarget>> owned;
   std::vector<CCopyTarget*> running;
   std::vector<CCopyTarget*> all;
-  for (CopyTargetSpec& spec : specs) {
-    bool opened = spec.device != nullptr;
-    owned.push_back(std::make_unique<CDeviceTarget>(spec.name, std::move(spec.device)));
+  for (CopyTargetRequest& request : requests) {
+    bool opened = request.device != nullptr;
+    owned.push_back(std::make_unique<CDeviceTarget>(request.name, std::move(request.device)));
     all.push_back(owned.back().get());
     if (opened) {
       running.push_back(owned.back().get());
     } else {
-      owned.back()->m_Result = spec.refused;
+      owned.back()->m_Result = request.refused;
     }
   }
   bool read = running.empty() || CopyFromCard(session, plan, running, observer);
@@ -356,12 +356,12 @@ std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTarget
 
 std::vector<CopyResult> CopyCardToDrives(CCardSession& session, const std::vector<int>& drives) {
   IDriveAccess* access = session.m_Disk.GetDriveAccess();
-  std::vector<CopyTargetSpec> targets;
+  std::vector<CopyTargetRequest> targets;
   for (int n : drives) {
-    CopyTargetSpec spec;
-    spec.name = "CARD" + std::to_string(n + 1);
-    if (!access || access->OpenDrive(n + 1, spec.device) != OPEN_OK) spec.device.reset();
-    targets.push_back(std::move(spec));
+    CopyTargetRequest request;
+    request.name = "CARD" + std::to_string(n + 1);
+    if (!access || access->OpenDrive(n + 1, request.device) != OPEN_OK) request.device.reset();
+    targets.push_back(std::move(request));
   }
   return CopyCardTo(session, targets);
 }

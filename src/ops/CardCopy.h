@@ -38,14 +38,14 @@ void OnRestoreCard(CCardSession& session);
 bool RestoreCard(CCardSession& session, const std::string& path);
 
 // A target the front end has opened (device null: it could not be opened; result says why).
-struct CopyTargetSpec {
+struct CopyTargetRequest {
   std::string name;
   std::unique_ptr<IBlockDevice> device;
   CopyResult refused = CopyResult::OPEN_FAILED;  // used when device is null
 };
 // "Copy card to...": asks once, then copies the open card onto every target and reports each by
 // name. Returns every target's result, in order (empty when nothing was done).
-std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTargetSpec>& targets,
+std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTargetRequest>& targets,
                                    ICopyObserver* observer = nullptr);
 
 // The window's "Copy card to...": the cards of the card list with these numbers n (CDisk::Open's n),

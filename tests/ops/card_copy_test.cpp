@@ -258,7 +258,7 @@ TEST_F(CardCopyTest, CopyToThreeTargetsAtOnceReportsTheTooSmallAndTheFailingOneA
   std::string good = MakeImage("good.img", 500);
   std::string small = MakeImage("small.img", 10);
   std::string failing = MakeUsedImage("failing.img", 500);
-  std::vector<CopyTargetSpec> targets(3);
+  std::vector<CopyTargetRequest> targets(3);
   targets[0] = {"good.img", OpenImage(good)};
   targets[1] = {"small.img", OpenImage(small)};
   // Pulled out after the clock area: every write from the clips on fails.
@@ -284,7 +284,7 @@ TEST_F(CardCopyTest, CopyToThreeTargetsAtOnceReportsTheTooSmallAndTheFailingOneA
 }
 
 TEST_F(CardCopyTest, ACardThatGivesBackOtherBytesIsReportedAsDifferent) {
-  std::vector<CopyTargetSpec> targets(1);
+  std::vector<CopyTargetRequest> targets(1);
   targets[0] = {"CARD2", std::make_unique<CForgetfulDevice>(OpenImage(MakeImage("t.img", 100)))};
   m_Host.m_Answers.push_back(ID_YES);
   std::vector<CopyResult> results = CopyCardTo(m_Session, targets);
@@ -309,7 +309,7 @@ TEST_F(CardCopyTest, AnUntrustedSourceDirectoryIsRefusedBeforeAnyTargetIsWritten
     bad.start = c.start;
     bad.length = c.length;
     std::string target = MakeImage("t.img", 500);
-    std::vector<CopyTargetSpec> targets(1);
+    std::vector<CopyTargetRequest> targets(1);
     targets[0] = {"t.img", OpenImage(target)};
     m_Host.m_Answers.assign(1, ID_YES);
     EXPECT_TRUE(CopyCardTo(m_Session, targets).empty()) << c.why;
@@ -323,7 +323,7 @@ TEST_F(CardCopyTest, AnUntrustedSourceDirectoryIsRefusedBeforeAnyTargetIsWritten
 
 TEST_F(CardCopyTest, AbortStopsEveryTargetAndLeavesItsDirectoryEmpty) {
   std::string target = MakeUsedImage("t.img", 500);
-  std::vector<CopyTargetSpec> targets(1);
+  std::vector<CopyTargetRequest> targets(1);
   targets[0] = {"t.img", OpenImage(target)};
   m_Host.m_Answers.push_back(ID_YES);
   m_Host.m_AbortAfterPumps = 3;
