@@ -31,18 +31,25 @@ function(vintrel_test_folder folder)
   if(ARG_LABEL)
     set(label ${ARG_LABEL})
   endif()
+  gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  # A property whose value is a list (the environment) cannot pass through gtest_discover_tests: it
+  # splits the list into words and shifts every property after it. ctest sets these instead, from a
+  # file it reads after the discovered tests.
   # The tests' journals never reach the user's own state folder.
+  set(environment "QT_QPA_PLATFORM=offscreen;XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state")
   # Leaks inside third-party libraries are not ours to fix; tests/support/lsan.supp names them.
-  set(sanitizer_environment "")
   if(VINTREL_SANITIZE)
-    set(sanitizer_environment ENVIRONMENT_MODIFICATION
-      "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+    list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
   endif()
-  set(serial "")
+  set(extra "")
+  # The desktop tests start udevd and udisksd, which act on every device of the machine: one at a time.
   if(label STREQUAL "desktop")
-    set(serial RUN_SERIAL TRUE)
+    set(extra " RUN_SERIAL TRUE")
   endif()
-  gtest_discover_tests(${target} PROPERTIES LABELS ${label}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state"
-    ${sanitizer_environment} ${serial} DISCOVERY_TIMEOUT 60)
+  set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
+  file(WRITE ${properties_file}
+    "foreach(test IN LISTS ${target}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${environment}\"${extra})\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
