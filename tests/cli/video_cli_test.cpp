@@ -92,8 +92,8 @@ TEST_F(VideoCli, UsageErrors) {
     EXPECT_EQ(Run(arguments), 2);
     EXPECT_TRUE(ErrHas("usage: vintrel-cli")) << Err();
   }
-  ASSERT_EQ(RunBare("--help"), 2);
-  EXPECT_TRUE(ErrHas("[--aspect 4:3|16:9] [--fill] [--audio-stream N]")) << Err();
+  ASSERT_EQ(RunBare("--help"), 0);
+  EXPECT_TRUE(OutHas("[--aspect 4:3|16:9] [--fill] [--audio-stream N]")) << Out();
 }
 
 TEST_F(VideoCli, WriteClipConvertsFirst) {
