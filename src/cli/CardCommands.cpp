@@ -184,11 +184,7 @@ int WriteTitleFrame(CliContext& context, const std::vector<std::string>& argumen
   int status = 0;
   if (!SlotPictureArguments(arguments, "title-frame SLOT OUT.png", slot, status)) return status;
   CliCardSession card(context);
-  if (!card.OpenCard(true)) return 1;
-  if (!card.m_Session.IsSlotUsed(slot)) {
-    std::fprintf(stderr, "vintrel-cli: slot %d is empty\n", slot);
-    return 1;
-  }
+  if (!card.OpenCardWithClip(slot)) return 1;
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
   if (!card.m_Session.m_Disk.ReadClipInfo(slot, cluster.data())) return 1;  // the card told the user
   CPicture picture;

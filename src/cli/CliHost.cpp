@@ -122,3 +122,10 @@ bool CliCardSession::OpenCard(bool ready) {
 }
 
 void RequestCliAbort() { g_AbortRequested = 1; }
+
+bool CliCardSession::OpenCardWithClip(int slot) {
+  if (!OpenCard(true)) return false;
+  if (m_Session.IsSlotUsed(slot)) return true;
+  std::fprintf(stderr, "vintrel-cli: slot %d is empty\n", slot);
+  return false;
+}

@@ -69,6 +69,8 @@ public:
   bool Discover();
   // Discover, then require an open card, formatted when ready is true. False (told on stderr) if not.
   bool OpenCard(bool ready);
+  // OpenCard(true), then require slot to hold a clip. False (told on stderr) if not.
+  bool OpenCardWithClip(int slot);
   // Before OpenCard: keep a ledger of every write to the card, for VerifyWritten.
   void RecordWrites();
   // Reads back from the card what was written since RecordWrites and compares. False (told) on a

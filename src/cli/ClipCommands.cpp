@@ -108,11 +108,7 @@ int VerifyClip(CliContext& context, const std::vector<std::string>& arguments) {
   if (arguments.size() != 2) return Usage("verify SLOT FILE");
   if (!ParseSlot(arguments[0], 0, slot)) return 2;
   CliCardSession card(context);
-  if (!card.OpenCard(true)) return 1;
-  if (!card.m_Session.IsSlotUsed(slot)) {
-    std::fprintf(stderr, "vintrel-cli: slot %d is empty\n", slot);
-    return 1;
-  }
+  if (!card.OpenCardWithClip(slot)) return 1;
   CDvSource source;
   if (source.Open(arguments[1], !IsAviPath(arguments[1])) != 0) {
     std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", arguments[1].c_str());
@@ -127,11 +123,7 @@ int ReadClip(CliContext& context, const std::vector<std::string>& given) {
   if (arguments.size() != 2) return Usage("read-clip SLOT FILE [--yes]");
   if (!ParseSlot(arguments[0], 0, slot)) return 2;
   CliCardSession card(context);
-  if (!card.OpenCard(true)) return 1;
-  if (!card.m_Session.IsSlotUsed(slot)) {
-    std::fprintf(stderr, "vintrel-cli: slot %d is empty\n", slot);
-    return 1;
-  }
+  if (!card.OpenCardWithClip(slot)) return 1;
   card.m_Host.m_SelectedSlot = slot;
   card.m_Host.m_Files.push_back(arguments[1]);
   OnReadClip(card.m_Session);
@@ -162,11 +154,7 @@ int MoveClip(CliContext& context, const std::vector<std::string>& arguments) {
   }
   CDisplayScope display;
   CliCardSession card(context);
-  if (!card.OpenCard(true)) return 1;
-  if (!card.m_Session.IsSlotUsed(source)) {
-    std::fprintf(stderr, "vintrel-cli: slot %d is empty\n", source);
-    return 1;
-  }
+  if (!card.OpenCardWithClip(source)) return 1;
   MoveSlot(card.m_Session, source, target);
   return 0;
 }
@@ -176,11 +164,7 @@ int SetLoop(CliContext& context, const std::vector<std::string>& arguments) {
   if (arguments.size() != 2 || (arguments[1] != "on" && arguments[1] != "off")) return Usage("loop SLOT on|off");
   if (!ParseSlot(arguments[0], 1, slot)) return 2;
   CliCardSession card(context);
-  if (!card.OpenCard(true)) return 1;
-  if (!card.m_Session.IsSlotUsed(slot)) {
-    std::fprintf(stderr, "vintrel-cli: slot %d is empty\n", slot);
-    return 1;
-  }
+  if (!card.OpenCardWithClip(slot)) return 1;
   bool on = arguments[1] == "on";
   card.m_Host.m_SelectedSlot = slot;
   OnLoopToggled(card.m_Session, on);
