@@ -104,7 +104,11 @@ protected:
   }
 
   std::string Environment() const { return "env DBUS_SYSTEM_BUS_ADDRESS=" + m_Bus + " HOME=" + m_Dir + "/home "; }
-  std::string AsNobody(const std::string& command) const { return "runuser -u nobody -- " + Environment() + command; }
+  // SHELL is set because tmux runs commands with it, falling back to nobody's login shell (nologin)
+  // where the caller has none, as under CI.
+  std::string AsNobody(const std::string& command) const {
+    return "runuser -u nobody -- " + Environment() + "SHELL=/bin/sh " + command;
+  }
 
   std::string CliCommand(const std::string& arguments) const {
     return m_Dir + "/vintrel-cli --settings " + m_Dir + "/home/vintrel.ini --image " + m_Device + " " + arguments;
