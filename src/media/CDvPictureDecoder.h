@@ -1,19 +1,23 @@
-// The DV frame of a one-frame AVI file as 720 x 576 pixels, with the demuxed frame decoded by dvvideo
-// and converted bicubically to 24-bit BGR. Decoder, scaler and image buffer are kept for the next call.
+// One DV frame as 720 x 576 pixels: decoded by dvvideo and converted bicubically to 24-bit BGR, the
+// decoder, packet and scaler kept for the next call.
 #pragma once
 #include <cstdint>
-#include <vector>
+#include <span>
 
-#include "media/CMemoryAviInput.h"
 #include "media/CStreamZeroDecoder.h"
 
 class CDvPictureDecoder {
 public:
-  // avi: the one-frame DV AVI file's parts. pixels (720 x 576, row 0 on top) are written only on success.
-  bool Decode(const CMemoryAviInput::Parts& avi, std::uint32_t* pixels);
+  // pixels (720 x 576, row 0 on top) are written only once the frame has decoded; the conversion uses
+  // them as its work space.
+  bool Decode(std::span<const std::uint8_t> frame, std::uint32_t* pixels);
 
 private:
-  CStreamZeroDecoder m_Decoder;
+  bool Prepare(std::size_t frameSize);
+  const AVFrame* DecodePicture(std::span<const std::uint8_t> frame);
+
+  CodecHandle m_Decoder;
+  PacketHandle m_Packet{av_packet_alloc()};
+  FrameHandle m_Picture{av_frame_alloc()};
   CPictureScaler m_Scaler;
-  std::vector<std::uint8_t> m_Image;
 };

@@ -54,11 +54,9 @@ bool CFfmpegFrameCodec::IsDirectX8Present() {
 
 int CFfmpegFrameCodec::DecodeDvFrame(const std::uint8_t* frame, std::uint32_t* pixels) {
   if (!IsDirectX8Present()) return MEDIA_MISSING;
-  CMemoryAviInput::Parts avi = {LoadBinaryResource(RESOURCE_DV_AVI_HEADER), std::span(frame, FRAME_SIZE),
-                                LoadBinaryResource(RESOURCE_DV_AVI_TRAILER)};
   CTempAviFile file;
-  if (!file.Create() || avi[0].empty() || avi[2].empty()) return MEDIA_FILE_FAILED;
-  return m_Decoder->Decode(avi, pixels) ? MEDIA_DONE : MEDIA_GRAPH_FAILED;
+  if (!file.Create()) return MEDIA_FILE_FAILED;
+  return m_Decoder->Decode(std::span(frame, FRAME_SIZE), pixels) ? MEDIA_DONE : MEDIA_GRAPH_FAILED;
 }
 
 int CFfmpegFrameCodec::EncodeDvFrame(const std::uint32_t* pixels, std::uint8_t* frame) {

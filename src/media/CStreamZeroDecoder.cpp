@@ -33,6 +33,8 @@ bool CStreamZeroDecoder::Prepare(const AVCodecParameters* parameters) {
 const AVFrame* CStreamZeroDecoder::DecodeFirst(AVFormatContext* input, AVCodecID expected) {
   if (!m_Picture || !m_Packet || input->nb_streams < 1 || input->streams[0]->codecpar->codec_id != expected) return nullptr;
   if (!Prepare(input->streams[0]->codecpar)) return nullptr;
+  // Handing the last picture back first lets the decoder reuse its buffer, which is still in the cache.
+  av_frame_unref(m_Picture.get());
   AVCodecContext* decoder = m_Decoder.get();
   while (av_read_frame(input, m_Packet.get()) >= 0) {
     bool ours = m_Packet->stream_index == 0;

@@ -94,6 +94,30 @@ TEST_F(FrameCodec, DecodesAFrameCloseToItsPictureTopRowFirstAndOpaque) {
   EXPECT_TRUE(IsEmptyFolder(m_TempFolder.Path()));
 }
 
+// The picture is ffmpeg's own bicubic conversion to the byte, on a detailed frame where rounding or a
+// reused buffer would show: what thumbnails and the player show does not depend on how fast we get it.
+TEST_F(FrameCodec, DecodedColoursAreFfmpegsBicubicConversionByteForByte) {
+  std::string dv = m_Folder.File("noise.dv"), bgr = m_Folder.File("noise.bgr");
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i 'testsrc2=size=720x576:rate=25,noise=alls=30:allf=t' -frames:v 2 -pix_fmt yuv420p "
+                     "-c:v dvvideo -f dv '" + dv + "'"));
+  ASSERT_TRUE(Ffmpeg("-i '" + dv + "' -sws_flags bicubic+accurate_rnd -f rawvideo -pix_fmt bgr24 '" + bgr + "'"));
+  std::string frames = ReadWholeFile(dv), expected = ReadWholeFile(bgr);
+  ASSERT_EQ(frames.size(), 2 * FRAME_SIZE);
+  ASSERT_EQ(expected.size(), 2 * PIXEL_COUNT * 3);
+  std::vector<std::uint32_t> pixels(PIXEL_COUNT);
+  for (std::size_t frame : {1, 0, 1}) {  // the same decoder, one frame after another
+    ASSERT_EQ(m_Codec.DecodeDvFrame(Bytes(frames) + frame * FRAME_SIZE, pixels.data()), MEDIA_DONE);
+    const char* want = expected.data() + frame * PIXEL_COUNT * 3;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < PIXEL_COUNT; ++i, want += 3) {
+      std::uint32_t pixel = static_cast<std::uint8_t>(want[0]) | static_cast<std::uint8_t>(want[1]) << 8 |
+                            static_cast<std::uint32_t>(static_cast<std::uint8_t>(want[2])) << 16;
+      differing += pixels[i] != pixel;
+    }
+    EXPECT_EQ(differing, 0u) << "frame " << frame;
+  }
+}
+
 TEST_F(FrameCodec, EncodesAPictureIntoADvFrameThatDecodesBackAndPassesTheFrameTest) {
   std::vector<std::uint32_t> bars = ColourBars();
   std::string frame(FRAME_SIZE, '\0');
