@@ -2,6 +2,7 @@
 // flushed, read back from the medium and compared), and its write phase alone, side by side with
 // cp --sparse=always of a file holding the same used bytes, alone and followed by a sync of the copy
 // (the copy makes its writes durable; cp alone leaves them in the page cache). Files live in $TMPDIR.
+// An image target is flushed once, after the read-back, so the write phase is the part cp does.
 //   build/bench/card_copy_bench --benchmark_filter=. --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
 
@@ -112,6 +113,7 @@ void RunCopy(benchmark::State& state, bool writePhase) {
   MakeSourcePlan(session, plan);
   for (auto _ : state) {
     MakeSparse(files.target, CARD_BYTES);
+    ::sync();  // each run starts with nothing of the last one still on its way to the disk
     std::unique_ptr<IBlockDevice> device;
     OpenCardDevice(files.target, true, device);
     CDeviceTarget target("target", std::move(device));
@@ -143,6 +145,7 @@ void RunCp(benchmark::State& state, bool sync) {
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove(files.target);
+    ::sync();
     state.ResumeTiming();
     if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
   }

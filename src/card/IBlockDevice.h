@@ -29,6 +29,9 @@ public:
   // Drops cached copies of flushed data, so that the next reads come from the medium (read-back
   // checks). Devices without such a cache, and image files, do nothing.
   virtual void ForgetCached() {}
+  // An image file standing for a card: it cannot be pulled out, and the file system decides the order
+  // in which its writes reach the disk, so flushing between writes orders nothing a copy relies on.
+  virtual bool IsImageFile() const { return false; }
 };
 
 // Results of IDriveAccess::OpenDrive and CDisk::Open.

@@ -41,6 +41,9 @@ public:
   bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override;
   bool Flush() override { return m_Inner->Flush(); }
   bool DropCache() override { return m_Inner->DropCache(); }
+  std::uint64_t NextDataOffset(std::uint64_t offset) override { return m_Inner->NextDataOffset(offset); }
+  void ForgetCached() override { m_Inner->ForgetCached(); }
+  bool IsImageFile() const override { return m_Inner->IsImageFile(); }
 
 private:
   std::unique_ptr<IBlockDevice> m_Inner;

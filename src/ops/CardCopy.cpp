@@ -13,6 +13,7 @@
 #include "ops/CardDiscovery.h"
 #include "ops/ChunkQueue.h"
 #include "ops/OutputFiles.h"
+#include "ops/ReadBack.h"
 #include "ops/SlotViews.h"
 
 namespace {
@@ -135,6 +136,10 @@ bool RunCardCopy(CCardSession& session, ICardSource& source, const std::vector<C
   while (!stopped && queue.HasConsumers()) {
     std::shared_ptr<CopyChunk> chunk = queue.GetEmpty();
     if (!source.Next(*chunk)) break;
+    // Hashed here, once, while the targets write the chunk before: the read-back checks compare with it.
+    if (chunk->kind != ChunkKind::CLOCK_RECORDS) {
+      chunk->hash = HashBytes(chunk->bytes.data(), static_cast<std::size_t>(chunk->count) * chunk->UnitSize());
+    }
     while (!queue.TryPublish(chunk, TICK) && !stopped) stopped = tick();
     if (!stopped) stopped = tick();
   }

@@ -50,7 +50,8 @@ bool ICardSource::Next(CopyChunk& chunk) {
     }
     case Stage::END: return false;
   }
-  chunk.bytes.resize(Bytes(chunk.count, chunk.UnitSize()));
+  // Records read from a card are sized by the reading: an empty clock area carries nothing.
+  chunk.bytes.resize(chunk.kind == ChunkKind::CLOCK_RECORDS ? 0 : Bytes(chunk.count, chunk.UnitSize()));
   chunk.zero.assign(chunk.kind == ChunkKind::CLOCK_RECORDS ? static_cast<std::size_t>(chunk.count) : 0, 0);
   if (!Fill(chunk)) m_Failed = true;
   return !m_Failed;
@@ -58,15 +59,19 @@ bool ICardSource::Next(CopyChunk& chunk) {
 
 // ---- the open card ----
 
-CCardDiskSource::CCardDiskSource(IBlockDevice& device, const CardCopyPlan& plan) : m_Device(device) { m_Plan = plan; }
+CCardDiskSource::CCardDiskSource(IBlockDevice& device, const CardCopyPlan& plan) : m_Device(device), m_Holes(&device) {
+  m_Plan = plan;
+}
 
 bool CCardDiskSource::ReadRecords(CopyChunk& chunk) {
   std::uint64_t offset = chunk.UnitOffset(0);
+  std::size_t size = Bytes(chunk.count, CLOCK_RECORD_SIZE);
   int error = 0;
-  if (m_Device.NextDataOffset(offset) >= offset + chunk.bytes.size()) {
+  if (m_Holes.IsHole(offset, size)) {
     std::fill(chunk.zero.begin(), chunk.zero.end(), 1);  // never written: nothing to read
     return true;
   }
+  chunk.bytes.resize(size);
   if (!ReadWhole(m_Device, offset, chunk.bytes.data(), chunk.bytes.size(), error)) return false;
   for (std::int32_t i = 0; i < chunk.count; ++i) {
     chunk.zero[static_cast<std::size_t>(i)] =
@@ -180,6 +185,7 @@ bool CCardFileSource::Fill(CopyChunk& chunk) {
              EndOfPart(1, Crc32(chunk.bytes.data(), CLUSTER_SIZE));
     case ChunkKind::CLOCK_RECORDS: {
       const CardFilePart& records = m_Header.parts[3];
+      chunk.bytes.resize(Bytes(chunk.count, CLOCK_RECORD_SIZE));
       for (std::int32_t i = 0; i < chunk.count; ++i) {
         std::uint8_t* record = chunk.bytes.data() + Bytes(i, CLOCK_RECORD_SIZE);
         if (!IsRecordStored(m_ClockMap.data(), chunk.first + i)) {

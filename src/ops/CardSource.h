@@ -10,6 +10,7 @@
 #include "card/CardFile.h"
 #include "card/CopyPlan.h"
 #include "ops/CopyChunk.h"
+#include "ops/ReadBack.h"
 #include "video/CDataFile.h"
 
 class ICardSource {
@@ -45,6 +46,7 @@ protected:
 private:
   bool ReadRecords(CopyChunk& chunk);
   IBlockDevice& m_Device;
+  CHoleCursor m_Holes;  // the source is only read
 };
 
 enum class CardFileOpen { OK, CANT_OPEN, FOREIGN, UNKNOWN_VERSION, DAMAGED };

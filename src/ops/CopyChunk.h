@@ -2,14 +2,36 @@
 // units of one kind (the blank frame, clock records, or clusters of one clip) and their bytes.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "card/CardLayout.h"
 
+// Leaves the bytes a resize adds as they are: every byte a chunk carries is read into before anything
+// looks at it, and zeroing megabytes of fresh memory per chunk cost a copy more than its reading.
+template <typename T>
+struct CUninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = CUninitialisedAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Arguments>
+  void construct(U* place, Arguments&&... arguments) {
+    ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+  }
+};
+
 enum class ChunkKind { BLANK_FRAME, CLOCK_RECORDS, CLUSTERS };
 
-constexpr std::int32_t CHUNK_CLUSTERS = 29;  // about 4 MiB a chunk
-constexpr std::int32_t CHUNK_RECORDS = 203;
+// About 1 MiB a chunk: a chunk read on one core and written on another stays in the caches, which
+// 4 MiB chunks did not (they wrote 0.7 x as fast as cp).
+constexpr std::int32_t CHUNK_CLUSTERS = 7;
+constexpr std::int32_t CHUNK_RECORDS = 49;
 
 struct CopyChunk {
   ChunkKind kind = ChunkKind::CLUSTERS;
@@ -17,7 +39,10 @@ struct CopyChunk {
   std::int32_t first = 0;           // CLOCK_RECORDS: first record number; CLUSTERS: first cluster on the target
   std::int32_t count = 0;           // units
   std::vector<std::uint8_t> zero;   // CLOCK_RECORDS: 1 where the record holds only zeros
-  std::vector<std::uint8_t> bytes;  // count units; a zero record's bytes are not looked at
+  // count units; a zero record's bytes are not looked at, and a run of records that are all zero may
+  // come without any
+  std::vector<std::uint8_t, CUninitialisedAllocator<std::uint8_t>> bytes;
+  std::uint64_t hash = 0;           // BLANK_FRAME, CLUSTERS: HashBytes of the units, made once for every target
 
   std::uint32_t UnitSize() const { return kind == ChunkKind::CLOCK_RECORDS ? CLOCK_RECORD_SIZE : CLUSTER_SIZE; }
   // Byte position of unit i on a card.

@@ -19,12 +19,21 @@ std::uint32_t CopyUnits(const CardCopyPlan& plan) {
 // ---- a card ----
 
 CDeviceTarget::CDeviceTarget(std::string name, std::unique_ptr<IBlockDevice> owned, IBlockDevice* device)
-    : CCopyTarget(std::move(name)), m_Owned(std::move(owned)), m_Device(m_Owned ? m_Owned.get() : device) {}
+    : CCopyTarget(std::move(name)),
+      m_Owned(std::move(owned)),
+      m_Device(m_Owned ? m_Owned.get() : device),
+      m_Holes(m_Device) {}
 
 bool CDeviceTarget::Write(std::uint64_t offset, const std::uint8_t* bytes, std::size_t size, std::uint32_t units) {
+  return WriteHashed(offset, bytes, size, units, HashBytes(bytes, size));
+}
+
+bool CDeviceTarget::WriteHashed(std::uint64_t offset, const std::uint8_t* bytes, std::size_t size, std::uint32_t units,
+                                std::uint64_t hash) {
   int error = 0;
+  m_Holes.Forget();
   if (!WriteWhole(*m_Device, offset, bytes, size, error)) return Fail(CopyResult::WRITE_FAILED, error ? error : EIO);
-  m_Written.push_back({offset, static_cast<std::uint32_t>(size), units, HashBytes(bytes, size)});
+  m_Written.push_back({offset, static_cast<std::uint32_t>(size), units, hash});
   return true;
 }
 
@@ -61,7 +70,7 @@ bool CDeviceTarget::ListsClips() {
 bool CDeviceTarget::PutZeroRecords(const CopyChunk& chunk, std::int32_t first, std::int32_t count) {
   const std::size_t size = Bytes(count, CLOCK_RECORD_SIZE);
   bool readFailed = false;
-  if (IsZeroOnDevice(*m_Device, chunk.UnitOffset(first), size, m_Scratch, readFailed)) return true;
+  if (IsZeroOnDevice(m_Holes, chunk.UnitOffset(first), size, m_Scratch, readFailed)) return true;
   if (readFailed) return Fail(CopyResult::READ_FAILED, EIO);
   for (std::int32_t i = first; i < first + count; ++i) {
     const std::uint8_t* old = m_Scratch.data() + Bytes(i - first, CLOCK_RECORD_SIZE);
@@ -73,8 +82,8 @@ bool CDeviceTarget::PutZeroRecords(const CopyChunk& chunk, std::int32_t first, s
 
 bool CDeviceTarget::Put(const CopyChunk& chunk) {
   if (chunk.kind != ChunkKind::CLOCK_RECORDS) {
-    if (!Write(chunk.UnitOffset(0), chunk.bytes.data(), Bytes(chunk.count, CLUSTER_SIZE),
-               static_cast<std::uint32_t>(chunk.count)))
+    if (!WriteHashed(chunk.UnitOffset(0), chunk.bytes.data(), Bytes(chunk.count, CLUSTER_SIZE),
+                     static_cast<std::uint32_t>(chunk.count), chunk.hash))
       return false;
   } else {
     // Runs of stored records are written as one; runs of zero records are checked first.
@@ -95,13 +104,19 @@ bool CDeviceTarget::Put(const CopyChunk& chunk) {
 bool CDeviceTarget::Finish(const CardCopyPlan& plan, const std::atomic<bool>& abort) {
   std::uint8_t sector[SECTOR_SIZE];
   EncodePlanDirectory(plan, sector);
-  // The clusters the directory lists are on the medium before it is.
-  if (!m_Device->Flush()) return Fail(CopyResult::WRITE_FAILED, EIO);
+  // On a card the clusters the directory lists are on the medium before it is, since the card may be
+  // pulled out at any moment. An image file is written as a file copy is, and made durable once at the
+  // end: a flush in between would only wait for its disk twice.
+  const bool image = m_Device->IsImageFile();
+  if (!image && !m_Device->Flush()) return Fail(CopyResult::WRITE_FAILED, EIO);
   if (abort) return Fail(CopyResult::ABORTED);
-  if (!Write(0, sector, SECTOR_SIZE, 1) || !m_Device->Flush())
+  if (!Write(0, sector, SECTOR_SIZE, 1) || (!image && !m_Device->Flush()))
     return m_Result == CopyResult::PENDING ? Fail(CopyResult::WRITE_FAILED, EIO) : false;
   m_Done += 1;
-  return Check(abort);
+  if (!Check(abort)) return false;
+  if (image && !m_Device->Flush()) return Fail(CopyResult::WRITE_FAILED, EIO);
+  m_Result = CopyResult::MATCHED;
+  return true;
 }
 
 bool CDeviceTarget::Check(const std::atomic<bool>& abort) {
@@ -118,7 +133,6 @@ bool CDeviceTarget::Check(const std::atomic<bool>& abort) {
     }
     m_Done += written.units;
   }
-  m_Result = CopyResult::MATCHED;
   return true;
 }
 

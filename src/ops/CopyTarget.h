@@ -11,6 +11,7 @@
 #include "card/CardFile.h"
 #include "card/CopyPlan.h"
 #include "ops/CopyChunk.h"
+#include "ops/ReadBack.h"
 #include "video/CDataFile.h"
 
 enum class CopyResult {
@@ -73,12 +74,15 @@ private:
     std::uint64_t hash;
   };
   bool Write(std::uint64_t offset, const std::uint8_t* bytes, std::size_t size, std::uint32_t units);
+  bool WriteHashed(std::uint64_t offset, const std::uint8_t* bytes, std::size_t size, std::uint32_t units,
+                   std::uint64_t hash);
   bool PutZeroRecords(const CopyChunk& chunk, std::int32_t first, std::int32_t count);
   bool ListsClips();
-  bool Check(const std::atomic<bool>& abort);
+  bool Check(const std::atomic<bool>& abort);  // reads everything written back; true when it all matches
 
   std::unique_ptr<IBlockDevice> m_Owned;
   IBlockDevice* m_Device;
+  CHoleCursor m_Holes;
   std::vector<Written> m_Written;
   std::vector<std::uint8_t> m_Scratch;
   std::uint32_t m_Units = 0;

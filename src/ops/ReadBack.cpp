@@ -72,12 +72,20 @@ bool IsAllZero(const std::uint8_t* bytes, std::size_t size) {
   return true;
 }
 
-bool IsZeroOnDevice(IBlockDevice& device, std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& buffer,
+bool CHoleCursor::IsHole(std::uint64_t offset, std::uint64_t size) {
+  if (offset < m_From || offset >= m_Data) {
+    m_From = offset;
+    m_Data = m_Device->NextDataOffset(offset);
+  }
+  return m_Data >= offset + size;
+}
+
+bool IsZeroOnDevice(CHoleCursor& holes, std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& buffer,
                     bool& readFailed) {
   readFailed = false;
-  if (device.NextDataOffset(offset) >= offset + size) return true;
+  if (holes.IsHole(offset, size)) return true;
   int error = 0;
   if (buffer.size() < size) buffer.resize(size);
-  readFailed = !ReadWhole(device, offset, buffer.data(), size, error);
+  readFailed = !ReadWhole(holes.Device(), offset, buffer.data(), size, error);
   return !readFailed && IsAllZero(buffer.data(), size);
 }

@@ -16,7 +16,22 @@ bool WriteWhole(IBlockDevice& device, std::uint64_t offset, const std::uint8_t* 
 // a mismatch. buffer: scratch of at least size bytes.
 bool ReadBackMatches(IBlockDevice& device, std::uint64_t offset, std::size_t size, std::uint64_t expected,
                      std::vector<std::uint8_t>& buffer, bool& readFailed);
+// Where a device's next data lies, remembered so that a long run of holes (an empty clock area of an
+// image) costs one query of the file system and not one per chunk. Forget after writing to the device.
+class CHoleCursor {
+public:
+  explicit CHoleCursor(IBlockDevice* device) : m_Device(device) {}  // device: not null when asked
+  IBlockDevice& Device() { return *m_Device; }
+  // True when nothing was ever written to [offset, offset + size).
+  bool IsHole(std::uint64_t offset, std::uint64_t size);
+  void Forget() { m_From = m_Data = 0; }
+
+private:
+  IBlockDevice* m_Device;
+  std::uint64_t m_From = 0, m_Data = 0;  // a hole from m_From up to m_Data
+};
+
 // True when the size bytes at offset are all zero (an unwritten hole answers without a read).
-bool IsZeroOnDevice(IBlockDevice& device, std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& buffer,
+bool IsZeroOnDevice(CHoleCursor& holes, std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& buffer,
                     bool& readFailed);
 bool IsAllZero(const std::uint8_t* bytes, std::size_t size);

@@ -80,6 +80,7 @@ public:
     struct stat status {};
     if (::fstat(m_Handle, &status) == 0 && S_ISBLK(status.st_mode)) ::posix_fadvise(m_Handle, 0, 0, POSIX_FADV_DONTNEED);
   }
+  bool IsImageFile() const override { return m_Inode != 0; }
 
 private:
   bool Finish(ssize_t result, std::size_t& moved, int& error) {
