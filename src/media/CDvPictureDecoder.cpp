@@ -26,7 +26,7 @@ void SpreadRgbScalar(const std::uint8_t* image, std::uint32_t* pixels, std::size
 
 #if defined(__x86_64__)
 // The same, four pixels a step with one byte shuffle: the player converts every frame it shows. Each
-// step loads 16 bytes before it stores 16 at least 12 bytes lower, so nothing unread is overwritten.
+// step loads before it stores, and its store ends before the first byte not read yet.
 __attribute__((target("ssse3"))) void SpreadRgbShuffled(const std::uint8_t* image, std::uint32_t* pixels) {
   const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);  // -1: a zero byte
   std::size_t i = 0;

@@ -136,7 +136,8 @@ bool RunCardCopy(CCardSession& session, ICardSource& source, const std::vector<C
   while (!stopped && queue.HasConsumers()) {
     std::shared_ptr<CopyChunk> chunk = queue.GetEmpty();
     if (!source.Next(*chunk)) break;
-    // Hashed here, once, while the targets write the chunk before: the read-back checks compare with it.
+    // Hashed once, here, for every target (while they write the chunks before it); their read-back
+    // checks compare with it.
     if (chunk->kind != ChunkKind::CLOCK_RECORDS) {
       chunk->hash = HashBytes(chunk->bytes.data(), static_cast<std::size_t>(chunk->count) * chunk->UnitSize());
     }

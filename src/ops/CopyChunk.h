@@ -9,7 +9,7 @@
 #include "card/CardLayout.h"
 
 // Leaves the bytes a resize adds as they are: every byte a chunk carries is read into before anything
-// looks at it, and zeroing megabytes of fresh memory per chunk cost a copy more than its reading.
+// looks at it, and zeroing the fresh memory of every new chunk made a small copy a third slower.
 template <typename T>
 struct CUninitialisedAllocator : std::allocator<T> {
   template <typename U>
