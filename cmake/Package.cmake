@@ -23,7 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VINTREL_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
+# libavfilter is loaded only when a video is imported, so shlibdeps cannot see it.
+string(REGEX MATCH "^[0-9]+" VINTREL_AVFILTER_MAJOR "${AVFILTER_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, libavfilter${VINTREL_AVFILTER_MAJOR}")
 # Qt's Russian button texts; UDisks2 lets an ordinary user open a card reader.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, udisks2")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

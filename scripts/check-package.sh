@@ -51,7 +51,7 @@ say "$(basename "$PACKAGE"): $(stat -c %s "$PACKAGE") bytes, made in $(seconds "
 # 2. What it holds, and the validators on the installed files themselves.
 dpkg-deb -x "$PACKAGE" "$WORK/contents"
 depends=$(dpkg-deb -f "$PACKAGE" Depends)
-for package in fonts-liberation2 fonts-dejavu-core libqt6widgets6 libavcodec59 libudev1; do
+for package in fonts-liberation2 fonts-dejavu-core libqt6widgets6 libavcodec59 libavfilter8 libudev1; do
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
 expected=(usr/bin/vintrel usr/bin/vintrel-cli usr/share/applications/vintrel.desktop
@@ -127,6 +127,13 @@ card=/home/$USER_NAME/card.img
 "${AS_USER[@]}" sh -c "mkdir -p ~/.config/vintrel && printf '[Cards]\nImage1=%s\n' '$card' >~/.config/vintrel/vintrel.ini"
 info=$("${AS_USER[@]}" vintrel-cli info) || fail "vintrel-cli info on the card of ~/.config/vintrel/vintrel.ini: $info"
 grep -qx "total_clusters 1308" <<<"$info" || fail "vintrel-cli info on the card of ~/.config/vintrel/vintrel.ini: $info"
+# A phone-style video converted on the way in: the filter library, loaded only then, is installed too.
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=640x360:rate=25 -f lavfi -i sine=sample_rate=44100 -t 0.2 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac "$TARGET/home/$USER_NAME/trip.mp4" || fail "ffmpeg made no video"
+in_root chown "$USER_NAME:$USER_NAME" "/home/$USER_NAME/trip.mp4"
+"${AS_USER[@]}" vintrel-cli open-clip "/home/$USER_NAME/trip.mp4" --convert "/home/$USER_NAME/trip.dv" >"$WORK/convert.log" 2>&1 ||
+  { cat "$WORK/convert.log" >&2; fail "vintrel-cli open-clip --convert as $USER_NAME"; }
+grep -qx "frames 5" "$WORK/convert.log" || { cat "$WORK/convert.log" >&2; fail "the converted clip"; }
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 SERVER=$!
 for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done

@@ -7,8 +7,6 @@
 #include "video/IFrameCodec.h"
 
 extern "C" {
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavutil/display.h>
 }
 
@@ -55,32 +53,34 @@ int StreamRotation(const AVStream* stream) {
 }
 
 bool CVideoFilter::Open(const AVFrame* first, AVRational timeBase, const std::string& description) {
-  m_Graph.reset(avfilter_graph_alloc());
+  const FilterLibrary* filters = GetFilterLibrary();
+  if (!filters) return false;
+  m_Graph.reset(filters->graph_alloc());
   if (!m_Graph) return false;
   AVRational sampleAspect = first->sample_aspect_ratio.num > 0 ? first->sample_aspect_ratio : AVRational{1, 1};
   char arguments[256];
   std::snprintf(arguments, sizeof arguments, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
                 first->width, first->height, first->format, timeBase.num, timeBase.den, sampleAspect.num,
                 sampleAspect.den);
-  if (avfilter_graph_create_filter(&m_Source, avfilter_get_by_name("buffer"), "in", arguments, nullptr,
+  if (filters->graph_create_filter(&m_Source, filters->get_by_name("buffer"), "in", arguments, nullptr,
                                    m_Graph.get()) < 0 ||
-      avfilter_graph_create_filter(&m_Sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+      filters->graph_create_filter(&m_Sink, filters->get_by_name("buffersink"), "out", nullptr, nullptr,
                                    m_Graph.get()) < 0) {
     return false;
   }
-  AVFilterInOut* outputs = avfilter_inout_alloc();
-  AVFilterInOut* inputs = avfilter_inout_alloc();
+  AVFilterInOut* outputs = filters->inout_alloc();
+  AVFilterInOut* inputs = filters->inout_alloc();
   bool built = outputs && inputs;
   if (built) {
     outputs->name = av_strdup("in");
     outputs->filter_ctx = m_Source;
     inputs->name = av_strdup("out");
     inputs->filter_ctx = m_Sink;
-    built = avfilter_graph_parse_ptr(m_Graph.get(), description.c_str(), &inputs, &outputs, nullptr) >= 0 &&
-            avfilter_graph_config(m_Graph.get(), nullptr) >= 0;
+    built = filters->graph_parse_ptr(m_Graph.get(), description.c_str(), &inputs, &outputs, nullptr) >= 0 &&
+            filters->graph_config(m_Graph.get(), nullptr) >= 0;
   }
-  avfilter_inout_free(&inputs);
-  avfilter_inout_free(&outputs);
+  filters->inout_free(&inputs);
+  filters->inout_free(&outputs);
   m_Width = first->width;
   m_Height = first->height;
   m_Format = first->format;
@@ -92,8 +92,9 @@ bool CVideoFilter::Accepts(const AVFrame* frame) const {
   return frame->width == m_Width && frame->height == m_Height && frame->format == m_Format;
 }
 
-bool CVideoFilter::Push(AVFrame* frame) { return av_buffersrc_add_frame_flags(m_Source, frame, 0) >= 0; }
+// The three below run only on a graph Open built, so the library is loaded.
+bool CVideoFilter::Push(AVFrame* frame) { return GetFilterLibrary()->buffersrc_add_frame_flags(m_Source, frame, 0) >= 0; }
 
-bool CVideoFilter::Close(std::int64_t endPts) { return av_buffersrc_close(m_Source, endPts, 0) >= 0; }
+bool CVideoFilter::Close(std::int64_t endPts) { return GetFilterLibrary()->buffersrc_close(m_Source, endPts, 0) >= 0; }
 
-int CVideoFilter::Pull(AVFrame* frame) { return av_buffersink_get_frame(m_Sink, frame); }
+int CVideoFilter::Pull(AVFrame* frame) { return GetFilterLibrary()->buffersink_get_frame(m_Sink, frame); }

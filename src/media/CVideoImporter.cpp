@@ -3,14 +3,16 @@
 #include <filesystem>
 
 #include "media/CVideoImport.h"
+#include "media/FilterLibrary.h"
 #include "media/ImportInput.h"
 #include "video/CDataFile.h"
 #include "video/IFrameCodec.h"
 
 namespace {
 bool HasImportCodecs() {
-  return avcodec_find_encoder(AV_CODEC_ID_DVVIDEO) && av_guess_format("dv", nullptr, nullptr) &&
-         avfilter_get_by_name("buffer") && avfilter_get_by_name("fps") && avfilter_get_by_name("scale");
+  const FilterLibrary* filters = GetFilterLibrary();
+  return avcodec_find_encoder(AV_CODEC_ID_DVVIDEO) && av_guess_format("dv", nullptr, nullptr) && filters &&
+         filters->get_by_name("buffer") && filters->get_by_name("fps") && filters->get_by_name("scale");
 }
 }  // namespace
 

@@ -3,14 +3,16 @@
 #pragma once
 #include <memory>
 
+#include "media/FilterLibrary.h"
+
 extern "C" {
-#include <libavfilter/avfilter.h>
 #include <libavutil/audio_fifo.h>
 #include <libswresample/swresample.h>
 }
 
 struct FilterGraphFreer {
-  void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
+  // A graph exists only where the library was loaded to make it.
+  void operator()(AVFilterGraph* graph) const { GetFilterLibrary()->graph_free(&graph); }
 };
 struct ResamplerFreer {
   void operator()(SwrContext* resampler) const { swr_free(&resampler); }

@@ -126,3 +126,29 @@ TEST_F(VideoCli, InterruptedConversionLeavesNoFile) {
   EXPECT_TRUE(ErrHas("Operation aborted.")) << Err();
   EXPECT_TRUE(std::filesystem::is_empty(m_Folder.File("out")));
 }
+
+// libavfilter and what it brings in cost every start 90 ms of symbol resolving: only a conversion
+// loads it.
+TEST_F(VideoCli, OnlyAConversionLoadsTheFilterLibrary) {
+  std::string video = MakeVideo("trip.mp4", 0.2), converted = m_Folder.File("trip.dv");
+  struct Case {
+    std::string arguments;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"--version", false},
+      {"info", false},
+      {"open-clip '" + video + "'", false},  // answered No: probed, not converted
+      {"open-clip '" + video + "' --convert '" + converted + "'", true},
+      {"open-clip '" + converted + "'", false},
+  };
+  for (const Case& entry : cases) {
+    std::string loader = m_Folder.File("loader.txt");
+    RunCommand("LD_DEBUG=files LC_ALL=C XDG_STATE_HOME=" + Quoted("state") + " '" + CLI_PROGRAM + "' --settings " +
+               Quoted("cli.ini") + " --image " + Quoted("card.img") + " " + entry.arguments +
+               " </dev/null >/dev/null 2>'" + loader + "'");
+    std::string trace = ReadWholeFile(loader);
+    ASSERT_NE(trace.find("libavcodec.so"), std::string::npos) << entry.arguments << ": no loader trace";
+    EXPECT_EQ(trace.find("libavfilter.so") != std::string::npos, entry.loads) << entry.arguments;
+  }
+}
