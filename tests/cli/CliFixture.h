@@ -2,6 +2,8 @@
 // file, no terminal (questions answer No unless --yes) and its output captured.
 #pragma once
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +12,23 @@
 #include "support/TempDir.h"
 
 const std::string CLI_PROGRAM = VINTREL_BINARY_DIR "/bin/vintrel-cli";
+
+extern char** environ;
+
+// Starts a shell command without waiting; a command that execs itself gets the signals, not the shell.
+inline pid_t StartShell(const std::string& command) {
+  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  return pid;
+}
+
+// The exit status of a started command; -1 when it did not exit by itself.
+inline int WaitForExit(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
 class CliFixture : public ::testing::Test {
 protected:

@@ -4,8 +4,6 @@
 #include <QImage>
 #include <chrono>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <filesystem>
 #include <fstream>
@@ -255,21 +253,6 @@ TEST_F(ClipCli, ACardHeldByAnotherProgramIsRefusedAndUntouched) {
   ASSERT_EQ(Run("write-clip 1 '" + clip + "'"), 0) << Err();
 }
 
-extern char** environ;
-
-namespace {
-pid_t StartShell(const std::string& command) {
-  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
-  return pid;
-}
-int ExitStatus(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-}  // namespace
 
 // A termination request or a hang-up in the middle of a compaction is Abort: the clip being moved
 // onto its own clusters finishes its move, and nothing on the card is lost.
@@ -302,7 +285,7 @@ TEST_F(ClipCli, TerminationDuringACompactionLosesNothing) {
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ::kill(pid, signal);
-    EXPECT_EQ(ExitStatus(pid), 1) << Err();
+    EXPECT_EQ(WaitForExit(pid), 1) << Err();
     std::string log = ReadWholeFile(m_Folder.File("cli.log"));
     EXPECT_NE(log.find("write FAT: 1"), std::string::npos) << "the moved clip is committed";
     EXPECT_EQ(log.find("trying to read frame 97"), std::string::npos) << "stopped before the copy ended";

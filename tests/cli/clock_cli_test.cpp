@@ -3,8 +3,6 @@
 // file round trip and refusals, and one record as PNG.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -26,7 +24,6 @@
 #include "ops/ClockTransfer.h"
 #include "cli/CliFixture.h"
 
-extern char** environ;
 
 namespace {
 using Record = std::vector<std::uint8_t>;
@@ -127,20 +124,6 @@ Record MakeRecord(const ClockRun& run, int hour, int minute, int second) {
   maker.Make(composite, record.data(), nullptr);
   return record;
 }
-
-// Starts a shell command without waiting; the command execs itself, so a signal reaches it, not the shell.
-pid_t Start(const std::string& command) {
-  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
-  return pid;
-}
-
-int WaitForExit(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 }  // namespace
 
 TEST_F(ClockCli, UsageErrorsExitWithTwo) {
@@ -220,7 +203,7 @@ TEST_F(ClockCli, InterruptedCreateClockKeepsRecordsOfTheChosenOptions) {
     SCOPED_TRACE(c.why);
     WriteRecord(CHECKED, Filled(0));
     WriteRecord(CLOCK_RECORD_COUNT - 1, Filled(0xAB));
-    pid_t pid = Start("export LC_ALL=C; exec '" + CLI_PROGRAM + "' --settings " + Quoted("cli.ini") + " --image " +
+    pid_t pid = StartShell("export LC_ALL=C; exec '" + CLI_PROGRAM + "' --settings " + Quoted("cli.ini") + " --image " +
                       Quoted("card.img") + " create-clock " + PictureArguments() + c.options + " --yes </dev/null >" +
                       Quoted("out.txt") + " 2>" + Quoted("err.txt"));
     ASSERT_GT(pid, 0);

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,23 +11,8 @@
 #include "cli/CliFixture.h"
 #include "video/DvFrame.h"
 
-extern char** environ;
-
 namespace {
 bool Ffmpeg(const std::string& arguments) { return RunCommand("ffmpeg -nostdin -v error -y " + arguments) == 0; }
-
-pid_t Start(const std::string& command) {
-  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
-  return pid;
-}
-
-int WaitForExit(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 // The display-select bits of the first VAUX source control pack: 2 is 16:9.
 bool IsWideClip(const std::string& path) {
@@ -113,7 +96,7 @@ TEST_F(VideoCli, InterruptedConversionLeavesNoFile) {
   std::string video = MakeVideo("long.mp4", 12);
   std::filesystem::create_directory(m_Folder.File("out"));
   std::string converted = m_Folder.File("out/long.dv");
-  pid_t pid = Start("export LC_ALL=C; exec '" + CLI_PROGRAM + "' --settings " + Quoted("cli.ini") + " open-clip '" +
+  pid_t pid = StartShell("export LC_ALL=C; exec '" + CLI_PROGRAM + "' --settings " + Quoted("cli.ini") + " open-clip '" +
                     video + "' --convert '" + converted + "' </dev/null >" + Quoted("out.txt") + " 2>" +
                     Quoted("err.txt"));
   ASSERT_GT(pid, 0);
