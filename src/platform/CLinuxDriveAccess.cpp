@@ -190,10 +190,12 @@ int CLinuxDriveAccess::OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice
   }
   std::vector<std::string> drives = ListDrives();
   std::string name = physicalDrive < static_cast<int>(drives.size()) ? drives[static_cast<std::size_t>(physicalDrive)] : "";
+  // Asked once: on a desktop the answer may come from the disk service.
+  bool removable = !name.empty() && IsRemovableDisk(name);
   // A real card in a reader of this number wins over an image entry for the same number.
-  bool realCard = !name.empty() && IsRemovableDisk(name) && HasMedium(m_SysRoot, name);
+  bool realCard = removable && HasMedium(m_SysRoot, name);
   if (!image.empty() && !realCard) return OpenCardImage(image, m_SysRoot, isCardDisk, device, m_Desktop.get());
-  if (name.empty() || !IsRemovableDisk(name)) return OPEN_NO_CARD;
+  if (!removable) return OPEN_NO_CARD;
   return OpenCardDevice(m_DeviceRoot + "/" + name, true, device, m_Desktop.get());
 }
 
