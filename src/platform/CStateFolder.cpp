@@ -62,8 +62,9 @@ bool CStateFolder::MakeFolder() const { return !m_Folder.empty() && m_Folder[0] 
 
 bool CStateFolder::Save(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   if (!IsPlainName(name) || !MakeFolder()) return false;
-  // The program's file writer: a temporary file beside the record, synced and renamed over it.
-  return WriteWholeFile(PathOf(name), bytes.data(), bytes.size()) && SyncFolder(m_Folder);
+  // The program's file writer: a temporary file beside the record, synced and renamed over it, and
+  // the folder synced after the rename.
+  return WriteWholeFile(PathOf(name), bytes.data(), bytes.size());
 }
 
 bool CStateFolder::Load(const std::string& name, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
