@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "app/ByteOrder.h"
+
 namespace {
 // Slicing by eight: eight table lookups per eight bytes keep a cluster's fingerprint far below its
 // write time.
@@ -20,11 +22,6 @@ CrcTables MakeTables() {
   return tables;
 }
 
-std::uint32_t ReadWord(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
 const CrcTables& Tables() {
   static const CrcTables tables = MakeTables();
   return tables;
@@ -36,8 +33,8 @@ std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size, std::uint32_t c
   crc = ~crc;
   std::size_t i = 0;
   for (; i + 8 <= size; i += 8) {
-    std::uint32_t low = crc ^ ReadWord(bytes + i);
-    std::uint32_t high = ReadWord(bytes + i + 4);
+    std::uint32_t low = crc ^ ReadLittle32(bytes + i);
+    std::uint32_t high = ReadLittle32(bytes + i + 4);
     crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
           t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
   }

@@ -21,10 +21,7 @@ PlanProblem MakeCopyPlan(const std::vector<SlotInfo>& slots, std::int32_t totalC
     otherSlot = overlaps.front().second;
     return PlanProblem::OVERLAP;
   }
-  CardCopyPlan made = MakeCompactedPlan(slots);
-  for (int slot = 0; slot < SLOT_COUNT; ++slot)
-    made.sourceStarts[static_cast<std::size_t>(slot)] = slots[static_cast<std::size_t>(slot)].start;
-  plan = std::move(made);
+  plan = MakeCompactedPlan(slots);
   return PlanProblem::NONE;
 }
 

@@ -22,8 +22,6 @@
 #include "video/IFrameCodec.h"
 
 namespace {
-constexpr int CONVERT_QUESTION_TEXT = 10041;
-constexpr int IMPORT_QUESTION_TEXT = 10120;
 const char* const OPEN_USAGE =
     "open-clip FILE [--preview OUT.png] [--convert OUT.dv [--aspect 4:3|16:9] [--fill] [--audio-stream N]] [--yes]";
 

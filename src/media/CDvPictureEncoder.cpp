@@ -2,17 +2,14 @@
 
 #include <cstring>
 
+#include "media/CAudioTrack.h"
 #include "media/CDvMuxer.h"
+#include "media/CDvSoundPairing.h"
 #include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-}
-
 namespace {
-constexpr int AUDIO_RATE = 48000;
-constexpr int AUDIO_BYTES_PER_FRAME = AUDIO_RATE / FRAMES_PER_SECOND * 4;  // 1920 stereo s16 samples
+constexpr int AUDIO_BYTES_PER_FRAME = DV_AUDIO_RATE / FRAMES_PER_SECOND * DV_AUDIO_BYTES_PER_SAMPLE;
 constexpr AVRational FRAME_TIME_BASE = {1, FRAMES_PER_SECOND};
 }  // namespace
 
@@ -40,14 +37,10 @@ bool CDvPictureEncoder::PrepareEncoder() {
 // The encoder's DV frame carries no audio packs; the dv muxer with one frame of silence adds them.
 bool CDvPictureEncoder::MuxWithSilence(AVPacket* video) {
   ParametersHandle videoParameters(avcodec_parameters_alloc());
-  ParametersHandle audioParameters(avcodec_parameters_alloc());
+  ParametersHandle audioParameters = CDvSoundPairing::SoundParameters();
   PacketHandle silence(av_packet_alloc());
   if (!videoParameters || !audioParameters || !silence) return false;
   if (avcodec_parameters_from_context(videoParameters.get(), m_Encoder.get()) < 0) return false;
-  audioParameters->codec_type = AVMEDIA_TYPE_AUDIO;
-  audioParameters->codec_id = AV_CODEC_ID_PCM_S16LE;
-  audioParameters->sample_rate = AUDIO_RATE;
-  av_channel_layout_default(&audioParameters->ch_layout, 2);
   if (av_new_packet(silence.get(), AUDIO_BYTES_PER_FRAME) < 0) return false;
   std::memset(silence->data, 0, AUDIO_BYTES_PER_FRAME);
   silence->pts = silence->dts = 0;
@@ -58,7 +51,7 @@ bool CDvPictureEncoder::MuxWithSilence(AVPacket* video) {
     m_Muxed.insert(m_Muxed.end(), bytes, bytes + length);
     return true;
   });
-  if (!muxer.Begin(videoParameters.get(), FRAME_TIME_BASE, audioParameters.get(), AVRational{1, AUDIO_RATE})) return false;
+  if (!muxer.Begin(videoParameters.get(), FRAME_TIME_BASE, audioParameters.get(), AVRational{1, DV_AUDIO_RATE})) return false;
   bool written = muxer.WriteVideo(video) && muxer.WriteAudio(silence.get());
   return muxer.End() && written && m_Muxed.size() >= FRAME_SIZE;
 }

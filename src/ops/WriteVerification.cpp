@@ -9,6 +9,7 @@
 #include "card/CardLayout.h"
 #include "ops/CCardSession.h"
 #include "ops/CWriteLedger.h"
+#include "ops/ReadBack.h"
 #include "video/CDvSource.h"
 #include "video/DvFrame.h"
 
@@ -38,12 +39,6 @@ void ReportDifference(std::uint64_t offset) {
     if (offset < DATA_AREA_OFFSET) cluster = -1;
     ShowMessageText(CLUSTER_DIFFERS_TEXT, FormatText(CLUSTER_DIFFERS_TEXT, static_cast<int>(cluster)), MsgKind::ERROR);
   }
-}
-
-bool ReadAt(IBlockDevice& device, std::uint64_t offset, std::uint8_t* buffer, std::size_t size) {
-  std::size_t moved = 0;
-  int error = 0;
-  return device.Seek(offset) && device.Read(buffer, size, moved, error) && moved == size;
 }
 
 // The long-operation frame around a check: false when it was aborted.
@@ -84,7 +79,8 @@ bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger) {
     std::uint32_t position = 0;
     for (const auto& [offset, written] : ledger.Writes()) {
       buffer.resize(written.size);
-      if (!ReadAt(*device, offset, buffer.data(), buffer.size())) {
+      int error = 0;
+      if (!ReadWhole(*device, offset, buffer.data(), buffer.size(), error)) {
         ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
         return false;
       }
