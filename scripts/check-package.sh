@@ -9,6 +9,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
+source "$ROOT/tools/xvfb_window.sh"
 CACHE=${VINTREL_PACKAGE_CACHE:-/var/cache/vintrel-package-check}
 BASE=$CACHE/bookworm-minbase
 USER_NAME=vintrel-user
@@ -134,11 +135,8 @@ in_root chown "$USER_NAME:$USER_NAME" "/home/$USER_NAME/trip.mp4"
 "${AS_USER[@]}" vintrel-cli open-clip "/home/$USER_NAME/trip.mp4" --convert "/home/$USER_NAME/trip.dv" >"$WORK/convert.log" 2>&1 ||
   { cat "$WORK/convert.log" >&2; fail "vintrel-cli open-clip --convert as $USER_NAME"; }
 grep -qx "frames 5" "$WORK/convert.log" || { cat "$WORK/convert.log" >&2; fail "the converted clip"; }
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-SERVER=$!
-for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || { cat "$WORK/xvfb.log" >&2; fail "Xvfb did not start"; }
-display=":$(head -n 1 "$WORK/display")"
+start_xvfb "$WORK" || fail "Xvfb did not start"
+display=$XVFB_DISPLAY
 # The root shares the machine's network namespace, so the server's abstract socket reaches it.
 # Started directly, so that $! is the window's own process (chroot and env replace themselves).
 "${AS_USER[@]}" DISPLAY="$display" vintrel >"$WORK/window.log" 2>&1 &

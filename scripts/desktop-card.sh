@@ -9,13 +9,12 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${VINTREL_BUILD_DIR:-$ROOT/build}
 DOCS=${VINTREL_DOCS_DIR:-$ROOT/docs}
 STACK="$ROOT/tests/desktop/desktop-stack.sh"
+source "$ROOT/tools/xvfb_window.sh"
 [ "$(id -u)" -eq 0 ] || { echo "desktop-card.sh: run as root (it starts the daemons)" >&2; exit 1; }
 for tool in Xvfb xdotool import ffmpeg; do
   command -v "$tool" >/dev/null || { echo "desktop-card.sh: $tool is missing: run scripts/setup.sh" >&2; exit 1; }
 done
 
-TEMPLATE_WIDTH=400
-TEMPLATE_HEIGHT=447
 WORK=$(mktemp -d /tmp/vintrel-desktop-XXXXXX)
 chmod 755 "$WORK"
 SERVER=""
@@ -58,23 +57,9 @@ as_nobody() {
 step "format the card through the command line, as nobody"
 as_nobody "$WORK/app/vintrel-cli" --yes format
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-SERVER=$!
-for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$WORK/display")"
-
-visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null || true; }
-wait_for_new_window() {
-  local pid=$1 window
-  shift
-  for _ in $(seq 100); do
-    for window in $(visible_windows "$pid"); do
-      case " $* " in *" $window "*) ;; *) echo "$window"; return 0 ;; esac
-    done
-    sleep 0.1
-  done
-  return 1
-}
+# -ac: the window runs as nobody.
+start_xvfb "$WORK" -ac || { echo "desktop-card.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=$XVFB_DISPLAY
 click() {  # click WINDOW X Y, in the template's dialog units
   local width height
   width=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p')

@@ -9,14 +9,13 @@ BUILD=${VINTREL_BUILD_DIR:-$ROOT/build}
 DOCS=${VINTREL_DOCS_DIR:-$ROOT/docs}
 source "$ROOT/tools/settings_file.sh"
 source "$ROOT/tools/vintrel_paths.sh"
+source "$ROOT/tools/xvfb_window.sh"
 vintrel_check_programs
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing: run scripts/setup.sh" >&2; exit 1; }
 done
 
 # Where the template places Create clock (dialog units); it keeps that place at every window size.
-TEMPLATE_WIDTH=400
-TEMPLATE_HEIGHT=447
 CREATE_CLOCK_X=72
 CREATE_CLOCK_Y=379
 SETTLE_SECONDS=${VINTREL_SETTLE_SECONDS:-3}
@@ -35,29 +34,8 @@ trap cleanup EXIT
 bash "$ROOT/tools/make_demo_card.sh" "$CLI" "$DEMO"
 mkdir -p "$DOCS"
 
-# A display of our own; Xvfb names its free display number on descriptor 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-SERVER=$!
-for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || { echo "screenshots.sh: Xvfb did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
-DISPLAY=":$(head -n 1 "$WORK/display")"
-export DISPLAY
-
-# visible_windows PID: the ids of the program's mapped top-level windows.
-visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null || true; }
-
-# wait_for_new_window PID KNOWN...: prints the first mapped window of PID not among KNOWN.
-wait_for_new_window() {
-  local pid=$1 window
-  shift
-  for _ in $(seq 100); do
-    for window in $(visible_windows "$pid"); do
-      case " $* " in *" $window "*) ;; *) echo "$window"; return 0 ;; esac
-    done
-    sleep 0.1
-  done
-  return 1
-}
+start_xvfb "$WORK" || { echo "screenshots.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=$XVFB_DISPLAY
 
 # The window's settings copy is thrown away, so it need not close the ordinary way.
 stop_window_program() {
