@@ -63,6 +63,10 @@ start)
     command -v "$tool" >/dev/null || { log "missing $tool"; exit 2; }
   done
   [ -e /dev/loop-control ] || { log "no loop device support"; exit 2; }
+  # One stack on the machine at a time: udevd sees every device event, and udisks' state folders are
+  # shared. The holder's child keeps the lock until stop ends it (or half an hour passes).
+  start_daemon stacklock flock -o -x /run/vintrel-desktop-stack.lock -c "touch '$dir/stack-locked'; exec sleep 1800"
+  wait_for 1200 test -e "$dir/stack-locked" || { log "another desktop stack holds the machine"; exit 1; }
   remove_stale_rules
   sed -e '/<user>/d' -e '/<fork\/>/d' -e '/<pidfile>/d' -e '/<syslog\/>/d' -e '/<servicehelper>/d' \
       -e '/<standard_system_servicedirs\/>/d' \
@@ -134,6 +138,13 @@ stop)
   fi
   rm -rf /run/udisks2 /var/lib/udisks2/*
   [ -e "$dir/made-run-udev" ] && rm -rf /run/udev "$dir/made-run-udev"
+  pid=$(cat "$dir/stacklock.pid" 2>/dev/null || true)
+  if [ -n "$pid" ]; then
+    # Ending the holder's child lets flock end and release the lock (also while it still waits).
+    pkill -P "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null
+    rm -f "$dir/stacklock.pid" "$dir/stack-locked"
+  fi
   exit 0
   ;;
 esac
