@@ -1,6 +1,6 @@
 // Clock creation speed: one second's rendering, rendering plus encoding of a record, and records per
-// second (with the time of a whole clock) for the loop as described, the serial loop and the worker
-// threads on 1, 2 and all cores. Run with --benchmark_filter to pick.
+// second (with the time of a whole clock) for the whole-frame reference loop, the serial loop and
+// the worker threads on 1, 2 and all cores. Run with --benchmark_filter to pick.
 #include <benchmark/benchmark.h>
 
 #include "clock/CClockRenderer.h"
@@ -113,8 +113,8 @@ void Drain(IClockRecordSource& source) {
   while (source.Next(record, preview)) benchmark::DoNotOptimize(record);
 }
 
-// The loop exactly as described: whole frames, the step-by-step encoder. Slow; a short stretch.
-void BM_DescribedLoop(benchmark::State& state) {
+// The whole-frame loop: the renderer's reference mode and the step-by-step encoder. Slow; a short stretch.
+void BM_WholeFrameLoop(benchmark::State& state) {
   constexpr int RECORDS = 60;
   const Hands& hands = GetHands();
   std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
@@ -130,7 +130,7 @@ void BM_DescribedLoop(benchmark::State& state) {
   }
   ReportRate(state, RECORDS);
 }
-BENCHMARK(BM_DescribedLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WholeFrameLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The single-threaded reference loop of "Create clock" (CSerialClockSource), over the first hour.
 void BM_SerialLoop(benchmark::State& state) {

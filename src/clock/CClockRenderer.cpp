@@ -282,7 +282,7 @@ CClockRenderer::Span CClockRenderer::SourceSpan(const Hand& hand, int y, double 
 }
 
 void CClockRenderer::RotateRow(Hand& hand, int y, int begin, int end, double cosine, double sine) {
-  bool literal = m_WholeFrames;  // the reference computes every pixel as described
+  bool literal = m_WholeFrames;  // the reference computes every pixel by the formula
   const CPicture& source = *hand.source;
   int sourceWidth = source.GetWidth();
   int sourceHeight = source.GetHeight();

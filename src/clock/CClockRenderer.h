@@ -77,7 +77,7 @@ public:
   // look there).
   const std::vector<ClockSpan>& GetDrawnSpans() const { return m_DrawnSpans; }
 
-  // Reference mode: whole-frame fills, shifts and darkening exactly as described, for comparison in
+  // Reference mode: whole-frame fills, shifts and darkening pixel by pixel, for comparison in
   // tests; the default works only on the rectangles that can change and gives the same pictures.
   void SetWholeFrames(bool on) { m_WholeFrames = on; }
 

@@ -2,8 +2,8 @@ class CCardSession;
 
 // Where "Create clock" takes its records from: the records of a run in clock order, each rendered,
 // encoded and 0xFF-filled, with the quarter-size preview of every eighth one. The serial source is the
-// loop as described; the threaded one renders and encodes ahead on worker threads and gives the very
-// same bytes. Internal to the clock commands and their tests.
+// plain loop, one record after another; the threaded one renders and encodes ahead on worker threads
+// and gives the very same bytes. Internal to the clock commands and their tests.
 #pragma once
 #include <atomic>
 #include <condition_variable>

@@ -425,7 +425,7 @@ int CMainWin::RunModalDialog(QDialog& dialog) { return dialog.exec(); }
 // CHost
 
 bool CMainWin::PickFile(FileDialog which, std::string& path) {
-  return m_FileDialogs->Run(GetFileDialogSpec(which), path);
+  return m_FileDialogs->Run(GetFileDialogRequest(which), path);
 }
 
 void CMainWin::ShowProgress(bool visible, std::uint32_t total) {

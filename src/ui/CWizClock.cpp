@@ -6,7 +6,7 @@
 #include "ui/QtTranslation.h"
 
 CWizClock::CWizClock(QWidget* parent, IFileDialogs& dialogs)
-    : QWizard(parent), m_PictureFilter(GetClockPictureDialogSpec()), m_FileDialogs(dialogs) {
+    : QWizard(parent), m_PictureFilter(GetClockPictureDialogRequest()), m_FileDialogs(dialogs) {
   // Finish and Cancel are Qt's texts; they follow the language like the page's own.
   UseQtTranslation(GetLanguage());
   setWizardStyle(QWizard::ClassicStyle);

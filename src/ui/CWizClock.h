@@ -31,7 +31,7 @@ public:
 
   CPageClock1* m_Page;
   int m_Finished = 0;
-  FileDialogSpec m_PictureFilter;  // the browse dialogs: ".bmp" and ".tga", all supported first
+  FileDialogRequest m_PictureFilter;  // the browse dialogs: ".bmp" and ".tga", all supported first
   std::string m_PictureFolder;     // where a browse opens when its name is empty; ends with '/'
   int m_CentreX = 0;
   int m_CentreY = 0;

@@ -85,8 +85,8 @@ std::vector<std::pair<std::string, std::string>> SplitFileFilter(const std::stri
   return entries;
 }
 
-FileDialogSpec GetFileDialogSpec(FileDialog which) {
-  FileDialogSpec request;
+FileDialogRequest GetFileDialogRequest(FileDialog which) {
+  FileDialogRequest request;
   switch (which) {
     case FileDialog::OPEN_CLIP:
       request.filter = OpenClipFilter();
@@ -118,14 +118,14 @@ FileDialogSpec GetFileDialogSpec(FileDialog which) {
   return request;
 }
 
-FileDialogSpec GetClockPictureDialogSpec() {
-  FileDialogSpec request;
+FileDialogRequest GetClockPictureDialogRequest() {
+  FileDialogRequest request;
   request.filter = BuildFileFilter(FILE_TYPE_BMP, FILE_TYPE_TGA, FILE_TYPE_NONE, true);
   request.keepWorkingFolder = false;
   return request;
 }
 
-bool CQtFileDialogs::Run(const FileDialogSpec& request, std::string& path) {
+bool CQtFileDialogs::Run(const FileDialogRequest& request, std::string& path) {
   QFileDialog dialog(m_Parent);
   QStringList filters;
   for (const auto& [name, pattern] : SplitFileFilter(request.filter)) filters << ToQtNameFilter(name, pattern);

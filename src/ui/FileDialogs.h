@@ -26,7 +26,7 @@ std::string BuildFileFilter(int first, int second, int third, bool withAllSuppor
 // The entries of a type list as (display name, pattern) pairs, in order.
 std::vector<std::pair<std::string, std::string>> SplitFileFilter(const std::string& filter);
 
-struct FileDialogSpec {
+struct FileDialogRequest {
   bool save = false;
   std::string filter;            // a BuildFileFilter text
   std::string defaultExtension;  // added to a typed name without extension (".dv"); empty for none
@@ -34,23 +34,23 @@ struct FileDialogSpec {
 };
 
 // The window's dialogs, built in the current language.
-FileDialogSpec GetFileDialogSpec(FileDialog which);
+FileDialogRequest GetFileDialogRequest(FileDialog which);
 // The clock wizard's four browse buttons.
-FileDialogSpec GetClockPictureDialogSpec();
+FileDialogRequest GetClockPictureDialogRequest();
 
 // Runs one dialog. path: the initial file name on entry (may be empty), the chosen path on return.
 // False when the user cancelled.
 class IFileDialogs {
 public:
   virtual ~IFileDialogs() = default;
-  virtual bool Run(const FileDialogSpec& request, std::string& path) = 0;
+  virtual bool Run(const FileDialogRequest& request, std::string& path) = 0;
 };
 
 // The real dialogs (QFileDialog) over parent.
 class CQtFileDialogs : public IFileDialogs {
 public:
   explicit CQtFileDialogs(QWidget* parent) : m_Parent(parent) {}
-  bool Run(const FileDialogSpec& request, std::string& path) override;
+  bool Run(const FileDialogRequest& request, std::string& path) override;
 
 private:
   QWidget* m_Parent;

@@ -1,5 +1,5 @@
 // The program's file class: whole clip, picture and clock files are read and written through it.
-// Short reads and failed writes throw CFileException; callers catch it where the documents say.
+// Short reads and failed writes throw CFileException; callers catch it and report the file as unreadable.
 // A file opened for writing is built in a temporary file beside its target and only replaces the
 // target at Commit(), so an abort, a failure or a kill never leaves a cut-off file under the
 // target's name nor destroys the file that was there.

@@ -10,13 +10,13 @@
 #include "CMemoryProfile.h"
 #include "app/StringTable.h"
 #include "app/Texts.h"
-#include "support/DocumentedCaptions.h"
+#include "support/WindowCaptions.h"
 
 namespace {
 
-using TextCase = DocumentedText;
+using TextCase = TextInBothLanguages;
 
-// Every other text with an id that the user can see, as the documents give it in both languages.
+// Every other text with an id that the user can see, in both languages.
 const TextCase OTHER_TEXTS[] = {
     {2029, "Clock background", "Фон часов "},
     {10035, "Not formatted", "Не отформатирована"},
@@ -102,7 +102,7 @@ const TextCase OTHER_TEXTS[] = {
     {10103, "The system's disk service could not open the memory card.", "Системная служба дисков не смогла открыть карту памяти."},
 };
 
-// Texts this program adds for what the card's original platform never needed.
+// Texts of the later features: refused output files, the card lock, video conversion, card copies.
 const TextCase ADDED_TEXTS[] = {
     {10079, "This file cannot be written:\n\n%1\n\nIt is not a regular file, or it is the memory card itself.", "Этот файл нельзя записать:\n\n%1\n\nЭто не обычный файл или это сама карта памяти."},
     {10080, "The memory card is in use by another program.", "Карта памяти используется другой программой."},
@@ -139,9 +139,9 @@ const TextCase ADDED_TEXTS[] = {
     {10199, "Card saved to file.", "Карта сохранена в файл."},
 };
 
-// The captions and every other documented text.
-std::vector<TextCase> AllDocumentedTexts() {
-  std::vector<TextCase> texts(std::begin(DOCUMENTED_CAPTIONS), std::end(DOCUMENTED_CAPTIONS));
+// The captions and every other text the user can see.
+std::vector<TextCase> AllUserTexts() {
+  std::vector<TextCase> texts(std::begin(WINDOW_CAPTIONS), std::end(WINDOW_CAPTIONS));
   texts.insert(texts.end(), std::begin(OTHER_TEXTS), std::end(OTHER_TEXTS));
   texts.insert(texts.end(), std::begin(ADDED_TEXTS), std::end(ADDED_TEXTS));
   return texts;
@@ -153,7 +153,7 @@ protected:
 };
 
 TEST_F(TextsTest, EveryTextInBothLanguages) {
-  for (const TextCase& text : AllDocumentedTexts()) {
+  for (const TextCase& text : AllUserTexts()) {
     SetLanguage(0);
     EXPECT_EQ(LoadText(text.id), text.english) << text.id;
     SetLanguage(1);
@@ -162,18 +162,18 @@ TEST_F(TextsTest, EveryTextInBothLanguages) {
   }
 }
 
-TEST_F(TextsTest, TableHasEachIdOnceAndNothingUndocumented) {
-  std::set<int> documented = {APPLICATION_TITLE_ID};
-  for (const TextCase& text : AllDocumentedTexts()) {
-    documented.insert(text.id);
-    documented.insert(text.id + RUSSIAN_OFFSET);
+TEST_F(TextsTest, TableHasEachIdOnceAndNothingUnlisted) {
+  std::set<int> listed = {APPLICATION_TITLE_ID};
+  for (const TextCase& text : AllUserTexts()) {
+    listed.insert(text.id);
+    listed.insert(text.id + RUSSIAN_OFFSET);
   }
   std::set<int> seen;
   for (std::size_t i = 0; i < STRING_TABLE_SIZE; ++i) {
     EXPECT_TRUE(seen.insert(STRING_TABLE[i].id).second) << "duplicate id " << STRING_TABLE[i].id;
-    EXPECT_TRUE(documented.count(STRING_TABLE[i].id)) << "undocumented id " << STRING_TABLE[i].id;
+    EXPECT_TRUE(listed.count(STRING_TABLE[i].id)) << "unlisted id " << STRING_TABLE[i].id;
   }
-  EXPECT_EQ(seen, documented);
+  EXPECT_EQ(seen, listed);
 }
 
 TEST_F(TextsTest, LineBreaksAndTrailingSpaceAreKept) {

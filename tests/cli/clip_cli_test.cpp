@@ -100,7 +100,7 @@ TEST_F(ClipCli, TitleFrameAndInfoJsonOfAWrittenClip) {
   EXPECT_NE(title, Png("middle.png"));
 }
 
-TEST_F(ClipCli, OpenClipPrintsTheWindowsFiguresAndPreview) {
+TEST_F(ClipCli, OpenClipPrintsFramesDurationAndPreview) {
   std::string clip = MakeDvClip();
   ASSERT_EQ(Run("open-clip '" + clip + "' --preview " + Quoted("preview.png")), 0) << Err();
   EXPECT_EQ(Out(), "frames 5\nseparate_audio 0\nduration 0:00:00.05   (0.6 MB)\n");

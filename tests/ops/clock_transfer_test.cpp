@@ -175,7 +175,7 @@ CPicture MakeSoftHand(int length, int halfThickness, int red, int green, int blu
   return hand;
 }
 
-// The reference loop: the renderer drawing whole frames as described, every record encoded by the
+// The reference loop: the renderer drawing whole frames (its reference mode), every record encoded by the
 // reference encoder (a spread of them; the others by a fast encoder that remembers nothing, which the
 // codec tests hold to the reference), then filled with 0xFF.
 class CReferenceClockLoop {

@@ -54,10 +54,10 @@ inline void UseEnglish() {
 class CScriptedDialogs : public IFileDialogs {
 public:
   std::deque<std::string> m_Answers;  // empty: cancel
-  std::vector<FileDialogSpec> m_Specs;
+  std::vector<FileDialogRequest> m_Requests;
   std::vector<std::string> m_InitialNames;
-  bool Run(const FileDialogSpec& request, std::string& path) override {
-    m_Specs.push_back(request);
+  bool Run(const FileDialogRequest& request, std::string& path) override {
+    m_Requests.push_back(request);
     m_InitialNames.push_back(path);
     if (m_Answers.empty()) return false;
     path = m_Answers.front();

@@ -105,9 +105,9 @@ TEST_F(CardMenuTest, SaveAsksForAFileAndWritesTheCardFile) {
   m_Dialogs.m_Answers.push_back(file);
   m_Menu->m_Choice = "Save card to file...";
   RightClick();
-  ASSERT_EQ(m_Dialogs.m_Specs.size(), 1u);
-  EXPECT_TRUE(m_Dialogs.m_Specs[0].save);
-  EXPECT_EQ(m_Dialogs.m_Specs[0].defaultExtension, ".card");
+  ASSERT_EQ(m_Dialogs.m_Requests.size(), 1u);
+  EXPECT_TRUE(m_Dialogs.m_Requests[0].save);
+  EXPECT_EQ(m_Dialogs.m_Requests[0].defaultExtension, ".card");
   EXPECT_EQ(m_Menu->m_Boxes.back().text, "Card saved to file.");
   EXPECT_EQ(ReadWholeFile(file).substr(0, 8), "VINTCARD");
 }

@@ -49,13 +49,13 @@ TEST(FileDialogsTest, ExtensionsAndDialogTable) {
       {FileDialog::READ_CLOCK, true, "Clock files (*.clk)|*.clk|", ".clk"},
   };
   for (const Case& row : cases) {
-    FileDialogSpec request = GetFileDialogSpec(row.which);
+    FileDialogRequest request = GetFileDialogRequest(row.which);
     EXPECT_EQ(request.save, row.save) << static_cast<int>(row.which);
     EXPECT_EQ(request.filter, row.filter) << static_cast<int>(row.which);
     EXPECT_EQ(request.defaultExtension, row.extension) << static_cast<int>(row.which);
     EXPECT_TRUE(request.keepWorkingFolder);
   }
-  FileDialogSpec pictures = GetClockPictureDialogSpec();
+  FileDialogRequest pictures = GetClockPictureDialogRequest();
   EXPECT_EQ(pictures.filter, BuildFileFilter(2, 1, -1, true));
   EXPECT_FALSE(pictures.keepWorkingFolder);
 }

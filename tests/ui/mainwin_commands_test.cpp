@@ -7,7 +7,7 @@
 #include <csignal>
 
 #include "ops/SlotViews.h"
-#include "support/DocumentedCaptions.h"
+#include "support/WindowCaptions.h"
 #include "support/TempDir.h"
 #include "ui/CElidedLabel.h"
 #include "ui/MainWinLayout.h"
@@ -205,8 +205,8 @@ TEST_F(MainWinCommandsTest, DeviceChangesRefreshTheCardListOnlyWhenIdle) {
 }
 
 // Every caption of the window, English then Russian; the list must reach all of them both ways.
-using Caption = DocumentedText;
-const auto& CAPTIONS = DOCUMENTED_CAPTIONS;
+using Caption = TextInBothLanguages;
+const auto& CAPTIONS = WINDOW_CAPTIONS;
 
 std::string CaptionOf(QWidget* control) {
   if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text().toStdString();
@@ -238,7 +238,7 @@ TEST_F(MainWinCommandsTest, StoredRussianShowsRussianCaptionsFromTheStart) {
   for (const Caption& caption : CAPTIONS) EXPECT_EQ(CaptionOf(m_Window->Control(caption.id)), caption.russian) << caption.id;
 }
 
-TEST_F(MainWinCommandsTest, MessageBoxesHaveTheDocumentedKindsAndAnswers) {
+TEST_F(MainWinCommandsTest, MessageBoxesHaveTheirKindsIconsAndAnswers) {
   struct Case {
     MsgKind kind;
     QMessageBox::Icon icon;
@@ -290,9 +290,9 @@ TEST_F(MainWinCommandsTest, OpenClipRunsTheOpenDialogWithTheCurrentClipFile) {
   m_Profile.WriteString("General", "File", "/clips/old.dv");
   Open();
   static_cast<QPushButton*>(m_Window->Control(2006))->click();
-  ASSERT_EQ(m_Dialogs.m_Specs.size(), 1u);
-  EXPECT_FALSE(m_Dialogs.m_Specs[0].save);
-  EXPECT_EQ(m_Dialogs.m_Specs[0].filter, GetFileDialogSpec(FileDialog::OPEN_CLIP).filter);
+  ASSERT_EQ(m_Dialogs.m_Requests.size(), 1u);
+  EXPECT_FALSE(m_Dialogs.m_Requests[0].save);
+  EXPECT_EQ(m_Dialogs.m_Requests[0].filter, GetFileDialogRequest(FileDialog::OPEN_CLIP).filter);
   EXPECT_EQ(m_Dialogs.m_InitialNames[0], "/clips/old.dv");
   // Cancelled: nothing changes.
   EXPECT_EQ(m_Window->Session().m_ClipPath, "/clips/old.dv");

@@ -185,7 +185,7 @@ TEST_F(SlotListTest, ARefusedDragChangesNothingSelectionIncluded) {
   }
 }
 
-TEST_F(SlotListTest, DocumentedLabelLinesShowInFullLongerOnesAreCutInTheMiddle) {
+TEST_F(SlotListTest, UsualLabelLinesShowInFullLongerOnesAreCutInTheMiddle) {
   const QFontMetrics metrics(List().font());
   const struct {
     const char* label;

@@ -38,9 +38,9 @@ TEST_F(VideoImportWindowTest, ConvertsIntoTheProposedFileAndOpensIt) {
   ASSERT_EQ(m_Window->m_Boxes.size(), 1u);
   EXPECT_EQ(m_Window->m_Boxes[0].icon, QMessageBox::Question);
   EXPECT_NE(m_Window->m_Boxes[0].text.find("File is not in DV format"), std::string::npos);
-  ASSERT_EQ(m_Dialogs.m_Specs.size(), 2u);
-  EXPECT_TRUE(m_Dialogs.m_Specs[1].save);
-  EXPECT_EQ(m_Dialogs.m_Specs[1].defaultExtension, ".dv");
+  ASSERT_EQ(m_Dialogs.m_Requests.size(), 2u);
+  EXPECT_TRUE(m_Dialogs.m_Requests[1].save);
+  EXPECT_EQ(m_Dialogs.m_Requests[1].defaultExtension, ".dv");
   EXPECT_EQ(m_Dialogs.m_InitialNames[1], proposed);
   EXPECT_TRUE(m_Window->Session().m_Clip.IsOpen());
   EXPECT_EQ(m_Window->Session().m_Clip.GetFrameCount(), 10);

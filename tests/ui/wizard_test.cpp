@@ -101,7 +101,7 @@ TEST_F(WizardTest, BrowseSetsNamesAndFolderAndOnlyTheHourButtonDerives) {
   EXPECT_EQ((Names{"", "/pics/clockM.bmp", "", ""}), page.m_FileNames);
   EXPECT_EQ("/start/", m_Dialogs.m_InitialNames.back()) << "an empty name opens in the picture folder";
   EXPECT_EQ("/pics/", wizard->m_PictureFolder);
-  EXPECT_EQ(m_Dialogs.m_Specs.back().filter, GetClockPictureDialogSpec().filter);
+  EXPECT_EQ(m_Dialogs.m_Requests.back().filter, GetClockPictureDialogRequest().filter);
 
   page.OnBrowse(HOUR_PICTURE);  // no key letter: only the hour hand changes
   EXPECT_EQ((Names{"/pics/hour.tga", "/pics/clockM.bmp", "", ""}), page.m_FileNames);
