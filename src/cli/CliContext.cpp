@@ -13,7 +13,6 @@
 #include "app/Messages.h"
 #include "app/Profile.h"
 #include "app/Texts.h"
-#include "cli/CliHost.h"
 #include "media/MediaLayer.h"
 #include "platform/CIniFile.h"
 #include "platform/CLinuxDriveAccess.h"
@@ -129,7 +128,7 @@ int CliContext::ShowMessageBox(int textId, MsgKind kind, const std::string& text
   lastMessageId = textId;
   m_LastKind = kind;
   m_Shown = true;
-  EndCliProgressLine();
+  EndProgressLine();
   if (!IsQuestion(kind)) {
     std::fprintf(stderr, "%s\n", text.c_str());
     return ID_OK;
@@ -165,6 +164,12 @@ int CliContext::Answer(int textId) {
 bool CliContext::RunFailed() const {
   if (m_Declined || lastMessageId == OPERATION_ABORTED_TEXT) return true;
   return m_Shown && m_LastKind == MsgKind::ERROR;
+}
+
+void CliContext::EndProgressLine() {
+  if (!m_ProgressLineOpen) return;
+  std::fputc('\n', stderr);
+  m_ProgressLineOpen = false;
 }
 
 bool CliContext::ConfirmReplace(const std::string& path) {

@@ -46,6 +46,10 @@ struct CliContext : public IMessageSink {
   bool RunFailed() const;
   // The save dialogs' warning before overwriting: true when path is new or the user lets it be replaced.
   bool ConfirmReplace(const std::string& path);
+  // The progress bar is on the terminal's current line, without a newline (CliHost draws it).
+  void ProgressLineOpened() { m_ProgressLineOpen = true; }
+  // Ends that line, if one is drawn, so a message starts on its own line.
+  void EndProgressLine();
 
   CliOptions options;
   int lastMessageId = 0;  // the last message shown, for exit codes
@@ -58,6 +62,7 @@ private:
   MsgKind m_LastKind = MsgKind::INFORMATION;
   bool m_Shown = false;
   bool m_Declined = false;
+  bool m_ProgressLineOpen = false;
   struct Impl;
   std::unique_ptr<Impl> m_Impl;
 };

@@ -14,8 +14,8 @@ namespace {
 constexpr int BAR_WIDTH = 40;
 constexpr int CARD_IN_USE_TEXT = 10080;
 
+// Set by the signal handler, which can reach nothing else.
 volatile std::sig_atomic_t g_AbortRequested = 0;
-bool g_ProgressLineOpen = false;  // the bar is on the terminal's current line, without a newline
 
 void CopyPicture(const CPicture* source, CPicture& target) {
   if (!source || source->IsEmpty()) {
@@ -32,14 +32,14 @@ bool CliHost::PickFile(FileDialog which, std::string& path) {
   m_Files.pop_front();
   bool saving = which == FileDialog::READ_CLIP || which == FileDialog::CONVERT_CLIP ||
                 which == FileDialog::CONVERT_VIDEO || which == FileDialog::READ_CLOCK || which == FileDialog::SAVE_CARD;
-  if (saving && m_Context && !m_Context->ConfirmReplace(path)) return false;
+  if (saving && !m_Context.ConfirmReplace(path)) return false;
   return !path.empty();
 }
 
 void CliHost::ShowProgress(bool visible, std::uint32_t) {
   m_Terminal = !m_Quiet && ::isatty(STDERR_FILENO);
   // The bar is rewritten in place; end it so the next output starts on a line of its own.
-  if (!visible) EndCliProgressLine();
+  if (!visible) m_Context.EndProgressLine();
 }
 
 void CliHost::SetProgressPosition(std::uint32_t) {}
@@ -50,13 +50,7 @@ void CliHost::SetProgressPercent(int percent) {
   std::fprintf(stderr, "\r[%s%s] %3d %%", std::string(static_cast<std::size_t>(filled), '#').c_str(),
                std::string(static_cast<std::size_t>(BAR_WIDTH - filled), '.').c_str(), percent);
   std::fflush(stderr);
-  g_ProgressLineOpen = true;
-}
-
-void EndCliProgressLine() {
-  if (!g_ProgressLineOpen) return;
-  std::fputc('\n', stderr);
-  g_ProgressLineOpen = false;
+  m_Context.ProgressLineOpened();
 }
 
 void CliHost::ProcessEvents() {
@@ -80,9 +74,8 @@ void CliHost::ShowClipPreview(const CPicture* picture) { CopyPicture(picture, m_
 void CliHost::ShowClockPreview(const CPicture* picture) { CopyPicture(picture, m_ClockPreview); }
 
 CliCardSession::CliCardSession(CliContext& context)
-    : m_Context(context), m_Session(m_Host, &context.Drives()) {
+    : m_Context(context), m_Host(context), m_Session(m_Host, &context.Drives()) {
   m_Host.m_Session = &m_Session;
-  m_Host.m_Context = &context;
   m_Session.m_Journals = &context.Journals();
 }
 

@@ -16,6 +16,8 @@ struct CliContext;
 
 class CliHost : public CHost {
 public:
+  explicit CliHost(CliContext& context) : m_Context(context) {}
+
   // Paths that answer the file dialogs, in the order they are asked; an empty queue cancels.
   std::deque<std::string> m_Files;
   int m_SelectedSlot = -1;
@@ -27,8 +29,8 @@ public:
   CPicture m_ClockPreview;  // empty when cleared
   CPicture m_ClipPreview;
 
-  // When set, the save dialogs ask it before a file is replaced.
-  CliContext* m_Context = nullptr;
+  // The run's messages: the save dialogs ask it before a file is replaced; the bar shares its terminal.
+  CliContext& m_Context;
   // When set, the thumbnail view takes each used slot's clip info (its title) into the slot table.
   CCardSession* m_Session = nullptr;
 
@@ -51,9 +53,6 @@ public:
 private:
   bool m_Terminal = false;  // stderr is a terminal: draw the progress bar
 };
-
-// Ends the progress bar's line on the terminal, if one is drawn, so a message starts on its own line.
-void EndCliProgressLine();
 
 // Ctrl-C: the next ProcessEvents of a running operation presses Abort. Safe in a signal handler.
 void RequestCliAbort();

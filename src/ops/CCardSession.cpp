@@ -29,6 +29,7 @@ bool CCardSession::PumpMessages() {
 void CCardSession::EndProgress() {
   m_Host.ShowProgress(false, 0);
   m_Busy = false;
+  m_Host.OperationEnded();
 }
 
 void CCardSession::BeginBusy() {
@@ -41,6 +42,7 @@ void CCardSession::EndBusy() {
   m_Busy = false;
   m_Host.UpdateControls();
   m_Host.SetWaitCursor(false);
+  m_Host.OperationEnded();
 }
 
 bool CCardSession::IsSlotUsed(int slot) const {

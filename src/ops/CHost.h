@@ -39,6 +39,8 @@ public:
   // Dispatches waiting events so the front end repaints and its Abort works (CCardSession::RequestAbort).
   virtual void ProcessEvents() = 0;
   virtual void SetWaitCursor(bool on) = 0;
+  // The session is no longer busy (the end of an operation with progress or of a busy spell).
+  virtual void OperationEnded() {}
 
   // Views, recomputed from the session's state.
   virtual void UpdateControls() = 0;

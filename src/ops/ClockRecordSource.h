@@ -77,7 +77,8 @@ private:
 
 // Records 0 .. count - 1 made by workers, each on its own blocks of consecutive records, delivered in
 // clock order through a bounded ring of blocks. threads 0: one worker per core; never more than that.
-class CThreadedClockSource : public IClockRecordSource {
+// Final: its destructor stops the workers through Stop(), which no subclass may replace.
+class CThreadedClockSource final : public IClockRecordSource {
 public:
   CThreadedClockSource(const ClockRun& run, int count, int threads = 0, int blockRecords = 30);
   ~CThreadedClockSource() override;

@@ -10,7 +10,7 @@
 #include "platform/CInstanceLock.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "platform/ProgramPath.h"
-#include "ui/CCardApplication.h"
+#include "ui/CGuardedApplication.h"
 #include "ui/CMainWin.h"
 #include "ui/MainWinLayout.h"
 #include "ui/SessionEnd.h"
@@ -29,7 +29,7 @@ int CCardApp::Run(int& argc, char** argv) {
   // done (or after a few seconds, should it hang).
   CInstanceLock settingsTurn("Qiv_Vintrel.settings");
   settingsTurn.Acquire(SETTINGS_TURN_WAIT_MS);
-  CCardApplication application(argc, argv);
+  CGuardedApplication application(argc, argv);
   QApplication::setFont(DialogFont());
   CIniFile settings(SettingsFilePath(".ini"));
   SetProfile(&settings);

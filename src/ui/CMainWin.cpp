@@ -315,7 +315,6 @@ bool CMainWin::IsSelectedSlotUsable(int slot) const {
 void CMainWin::UpdateControls() {
   const CDisk& disk = m_Session.m_Disk;
   bool busy = m_Session.m_Busy;
-  if (m_SessionEnding && !busy) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
   bool ready = m_Session.IsCardReady();
   bool clipOpen = IsClipOpen();
   auto setText = [this](int id, const std::string& text) {
@@ -446,6 +445,11 @@ void CMainWin::ProcessEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   // Every later phase of the operation stops too, not only the one running when the session ended.
   if (m_SessionEnding) m_Session.RequestAbort();
+}
+
+void CMainWin::OperationEnded() {
+  // Queued: the operation's own tail (views, cursor) runs before the window goes.
+  if (m_SessionEnding) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void CMainWin::EndSession() {

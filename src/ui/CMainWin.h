@@ -57,6 +57,7 @@ public:
   void SetProgressPercent(int percent) override;
   void ProcessEvents() override;
   void SetWaitCursor(bool on) override;
+  void OperationEnded() override;
   void UpdateControls() override;
   void UpdateThumbnail(int slot) override;
   void UpdateSlotLabel(int slot) override;

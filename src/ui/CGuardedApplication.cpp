@@ -1,4 +1,4 @@
-#include "ui/CCardApplication.h"
+#include "ui/CGuardedApplication.h"
 
 #include <new>
 
@@ -9,7 +9,7 @@ constexpr int OUT_OF_MEMORY_TEXT = 10091;
 constexpr int EXIT_OUT_OF_MEMORY = 1;
 }  // namespace
 
-bool CCardApplication::notify(QObject* receiver, QEvent* event) {
+bool CGuardedApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::bad_alloc&) {

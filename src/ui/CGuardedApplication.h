@@ -3,9 +3,9 @@
 #pragma once
 #include <QApplication>
 
-class CCardApplication : public QApplication {
+class CGuardedApplication : public QApplication {
 public:
-  CCardApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  CGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
   bool notify(QObject* receiver, QEvent* event) override;
   // True once memory ran out; every event loop has been told to end.
   bool RanOutOfMemory() const { return m_OutOfMemory; }
