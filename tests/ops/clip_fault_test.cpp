@@ -1,5 +1,6 @@
 // A write that must compact the card first, run once for every transfer with that transfer failing:
-// whatever fails, the card's directory stays valid and every clip it lists holds its own frames.
+// whatever fails, the card's directory stays valid and every clip it lists holds its own frames. The
+// sweep runs on a card in memory; ClipWriting runs a failed compaction and a failed copy on an image.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -48,9 +49,10 @@ protected:
   // A fresh card and clip; the device counts every read and write and fails transfer failAt (1-based).
   void Prepare(const Layout& layout, int failAt) {
     ResetHost();
-    OpenCard(CARD_CLUSTERS);
+    OpenCard(CARD_CLUSTERS, Medium::MEMORY);
     for (const PlacedClip& clip : layout.clips) PlaceClip(clip.slot, clip.start, clip.length);
-    OpenClip("new.dv", NEW_FRAMES);
+    if (m_Session.m_ClipPath.empty()) OpenClip("new.dv", NEW_FRAMES);
+    else ASSERT_EQ(m_Session.m_Clip.Open(m_Session.m_ClipPath, true), 0);
     m_Transfers = 0;
     m_FailAt = failAt;
     m_FailedWrite = false;
@@ -69,10 +71,10 @@ protected:
     m_FailAt = -1;
   }
 
-  // The directory as a second, fault-free look at the image finds it.
-  std::vector<SlotInfo> DirectoryOnImage(bool& valid) {
+  // The directory as a second, fault-free look at the card finds it.
+  std::vector<SlotInfo> DirectoryOnCard(bool& valid) {
     CDisk card;
-    EXPECT_EQ(card.OpenDevice(OpenImageDevice(m_Dir.File("card.img")), 0), OPEN_OK);
+    EXPECT_EQ(card.OpenDevice(ReopenCard(), 0), OPEN_OK);
     valid = card.ReadFAT();
     return card.m_Slots;
   }
@@ -115,7 +117,7 @@ void ClipFault::RunEveryFailure(const Layout& layout) {
   int transfers = m_Transfers;
   {
     bool valid = false;
-    std::vector<SlotInfo> slots = DirectoryOnImage(valid);
+    std::vector<SlotInfo> slots = DirectoryOnCard(valid);
     ASSERT_TRUE(valid);
     EXPECT_EQ(slots[NEW_SLOT].start, layout.newStart);
     EXPECT_EQ(slots[NEW_SLOT].length, NEW_FRAMES + 1);
@@ -129,7 +131,7 @@ void ClipFault::RunEveryFailure(const Layout& layout) {
     Prepare(layout, failAt);
     Write();
     bool valid = false;
-    std::vector<SlotInfo> slots = DirectoryOnImage(valid);
+    std::vector<SlotInfo> slots = DirectoryOnCard(valid);
     ASSERT_TRUE(valid);
     int cardError = m_FailedWrite ? CARD_ERROR_WRITE : CARD_ERROR_READ;
     bool compacting = failAt <= compaction;
