@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "clock/CClockRenderer.h"
+#include "clock/ClockRendererReference.h"
 #include "codec/CClockEncoder.h"
 #include "codec/ClockEncoderReference.h"
 #include "ops/ClockRecordSource.h"
@@ -113,14 +114,13 @@ void Drain(IClockRecordSource& source) {
   while (source.Next(record, preview)) benchmark::DoNotOptimize(record);
 }
 
-// The whole-frame loop: the renderer's reference mode and the step-by-step encoder. Slow; a short stretch.
+// The whole-frame loop: the plain reference renderer and the step-by-step encoder. Slow; a short stretch.
 void BM_WholeFrameLoop(benchmark::State& state) {
   constexpr int RECORDS = 60;
   const Hands& hands = GetHands();
   std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
   for (auto _ : state) {
-    CClockRenderer renderer;
-    renderer.SetWholeFrames(true);
+    CClockRendererReference renderer;
     renderer.Prepare(hands.hour, hands.minute, hands.second, 360, 288, ClockOptions{});
     for (int k = 0; k < RECORDS; ++k) {
       int chunks = EncodeClockPictureReference(renderer.RenderSecond(k, k % 3600, k % 60), record.data());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "card/CardLayout.h"
+#include "clock/ClockRendererReference.h"
 #include "codec/CClockEncoder.h"
 #include "codec/ClockDecoder.h"
 #include "codec/ClockEncoderReference.h"
@@ -175,13 +176,12 @@ CPicture MakeSoftHand(int length, int halfThickness, int red, int green, int blu
   return hand;
 }
 
-// The reference loop: the renderer drawing whole frames (its reference mode), every record encoded by the
-// reference encoder (a spread of them; the others by a fast encoder that remembers nothing, which the
-// codec tests hold to the reference), then filled with 0xFF.
+// The reference loop: the plain whole-frame renderer, every record encoded by the reference encoder
+// (a spread of them; the others by a fast encoder that remembers nothing, which the codec tests hold
+// to the reference), then filled with 0xFF.
 class CReferenceClockLoop {
 public:
   explicit CReferenceClockLoop(const ClockRun& run) : m_Record(RECORD) {
-    m_Renderer.SetWholeFrames(true);
     m_Renderer.Prepare(*run.hourHand, *run.minuteHand, *run.secondHand, run.centreX, run.centreY, run.options);
   }
   const std::uint8_t* Next(int k, CPicture& preview) {
@@ -198,7 +198,7 @@ public:
   }
 
 private:
-  CClockRenderer m_Renderer;
+  CClockRendererReference m_Renderer;
   std::vector<std::uint8_t> m_Record;
 };
 
