@@ -32,6 +32,16 @@ void CCardSession::EndProgress() {
   m_Host.OperationEnded();
 }
 
+void CCardSession::BeginOperation(std::uint32_t total) {
+  BeginProgress(total);
+  m_Host.UpdateControls();
+}
+
+void CCardSession::EndOperation() {
+  EndProgress();
+  m_Host.UpdateControls();
+}
+
 void CCardSession::BeginBusy() {
   m_Host.SetWaitCursor(true);
   m_Busy = true;

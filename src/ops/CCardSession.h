@@ -25,6 +25,10 @@ public:
   void SetProgress(std::uint32_t position);
   bool PumpMessages();  // dispatches waiting events, returns the abort flag
   void EndProgress();
+  // The usual frame of an operation: BeginProgress or EndProgress, then the controls updated for the
+  // session's new state.
+  void BeginOperation(std::uint32_t total);
+  void EndOperation();
   void RequestAbort() { m_Abort = true; }  // the Abort button; failing steps set it too
   // Busy without progress (discovery, list refills), under the wait cursor.
   void BeginBusy();

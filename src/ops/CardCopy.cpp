@@ -115,8 +115,7 @@ bool RunCardCopy(CCardSession& session, ICardSource& source, const std::vector<C
   CChunkQueue queue(static_cast<int>(targets.size()), QUEUE_CHUNKS);
   std::atomic<bool> abort{false};
   CFinished finished;
-  session.BeginProgress(total);
-  session.Host().UpdateControls();
+  session.BeginOperation(total);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     threads.emplace_back(RunTarget, std::ref(*targets[i]), std::cref(plan), std::ref(queue), static_cast<int>(i),
@@ -161,8 +160,7 @@ bool RunCardCopy(CCardSession& session, ICardSource& source, const std::vector<C
   }
   session.SetProgress(total);
   if (observer) observer->ShowTargets(targets, total, true);
-  session.EndProgress();
-  session.Host().UpdateControls();
+  session.EndOperation();
   return !sourceFailed;
 }
 
@@ -258,8 +256,7 @@ bool OpenCardFile(CCardFileSource& source, const std::string& path) {
 bool CheckWholeFile(CCardSession& session, CCardFileSource& source, const std::string& path) {
   const std::uint64_t size = source.GetFileSize();
   const std::uint32_t scale = 1000;
-  session.BeginProgress(scale);
-  session.Host().UpdateControls();
+  session.BeginOperation(scale);
   bool stopped = false;
   bool sound = source.CheckParts(
       [&](std::uint64_t done) {
@@ -267,8 +264,7 @@ bool CheckWholeFile(CCardSession& session, CCardFileSource& source, const std::s
         return session.PumpMessages();
       },
       stopped);
-  session.EndProgress();
-  session.Host().UpdateControls();
+  session.EndOperation();
   if (sound) return true;
   if (stopped) {
     ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);

@@ -57,8 +57,7 @@ void OnReadClip(CCardSession& session) {
     if (!ShowRefusedOutput(path, errno)) ShowCantOpen(path);
     return;
   }
-  session.BeginProgress(static_cast<std::uint32_t>(info.length + 1));
-  session.Host().UpdateControls();
+  session.BeginOperation(static_cast<std::uint32_t>(info.length + 1));
   CopyOutcome outcome = CopyClipToFile(session, info, file);
   file.Close();
   session.EndProgress();

@@ -118,16 +118,14 @@ void WriteClockRecords(CCardSession& session, IClockRecordSource& source) {
     EndAborted(session);
     return;
   }
-  session.EndProgress();
-  session.Host().UpdateControls();
+  session.EndOperation();
   ShowClockPreview(session);
 }
 
 void CreateClock(CCardSession& session, ClockInputs& inputs) {
   if (!session.IsCardReady() || session.m_Busy) return;
   if (ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return;
-  session.BeginProgress(CLOCK_RECORD_COUNT);
-  session.Host().UpdateControls();
+  session.BeginOperation(CLOCK_RECORD_COUNT);
   std::unique_ptr<IClockRecordSource> source = MakeSource(inputs);
   WriteClockRecords(session, *source);
 }
@@ -147,8 +145,7 @@ void OnWriteClockFromFile(CCardSession& session) {
   }
   if (ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return;
 
-  session.BeginProgress(CLOCK_RECORD_COUNT + 1);
-  session.Host().UpdateControls();
+  session.BeginOperation(CLOCK_RECORD_COUNT + 1);
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
   try {
     for (int k = 0; k < CLOCK_RECORD_COUNT; ++k) {
@@ -165,15 +162,13 @@ void OnWriteClockFromFile(CCardSession& session) {
   } catch (const CFileException& error) {
     file.Close();
     session.m_Disk.Flush();
-    session.EndProgress();
-    session.Host().UpdateControls();
+    session.EndOperation();
     ShowFileError(error, path);
     return;
   }
   file.Close();
   if (!session.m_Disk.Flush()) session.RequestAbort();
-  session.EndProgress();
-  session.Host().UpdateControls();
+  session.EndOperation();
   if (session.m_Abort) {
     ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
     return;
@@ -190,8 +185,7 @@ void OnReadClockToFile(CCardSession& session) {
     if (!ShowRefusedOutput(path, errno)) ShowFileMessage(ERROR_OPENING_FILE_TEXT, path);
     return;
   }
-  session.BeginProgress(CLOCK_RECORD_COUNT + 1);
-  session.Host().UpdateControls();
+  session.BeginOperation(CLOCK_RECORD_COUNT + 1);
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
   try {
     for (int k = 0; k < CLOCK_RECORD_COUNT; ++k) {
@@ -210,14 +204,12 @@ void OnReadClockToFile(CCardSession& session) {
     if (!session.m_Abort && !file.Commit()) throw CFileException(errno, "write failed: " + path);
   } catch (const CFileException& error) {
     file.Close();
-    session.EndProgress();
-    session.Host().UpdateControls();
+    session.EndOperation();
     ShowFileError(error, path);
     return;
   }
   file.Close();
-  session.EndProgress();
-  session.Host().UpdateControls();
+  session.EndOperation();
   if (session.m_Abort) ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
 }
 

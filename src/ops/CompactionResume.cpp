@@ -51,13 +51,11 @@ bool IsCommitted(const MoveJournal& journal, const CDisk& disk, const std::uint8
 
 void FinishMove(CCardSession& session, const MoveJournal& journal) {
   LogMessage("resuming move of slot %d at cluster %d of %d", journal.slot, journal.progress, journal.length);
-  session.BeginProgress(static_cast<std::uint32_t>(journal.length) + 1);
-  session.Host().UpdateControls();
+  session.BeginOperation(static_cast<std::uint32_t>(journal.length) + 1);
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
   std::uint32_t moved = static_cast<std::uint32_t>(journal.progress);
   bool done = MoveClipJournaled(session, journal, true, buffer.data(), moved);
-  session.EndProgress();
-  session.Host().UpdateControls();
+  session.EndOperation();
   // A failed transfer has told the user; the journal then waits for the next open.
   if (done) ShowMessageText(MOVE_COMPLETED_TEXT, FormatText(MOVE_COMPLETED_TEXT, journal.slot), MsgKind::INFORMATION);
 }

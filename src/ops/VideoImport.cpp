@@ -26,16 +26,14 @@ std::string ProposedDestination(const std::string& source) {
 }
 
 int RunImport(CCardSession& session, IVideoImporter& importer, const std::string& destination) {
-  session.BeginProgress(PROGRESS_STEPS);
-  session.Host().UpdateControls();
+  session.BeginOperation(PROGRESS_STEPS);
   int result = importer.Import(session.m_ClipPath, destination, session.m_ImportOptions,
                                [&session](std::uint32_t permille) {
                                  session.SetProgress(permille);
                                  return !session.PumpMessages();
                                });
   session.SetProgress(PROGRESS_STEPS);
-  session.EndProgress();
-  session.Host().UpdateControls();
+  session.EndOperation();
   return result;
 }
 

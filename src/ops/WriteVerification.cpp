@@ -45,12 +45,10 @@ void ReportDifference(std::uint64_t offset) {
 class CCheckProgress {
 public:
   CCheckProgress(CCardSession& session, std::size_t total) : m_Session(session) {
-    session.BeginProgress(static_cast<std::uint32_t>(total));
-    session.Host().UpdateControls();
+    session.BeginOperation(static_cast<std::uint32_t>(total));
   }
   ~CCheckProgress() {
-    m_Session.EndProgress();
-    m_Session.Host().UpdateControls();
+    m_Session.EndOperation();
   }
   // False (told) when Abort was pressed.
   bool Step(std::uint32_t position) {
