@@ -5,14 +5,10 @@
 #include "app/ByteOrder.h"
 #include "app/Log.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "card/Directory.h"
 #include "video/DvFrame.h"
 #include "video/StoredResources.h"
-
-namespace {
-constexpr int READ_ERROR_TEXT = 10015;
-constexpr int WRITE_ERROR_TEXT = 10016;
-}
 
 CDisk::CDisk(IDriveAccess* drives) : m_Drives(drives) {}
 

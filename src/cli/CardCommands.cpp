@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TextIds.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
@@ -26,7 +27,6 @@
 #include "video/IFrameCodec.h"
 
 namespace {
-constexpr int FORMAT_DONE_TEXT = 10030;
 constexpr std::uint64_t SECTOR_BYTES = 512;
 
 // "1G", "2048M", "64K", "2097152s" (sectors) or a byte count that is whole sectors; 0 when malformed.

@@ -5,14 +5,13 @@
 #include <iterator>
 #include <new>
 
+#include "app/TextIds.h"
 #include "app/Texts.h"
 
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
 
 namespace {
-constexpr int OUT_OF_MEMORY_TEXT = 10091;
-
 std::vector<CliCommand>& Commands() {
   static std::vector<CliCommand> commands;
   return commands;

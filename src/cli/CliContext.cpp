@@ -12,6 +12,7 @@
 #include "app/Log.h"
 #include "app/Messages.h"
 #include "app/Profile.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "media/MediaLayer.h"
 #include "platform/CIniFile.h"
@@ -20,8 +21,6 @@
 #include "platform/ProgramPath.h"
 
 namespace {
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-
 bool ParseNumber(const std::string& text, int& value) {
   char* end = nullptr;
   long number = std::strtol(text.c_str(), &end, 10);
@@ -50,7 +49,7 @@ bool AskTerminal() {
 int ReportCannotWrite(const std::string& path) {
   int error = errno;
   if (error == EINVAL) {
-    std::fprintf(stderr, "vintrel-cli: %s\n", ReplacePercentOne(LoadText(10079), path).c_str());
+    std::fprintf(stderr, "vintrel-cli: %s\n", ReplacePercentOne(LoadText(REFUSED_OUTPUT_TEXT), path).c_str());
   } else {
     std::fprintf(stderr, "vintrel-cli: cannot write '%s': %s\n", path.c_str(), std::strerror(error));
   }

@@ -2,13 +2,9 @@
 
 #include <cstdio>
 
+#include "app/TextIds.h"
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
-
-namespace {
-constexpr int CONVERT_QUESTION_TEXT = 10041;
-constexpr int IMPORT_QUESTION_TEXT = 10120;
-}  // namespace
 
 void PresetConversion(CliContext& context, CliHost& host, const std::string& convert) {
   int answer = convert.empty() ? ID_NO : ID_YES;

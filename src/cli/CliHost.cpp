@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/TextIds.h"
 #include "cli/CliContext.h"
 #include "ops/CardDiscovery.h"
 #include "ops/WriteVerification.h"
 
 namespace {
 constexpr int BAR_WIDTH = 40;
-constexpr int CARD_IN_USE_TEXT = 10080;
 
 // Set by the signal handler, which can reach nothing else.
 volatile std::sig_atomic_t g_AbortRequested = 0;

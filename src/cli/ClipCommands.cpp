@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TextIds.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
@@ -23,8 +24,6 @@
 #include "video/DvFrame.h"
 
 namespace {
-constexpr int WRITE_COMPLETED_TEXT = 10039;
-
 // Title frames need fonts, which need a QGuiApplication; the CLI has no window, so it runs offscreen.
 // It lives for one command: destroyed at process exit it would outlive Qt's own globals.
 class CDisplayScope {

@@ -12,7 +12,7 @@ constexpr int CLOCK_PICTURE_HEIGHT = 576;
 
 enum class BlitMode { COPY, BLEND };
 
-// Results of the picture file readers; the message for code n is string n + 10059.
+// Results of the picture file readers; the message for code n is string n + 10059 (app/TextIds.h).
 constexpr int PICTURE_LOADED = 0;
 constexpr int PICTURE_OPEN_FAILED = 1;
 constexpr int PICTURE_UNSUPPORTED = 2;

@@ -1,6 +1,7 @@
 #include "clock/HandsCentre.h"
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "clock/CPicture.h"
 
 namespace {
@@ -36,12 +37,12 @@ bool FindHandsCentre(const CPicture& marker, int& centreX, int& centreY) {
   int x = 0;
   int y = 0;
   if (marker.IsEmpty() || !FindMarkColumn(marker, x) || !FindMarkRow(marker, y)) {
-    ShowMessage(NO_HANDS_CENTRE_MESSAGE, MsgKind::ERROR);
+    ShowMessage(NO_HANDS_CENTRE_TEXT, MsgKind::ERROR);
     return false;
   }
   if (x < HANDS_CENTRE_MARGIN || x > marker.GetWidth() - 1 - HANDS_CENTRE_MARGIN || y < HANDS_CENTRE_MARGIN ||
       y > marker.GetHeight() - 1 - HANDS_CENTRE_MARGIN) {
-    ShowMessage(HANDS_CENTRE_OUT_OF_RANGE_MESSAGE, MsgKind::ERROR);
+    ShowMessage(HANDS_CENTRE_OUT_OF_RANGE_TEXT, MsgKind::ERROR);
     return false;
   }
   centreX = x;

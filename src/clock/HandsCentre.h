@@ -4,8 +4,6 @@
 
 class CPicture;
 
-constexpr int NO_HANDS_CENTRE_MESSAGE = 10064;
-constexpr int HANDS_CENTRE_OUT_OF_RANGE_MESSAGE = 10065;
 constexpr int HANDS_CENTRE_MARGIN = 16;  // the centre keeps this many pixels from every edge
 
 // Only colour counts, never transparency. x is the column of the first differing pixel in row order,

@@ -2,14 +2,11 @@
 #include <cctype>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "clock/CPicture.h"
 
 namespace {
-constexpr int FIRST_READER_MESSAGE = 10059;  // the message for reader code n is this + n
-constexpr int WRONG_DIMENSIONS_MESSAGE = 10063;
-constexpr int OUT_OF_MEMORY_MESSAGE = 10090;
-
 bool HasBmpExtension(const std::string& path) {
   std::size_t dot = path.find_last_of('.');
   std::size_t slash = path.find_last_of('/');
@@ -18,7 +15,6 @@ bool HasBmpExtension(const std::string& path) {
   for (char& letter : extension) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
   return extension == ".bmp";
 }
-
 
 // The reader's code for path: its header's size first, so that a wrong size is refused before any pixel
 // is read (a run-length header can ask for gigabytes), then the pixels.
@@ -40,14 +36,14 @@ bool LoadClockPicture(const std::string& path, CPicture& target) {
   bool wrongSize = false;
   int result = LoadSizedPicture(path, target, wrongSize);
   if (result != PICTURE_LOADED) {
-    int id = result == PICTURE_OUT_OF_MEMORY ? OUT_OF_MEMORY_MESSAGE : FIRST_READER_MESSAGE + result;
+    int id = result == PICTURE_OUT_OF_MEMORY ? PICTURE_OUT_OF_MEMORY_TEXT : ERROR_OPENING_FILE_TEXT + (result - PICTURE_OPEN_FAILED);
     ShowMessageText(id, FormatText(id, path.c_str()), MsgKind::ERROR);
     return false;
   }
   if (wrongSize) {
     target.Release();
-    ShowMessageText(WRONG_DIMENSIONS_MESSAGE,
-                    FormatText(WRONG_DIMENSIONS_MESSAGE, path.c_str(), CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT),
+    ShowMessageText(WRONG_DIMENSIONS_TEXT,
+                    FormatText(WRONG_DIMENSIONS_TEXT, path.c_str(), CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT),
                     MsgKind::ERROR);
     return false;
   }

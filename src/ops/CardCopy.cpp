@@ -9,6 +9,7 @@
 
 #include "app/Log.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CardDiscovery.h"
 #include "ops/ChunkQueue.h"
@@ -17,29 +18,6 @@
 #include "ops/SlotViews.h"
 
 namespace {
-constexpr int READ_ERROR_TEXT = 10015;
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-constexpr int WRITE_COMPLETED_TEXT = 10039;
-constexpr int ERROR_OPENING_FILE_TEXT = 10060;
-constexpr int NOT_CARD_FILE_TEXT = 10180;
-constexpr int DAMAGED_FILE_TEXT = 10181;
-constexpr int NEWER_FILE_TEXT = 10182;
-constexpr int TOO_SMALL_TEXT = 10183;
-constexpr int RESTORE_QUESTION = 10184;
-constexpr int COPY_QUESTION = 10185;
-constexpr int VERIFIED_TEXT = 10186;
-constexpr int MISMATCH_TEXT = 10187;
-constexpr int WRITE_FAILED_TEXT = 10188;
-constexpr int READ_BACK_FAILED_TEXT = 10189;
-constexpr int OPEN_FAILED_TEXT = 10190;
-constexpr int SAME_CARD_TEXT = 10191;
-constexpr int TARGET_ABORTED_TEXT = 10192;
-constexpr int OUTSIDE_CARD_TEXT = 10193;
-constexpr int OVERLAP_TEXT = 10194;
-constexpr int CANT_WRITE_FILE_TEXT = 10196;
-constexpr int CANT_READ_FILE_TEXT = 10197;
-constexpr int COPY_SUMMARY_TEXT = 10198;
-constexpr int SAVED_TEXT = 10199;
 constexpr std::size_t QUEUE_CHUNKS = 8;
 constexpr auto TICK = std::chrono::milliseconds(50);
 
@@ -182,8 +160,8 @@ bool MakeSourcePlan(CCardSession& session, CardCopyPlan& plan) {
 std::string CopyResultText(const CCopyTarget& target, const CardCopyPlan& plan) {
   const char* name = target.Name().c_str();
   switch (target.m_Result) {
-    case CopyResult::MATCHED: return FormatText(VERIFIED_TEXT, name);
-    case CopyResult::OPEN_FAILED: return FormatText(OPEN_FAILED_TEXT, name);
+    case CopyResult::MATCHED: return FormatText(COPY_VERIFIED_TEXT, name);
+    case CopyResult::OPEN_FAILED: return FormatText(COPY_OPEN_FAILED_TEXT, name);
     case CopyResult::SAME_AS_SOURCE: return FormatText(SAME_CARD_TEXT, name);
     case CopyResult::TOO_SMALL: {
       std::int64_t missing = plan.needClusters - target.m_TotalClusters;
@@ -193,11 +171,11 @@ std::string CopyResultText(const CCopyTarget& target, const CardCopyPlan& plan) 
                         FormatTime(static_cast<int>(missing)).c_str());
     }
     case CopyResult::WRITE_FAILED:
-    case CopyResult::FILE_FAILED: return FormatText(WRITE_FAILED_TEXT, name, std::strerror(target.m_Error));
-    case CopyResult::READ_FAILED: return FormatText(READ_BACK_FAILED_TEXT, name);
-    case CopyResult::MISMATCH: return FormatText(MISMATCH_TEXT, name);
+    case CopyResult::FILE_FAILED: return FormatText(COPY_WRITE_FAILED_TEXT, name, std::strerror(target.m_Error));
+    case CopyResult::READ_FAILED: return FormatText(COPY_READ_BACK_FAILED_TEXT, name);
+    case CopyResult::MISMATCH: return FormatText(COPY_MISMATCH_TEXT, name);
     case CopyResult::PENDING:
-    case CopyResult::ABORTED: return FormatText(TARGET_ABORTED_TEXT, name);
+    case CopyResult::ABORTED: return FormatText(COPY_ABORTED_TEXT, name);
   }
   return {};
 }
@@ -220,13 +198,13 @@ bool SaveCard(CCardSession& session, const std::string& path) {
   switch (target.m_Result) {
     case CopyResult::MATCHED:
       LogMessage("card saved to %s", path.c_str());
-      ShowMessage(SAVED_TEXT, MsgKind::INFORMATION);
+      ShowMessage(CARD_SAVED_TEXT, MsgKind::INFORMATION);
       return true;
     case CopyResult::ABORTED: ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION); return false;
     default:
       if (ShowRefusedOutput(path, target.m_Error)) return false;
-      ShowMessageText(CANT_WRITE_FILE_TEXT,
-                      FormatText(CANT_WRITE_FILE_TEXT, path.c_str(), std::strerror(target.m_Error)), MsgKind::ERROR);
+      ShowMessageText(CANT_WRITE_CARD_FILE_TEXT,
+                      FormatText(CANT_WRITE_CARD_FILE_TEXT, path.c_str(), std::strerror(target.m_Error)), MsgKind::ERROR);
       return false;
   }
 }
@@ -246,8 +224,8 @@ bool OpenCardFile(CCardFileSource& source, const std::string& path) {
     case CardFileOpen::OK: return true;
     case CardFileOpen::CANT_OPEN: ShowFileMessage(ERROR_OPENING_FILE_TEXT, path); break;
     case CardFileOpen::FOREIGN: ShowFileMessage(NOT_CARD_FILE_TEXT, path); break;
-    case CardFileOpen::UNKNOWN_VERSION: ShowFileMessage(NEWER_FILE_TEXT, path); break;
-    case CardFileOpen::DAMAGED: ShowFileMessage(DAMAGED_FILE_TEXT, path); break;
+    case CardFileOpen::UNKNOWN_VERSION: ShowFileMessage(NEWER_CARD_FILE_TEXT, path); break;
+    case CardFileOpen::DAMAGED: ShowFileMessage(DAMAGED_CARD_FILE_TEXT, path); break;
   }
   return false;
 }
@@ -269,7 +247,7 @@ bool CheckWholeFile(CCardSession& session, CCardFileSource& source, const std::s
   if (stopped) {
     ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   } else {
-    ShowFileMessage(source.IsDamaged() ? DAMAGED_FILE_TEXT : CANT_READ_FILE_TEXT, path);
+    ShowFileMessage(source.IsDamaged() ? DAMAGED_CARD_FILE_TEXT : CANT_READ_CARD_FILE_TEXT, path);
   }
   return false;
 }
@@ -294,7 +272,7 @@ bool RestoreCard(CCardSession& session, const std::string& path) {
     ShowMessageText(TOO_SMALL_TEXT, CopyResultText(target, source.Plan()), MsgKind::ERROR);
     return false;
   }
-  if (ShowMessageText(RESTORE_QUESTION, FormatText(RESTORE_QUESTION, path.c_str()), MsgKind::QUESTION_DEFAULT_NO) !=
+  if (ShowMessageText(RESTORE_QUESTION_TEXT, FormatText(RESTORE_QUESTION_TEXT, path.c_str()), MsgKind::QUESTION_DEFAULT_NO) !=
       ID_YES) {
     return false;
   }
@@ -302,7 +280,7 @@ bool RestoreCard(CCardSession& session, const std::string& path) {
   bool read = RunCardCopy(session, source, {&target}, nullptr);
   ReloadCard(session);
   if (!read) {
-    ShowFileMessage(source.IsDamaged() ? DAMAGED_FILE_TEXT : CANT_READ_FILE_TEXT, path);
+    ShowFileMessage(source.IsDamaged() ? DAMAGED_CARD_FILE_TEXT : CANT_READ_CARD_FILE_TEXT, path);
     return false;
   }
   if (target.m_Result == CopyResult::MATCHED) {
@@ -312,7 +290,7 @@ bool RestoreCard(CCardSession& session, const std::string& path) {
   if (target.m_Result == CopyResult::ABORTED) {
     ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   } else {
-    ShowMessageText(WRITE_FAILED_TEXT, CopyResultText(target, source.Plan()), MsgKind::ERROR);
+    ShowMessageText(COPY_WRITE_FAILED_TEXT, CopyResultText(target, source.Plan()), MsgKind::ERROR);
   }
   return false;
 }
@@ -326,7 +304,7 @@ std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTarget
   if (!MakeSourcePlan(session, plan)) return results;
   std::string names;
   for (const CopyTargetRequest& request : requests) names += (names.empty() ? "" : ", ") + request.name;
-  if (ShowMessageText(COPY_QUESTION, FormatText(COPY_QUESTION, names.c_str()), MsgKind::QUESTION_DEFAULT_NO) !=
+  if (ShowMessageText(COPY_QUESTION_TEXT, FormatText(COPY_QUESTION_TEXT, names.c_str()), MsgKind::QUESTION_DEFAULT_NO) !=
       ID_YES) {
     return results;
   }

@@ -6,18 +6,13 @@
 #include <string>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
 #include "ops/CompactionResume.h"
 
 namespace {
 constexpr int DRIVE_COUNT = 15;  // drives 1..15 are probed, as n = 0..14
-constexpr int NO_RIGHTS_TEXT = 10013;
-constexpr int FORMAT_DONE_TEXT = 10030;
-constexpr int FORMAT_QUESTION_TEXT = 10031;
-constexpr int EMPTY_LIST_TEXT = 10037;
-constexpr int CARD_IN_USE_TEXT = 10080;
-constexpr int IN_USE_ITEM_TEXT = 10081;
 
 std::string CardItemText(int n, std::uint32_t capacity) {
   char text[48];

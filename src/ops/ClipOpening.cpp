@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "clock/CPicture.h"
 #include "ops/CCardSession.h"
@@ -18,10 +19,6 @@
 #include "video/IFrameCodec.h"
 
 namespace {
-constexpr int CANT_OPEN_FILE_TEXT = 10010;
-constexpr int NOT_DV_FILE_TEXT = 10011;
-constexpr int CONVERT_QUESTION_TEXT = 10041;
-constexpr int CONVERSION_FAILED_TEXT = 10043;
 constexpr int PREVIEW_WIDTH = 180;
 constexpr int PREVIEW_HEIGHT = 144;
 constexpr std::uint32_t OPAQUE_BLACK = 0;
@@ -29,7 +26,6 @@ constexpr std::uint32_t OPAQUE_BLACK = 0;
 void ShowPathMessage(int textId, const std::string& path) {
   ShowMessageText(textId, ReplacePercentOne(LoadText(textId), path), MsgKind::ERROR);
 }
-
 
 // The type-2 AVI offer: converts on Yes. True when the clip stays open and is to be previewed (No).
 bool OfferConversion(CCardSession& session) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
 #include "ops/ClipOpening.h"
@@ -13,11 +14,6 @@
 #include "video/DvFrame.h"
 
 namespace {
-constexpr int CANT_OPEN_FILE_TEXT = 10010;
-constexpr int DELETE_CLIP_TEXT = 10032;
-constexpr int DELETE_BACKGROUND_TEXT = 10034;
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-
 bool IsClipSlot(int slot) { return slot >= 1 && slot < SLOT_COUNT; }
 
 void ShowCantOpen(const std::string& path) {

@@ -8,6 +8,7 @@
 
 #include "app/Log.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
 #include "ops/CompactionMove.h"
@@ -17,12 +18,6 @@
 #include "video/DvFrame.h"
 
 namespace {
-constexpr int REPLACE_CLIP_TEXT = 10033;
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-constexpr int WRITE_COMPLETED_TEXT = 10039;
-constexpr int REPLACE_BACKGROUND_TEXT = 10040;
-constexpr int NOT_ENOUGH_ROOM_TEXT = 10044;
-
 int ChooseSlot(CCardSession& session) {
   int selected = session.Host().GetSelectedSlot();
   if (selected >= 0 && selected < SLOT_COUNT) return selected;

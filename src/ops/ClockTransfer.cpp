@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "card/CardLayout.h"
 #include "codec/ClockDecoder.h"
@@ -15,10 +16,6 @@
 #include "video/CDataFile.h"
 
 namespace {
-constexpr int WRITE_CLOCK_QUESTION = 10047;
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-constexpr int ERROR_OPENING_FILE_TEXT = 10060;
-constexpr int INVALID_FILE_FORMAT_TEXT = 10062;
 constexpr int PREVIEW_HOUR = 0, PREVIEW_MINUTE = 15, PREVIEW_SECOND = 37;
 
 void ShowFileMessage(int textId, const std::string& path) {
@@ -124,7 +121,7 @@ void WriteClockRecords(CCardSession& session, IClockRecordSource& source) {
 
 void CreateClock(CCardSession& session, ClockInputs& inputs) {
   if (!session.IsCardReady() || session.m_Busy) return;
-  if (ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return;
+  if (ShowMessage(WRITE_CLOCK_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return;
   session.BeginOperation(CLOCK_RECORD_COUNT);
   std::unique_ptr<IClockRecordSource> source = MakeSource(inputs);
   WriteClockRecords(session, *source);
@@ -143,7 +140,7 @@ void OnWriteClockFromFile(CCardSession& session) {
     ShowFileMessage(INVALID_FILE_FORMAT_TEXT, path);
     return;
   }
-  if (ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return;
+  if (ShowMessage(WRITE_CLOCK_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return;
 
   session.BeginOperation(CLOCK_RECORD_COUNT + 1);
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);

@@ -4,14 +4,13 @@
 
 #include "app/Log.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "card/Directory.h"
 #include "ops/CCardSession.h"
 #include "ops/ClipPlacement.h"
 
 namespace {
-constexpr int JOURNAL_FAILED_TEXT = 10142;
-
 // Keeps the journal of one move in the store; every failure is told once and makes the keeper inert.
 class CJournalKeeper {
 public:

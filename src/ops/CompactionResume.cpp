@@ -6,14 +6,13 @@
 
 #include "app/Log.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "card/Directory.h"
 #include "ops/CCardSession.h"
 #include "ops/CompactionMove.h"
 
 namespace {
-constexpr int MOVE_COMPLETED_TEXT = 10140;
-
 bool Overlap(std::int64_t start, std::int64_t length, std::int64_t otherStart, std::int64_t otherLength) {
   return start < otherStart + otherLength && otherStart < start + length;
 }

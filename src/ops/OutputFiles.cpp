@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 
 bool ShowRefusedOutput(const std::string& path, int error) {

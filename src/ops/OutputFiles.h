@@ -2,8 +2,6 @@
 #pragma once
 #include <string>
 
-constexpr int REFUSED_OUTPUT_TEXT = 10079;
-
 // True when error is the refusal of a target that is not a regular file or is the card; that
 // message has then been shown, naming path.
 bool ShowRefusedOutput(const std::string& path, int error);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "clock/CPicture.h"
 #include "ops/CCardSession.h"
@@ -12,8 +13,6 @@
 namespace {
 constexpr int FRAMES_PER_SECOND = 25;
 constexpr int KILOBYTES_PER_FRAME = 141;  // 282 sectors of 512 bytes
-constexpr int CLOCK_BACKGROUND_TEXT = 2029;
-constexpr int PREVIEW_WARNING_TEXT = 10042;
 
 bool g_PreviewWarned = false;
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
 #include "ops/OutputFiles.h"
@@ -13,11 +14,6 @@
 #include "video/IVideoImporter.h"
 
 namespace {
-constexpr int CANT_OPEN_FILE_TEXT = 10010;
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-constexpr int CONVERSION_FAILED_TEXT = 10043;
-constexpr int IMPORT_QUESTION_TEXT = 10120;
-constexpr int NO_SUCH_AUDIO_TEXT = 10122;
 constexpr std::uint32_t PROGRESS_STEPS = 1000;
 
 // NAME.dv in the source's folder.

@@ -5,6 +5,7 @@
 
 #include "app/Crc32.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "card/CardLayout.h"
 #include "ops/CCardSession.h"
@@ -14,14 +15,6 @@
 #include "video/DvFrame.h"
 
 namespace {
-constexpr int READ_ERROR_TEXT = 10015;
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-constexpr int CLUSTER_DIFFERS_TEXT = 10141;
-constexpr int CLOCK_RECORD_DIFFERS_TEXT = 10143;
-constexpr int DIRECTORY_DIFFERS_TEXT = 10144;
-constexpr int VERIFIED_TEXT = 10145;
-constexpr int FRAME_COUNT_DIFFERS_TEXT = 10146;
-constexpr int SLOT_MATCHES_TEXT = 10147;
 const std::uint64_t BLANK_FRAME_OFFSET = ClusterOffset(-1);
 
 // Names the place of a byte offset the way the user knows the card: its directory, a clock record
@@ -61,7 +54,6 @@ public:
 private:
   CCardSession& m_Session;
 };
-
 }  // namespace
 
 bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger) {
@@ -90,7 +82,7 @@ bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger) {
       if (!progress.Step(++position)) return false;
     }
   }
-  if (same) ShowMessage(VERIFIED_TEXT, MsgKind::INFORMATION);
+  if (same) ShowMessage(WRITE_VERIFIED_TEXT, MsgKind::INFORMATION);
   return same;
 }
 

@@ -7,15 +7,11 @@
 
 #include "app/Log.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "card/IBlockDevice.h"
 
 namespace {
-constexpr int UNMOUNT_QUESTION_TEXT = 10100;
-constexpr int UNMOUNT_BUSY_TEXT = 10101;
-constexpr int UNMOUNT_NO_RIGHTS_TEXT = 10102;
-constexpr int SERVICE_FAILED_TEXT = 10103;
-
 // Mount points of the running system's own files: a disk that holds one is never offered.
 bool IsSystemMountPoint(const std::string& point) {
   static const std::set<std::string> SYSTEM = {"/",    "/boot", "/boot/efi", "/efi", "/usr", "/var",

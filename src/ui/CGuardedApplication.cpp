@@ -3,9 +3,9 @@
 #include <new>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 
 namespace {
-constexpr int OUT_OF_MEMORY_TEXT = 10091;
 constexpr int EXIT_OUT_OF_MEMORY = 1;
 }  // namespace
 

@@ -20,6 +20,7 @@
 
 #include "app/Log.h"
 #include "app/Profile.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CardDiscovery.h"
 #include "ops/ClipOpening.h"
@@ -41,7 +42,6 @@
 namespace {
 constexpr int PREVIEW_CANVAS_WIDTH = 180;
 constexpr int PREVIEW_CANVAS_HEIGHT = 144;
-constexpr int NOT_FORMATTED_TEXT = 10035;
 // The free-space label leaves out the directory's own share of the data area.
 constexpr int RESERVED_FREE_CLUSTERS = 9;
 // A window that shows without painting (minimised) still discovers its cards.

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "clock/HandsCentre.h"
 #include "ui/CWizClock.h"
@@ -19,10 +20,7 @@ constexpr int PAGE_HEIGHT_DU = 205;
 constexpr int ROW_HEIGHT_DU = 12;
 constexpr int FIRST_ROW_DU = 16;
 constexpr int ROW_STEP_DU = 20;
-constexpr int FIRST_NAME_LABEL = 1080;
 constexpr int LIGHT_LABEL = 1084, HEIGHT_LABEL = 1085, OPTIONS_GROUP = 2089, PRECISION_LABEL = 2090;
-constexpr int FIRST_LIGHT_HORIZONTAL_TEXT = 10067;
-constexpr int FIRST_LIGHT_VERTICAL_TEXT = 10070;
 constexpr int LIGHT_COUNT = 3;
 constexpr int HAND_HEIGHT_COUNT = 8;
 const char* const PRECISION_ITEMS[] = {"60", "30", "15", "10", "5", "1"};
@@ -116,7 +114,7 @@ void CPageClock1::SetupControls() {
   addGroup(0, 4, 4, 304, 92);
   for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i) {
     int y = FIRST_ROW_DU + i * ROW_STEP_DU;
-    addLabel(FIRST_NAME_LABEL + i, 12, y, 68);
+    addLabel(FIRST_PICTURE_NAME_TEXT + i, 12, y, 68);
     m_NameEdits[i] = new QLineEdit(this);
     m_NameEdits[i]->setReadOnly(true);
     place(m_NameEdits[i], ID_CLOCK_FIRST_NAME + i, 84, y, 184, ROW_HEIGHT_DU);

@@ -1,5 +1,6 @@
 #include "ui/CWizClock.h"
 
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/ClockTransfer.h"
 #include "ui/CPageClock1.h"
@@ -12,7 +13,7 @@ CWizClock::CWizClock(QWidget* parent, IFileDialogs& dialogs)
   setWizardStyle(QWizard::ClassicStyle);
   // One page: Back has nowhere to go.
   setOptions(QWizard::NoBackButtonOnStartPage);
-  setWindowTitle(QString::fromStdString(LoadText(CLOCK_WIZARD_TITLE)));
+  setWindowTitle(QString::fromStdString(LoadText(CLOCK_WIZARD_TITLE_TEXT)));
   m_Page = new CPageClock1(*this);
   addPage(m_Page);
 }

@@ -13,8 +13,6 @@
 class CPageClock1;
 struct ClockInputs;
 
-constexpr int CLOCK_WIZARD_TITLE = 10066;
-
 class CWizClock : public QWizard {
 public:
   // dialogs: runs the browse dialogs (not owned).

@@ -3,14 +3,11 @@
 #include <QMenu>
 #include <vector>
 
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CardCopy.h"
 
 namespace {
-constexpr int SAVE_CARD_TEXT = 2040;
-constexpr int RESTORE_CARD_TEXT = 2041;
-constexpr int COPY_CARD_TEXT = 2042;
-constexpr int ALL_OTHER_CARDS_TEXT = 2043;
 // Action data: the command, or the card number n (0 and up) of a copy target.
 constexpr int SAVE_ACTION = -1;
 constexpr int RESTORE_ACTION = -2;

@@ -6,13 +6,11 @@
 #include <QStringList>
 #include <array>
 
+#include "app/TextIds.h"
 #include "app/Texts.h"
 
 namespace {
 constexpr std::array<const char*, 7> EXTENSIONS = {".*", ".tga", ".bmp", ".dv", ".avi", ".clk", ".card"};
-constexpr int ALL_SUPPORTED_TEXT = 10022;
-constexpr int FIRST_TYPE_NAME_TEXT = 10023;
-constexpr int VIDEO_FILES_TEXT = 10121;
 // The usual names of the video files FFmpeg reads (phones, cameras, AVCHD, the web, DVD).
 constexpr const char* VIDEO_PATTERNS =
     "*.mp4;*.m4v;*.mov;*.mkv;*.webm;*.mts;*.m2ts;*.ts;*.mpg;*.mpeg;*.vob;*.3gp;*.wmv;*.asf;*.flv;*.ogv;*.mxf";
@@ -27,8 +25,6 @@ std::string OpenClipFilter() {
   filter.insert(filter.size() - allFiles.size(), LoadText(VIDEO_FILES_TEXT) + "|" + VIDEO_PATTERNS + "|");
   return filter;
 }
-
-constexpr int CARD_FILES_TEXT = 10195;  // the card file type came later than the others' block of texts
 
 int TypeNameText(int type) { return type == FILE_TYPE_CARD ? CARD_FILES_TEXT : FIRST_TYPE_NAME_TEXT + type; }
 

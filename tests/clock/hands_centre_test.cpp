@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "clock/CPicture.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST(HandsCentre, FindsTheMarkedPoint) {
     bool found = FindHandsCentre(Marker(item.colour), x, y);
     if (item.x < 0) {
       EXPECT_FALSE(found) << item.why;
-      EXPECT_EQ(messages.ids, std::vector<int>{NO_HANDS_CENTRE_MESSAGE}) << item.why;
+      EXPECT_EQ(messages.ids, std::vector<int>{NO_HANDS_CENTRE_TEXT}) << item.why;
       continue;
     }
     EXPECT_TRUE(found) << item.why;
@@ -77,12 +78,12 @@ TEST(HandsCentre, RefusesMissingOrEdgeMarks) {
     const char* why;
   };
   const Case cases[] = {
-      {[](int, int) { return WHITE; }, NO_HANDS_CENTRE_MESSAGE, "one colour everywhere"},
-      {[](int x, int) { return x % 2 ? WHITE : BLACK; }, NO_HANDS_CENTRE_MESSAGE, "vertical stripes"},
-      {Dot(10, 288), HANDS_CENTRE_OUT_OF_RANGE_MESSAGE, "too near the left edge"},
-      {Dot(360, 15), HANDS_CENTRE_OUT_OF_RANGE_MESSAGE, "too near the top"},
-      {Dot(704, 288), HANDS_CENTRE_OUT_OF_RANGE_MESSAGE, "too near the right edge"},
-      {Dot(360, 560), HANDS_CENTRE_OUT_OF_RANGE_MESSAGE, "too near the bottom"},
+      {[](int, int) { return WHITE; }, NO_HANDS_CENTRE_TEXT, "one colour everywhere"},
+      {[](int x, int) { return x % 2 ? WHITE : BLACK; }, NO_HANDS_CENTRE_TEXT, "vertical stripes"},
+      {Dot(10, 288), HANDS_CENTRE_OUT_OF_RANGE_TEXT, "too near the left edge"},
+      {Dot(360, 15), HANDS_CENTRE_OUT_OF_RANGE_TEXT, "too near the top"},
+      {Dot(704, 288), HANDS_CENTRE_OUT_OF_RANGE_TEXT, "too near the right edge"},
+      {Dot(360, 560), HANDS_CENTRE_OUT_OF_RANGE_TEXT, "too near the bottom"},
   };
   for (const Case& item : cases) {
     CRecordedMessages messages;
@@ -97,5 +98,5 @@ TEST(HandsCentre, RefusesMissingOrEdgeMarks) {
   int x = 0;
   int y = 0;
   EXPECT_FALSE(FindHandsCentre(CPicture(), x, y));
-  EXPECT_EQ(messages.ids, std::vector<int>{NO_HANDS_CENTRE_MESSAGE});
+  EXPECT_EQ(messages.ids, std::vector<int>{NO_HANDS_CENTRE_TEXT});
 }

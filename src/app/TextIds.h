@@ -1,0 +1,92 @@
+// The ids of the string table's texts that the code shows or formats: one name for each, English id
+// (Russian at id + RUSSIAN_OFFSET). The build checks every id here against the table
+// (cmake/CheckTextIds.cmake). Captions that use their control id as text id are in app/Texts.h.
+#pragma once
+
+// Clock wizard picture names, hour's hand first (the wizard's four pictures).
+constexpr int FIRST_PICTURE_NAME_TEXT = 1080;
+constexpr int CLOCK_BACKGROUND_TEXT = 2029;
+// The card list's context menu.
+constexpr int SAVE_CARD_TEXT = 2040;
+constexpr int RESTORE_CARD_TEXT = 2041;
+constexpr int COPY_CARD_TEXT = 2042;
+constexpr int ALL_OTHER_CARDS_TEXT = 2043;
+
+constexpr int CANT_OPEN_FILE_TEXT = 10010;
+constexpr int NOT_DV_FILE_TEXT = 10011;
+constexpr int NO_RIGHTS_TEXT = 10013;
+constexpr int READ_ERROR_TEXT = 10015;
+constexpr int WRITE_ERROR_TEXT = 10016;
+// File dialog types: "All supported file types", then one name per file type from 10023 on.
+constexpr int ALL_SUPPORTED_TEXT = 10022;
+constexpr int FIRST_TYPE_NAME_TEXT = 10023;
+constexpr int FORMAT_DONE_TEXT = 10030;
+constexpr int FORMAT_QUESTION_TEXT = 10031;
+constexpr int DELETE_CLIP_TEXT = 10032;
+constexpr int REPLACE_CLIP_TEXT = 10033;
+constexpr int DELETE_BACKGROUND_TEXT = 10034;
+constexpr int NOT_FORMATTED_TEXT = 10035;
+constexpr int EMPTY_LIST_TEXT = 10037;
+constexpr int OPERATION_ABORTED_TEXT = 10038;
+constexpr int WRITE_COMPLETED_TEXT = 10039;
+constexpr int REPLACE_BACKGROUND_TEXT = 10040;
+constexpr int CONVERT_QUESTION_TEXT = 10041;
+constexpr int PREVIEW_WARNING_TEXT = 10042;
+constexpr int CONVERSION_FAILED_TEXT = 10043;
+constexpr int NOT_ENOUGH_ROOM_TEXT = 10044;
+constexpr int WRITE_CLOCK_QUESTION_TEXT = 10047;
+// The picture readers' texts start here: reader result n (from PICTURE_OPEN_FAILED = 1) is the text
+// ERROR_OPENING_FILE_TEXT - 1 + n.
+constexpr int ERROR_OPENING_FILE_TEXT = 10060;
+constexpr int INVALID_FILE_FORMAT_TEXT = 10062;
+constexpr int WRONG_DIMENSIONS_TEXT = 10063;
+constexpr int NO_HANDS_CENTRE_TEXT = 10064;
+constexpr int HANDS_CENTRE_OUT_OF_RANGE_TEXT = 10065;
+constexpr int CLOCK_WIZARD_TITLE_TEXT = 10066;
+// The light direction lists: left, center, right from 10067; top, center, bottom from 10070.
+constexpr int FIRST_LIGHT_HORIZONTAL_TEXT = 10067;
+constexpr int FIRST_LIGHT_VERTICAL_TEXT = 10070;
+constexpr int REFUSED_OUTPUT_TEXT = 10079;
+constexpr int CARD_IN_USE_TEXT = 10080;
+constexpr int IN_USE_ITEM_TEXT = 10081;
+constexpr int PICTURE_OUT_OF_MEMORY_TEXT = 10090;
+constexpr int OUT_OF_MEMORY_TEXT = 10091;
+// The desktop's disk service.
+constexpr int UNMOUNT_QUESTION_TEXT = 10100;
+constexpr int UNMOUNT_BUSY_TEXT = 10101;
+constexpr int UNMOUNT_NO_RIGHTS_TEXT = 10102;
+constexpr int SERVICE_FAILED_TEXT = 10103;
+// Video files that are not DV.
+constexpr int IMPORT_QUESTION_TEXT = 10120;
+constexpr int VIDEO_FILES_TEXT = 10121;
+constexpr int NO_SUCH_AUDIO_TEXT = 10122;
+// Interrupted compactions and read-back checks.
+constexpr int MOVE_COMPLETED_TEXT = 10140;
+constexpr int CLUSTER_DIFFERS_TEXT = 10141;
+constexpr int JOURNAL_FAILED_TEXT = 10142;
+constexpr int CLOCK_RECORD_DIFFERS_TEXT = 10143;
+constexpr int DIRECTORY_DIFFERS_TEXT = 10144;
+constexpr int WRITE_VERIFIED_TEXT = 10145;
+constexpr int FRAME_COUNT_DIFFERS_TEXT = 10146;
+constexpr int SLOT_MATCHES_TEXT = 10147;
+// Card copies.
+constexpr int NOT_CARD_FILE_TEXT = 10180;
+constexpr int DAMAGED_CARD_FILE_TEXT = 10181;
+constexpr int NEWER_CARD_FILE_TEXT = 10182;
+constexpr int TOO_SMALL_TEXT = 10183;
+constexpr int RESTORE_QUESTION_TEXT = 10184;
+constexpr int COPY_QUESTION_TEXT = 10185;
+constexpr int COPY_VERIFIED_TEXT = 10186;
+constexpr int COPY_MISMATCH_TEXT = 10187;
+constexpr int COPY_WRITE_FAILED_TEXT = 10188;
+constexpr int COPY_READ_BACK_FAILED_TEXT = 10189;
+constexpr int COPY_OPEN_FAILED_TEXT = 10190;
+constexpr int SAME_CARD_TEXT = 10191;
+constexpr int COPY_ABORTED_TEXT = 10192;
+constexpr int OUTSIDE_CARD_TEXT = 10193;
+constexpr int OVERLAP_TEXT = 10194;
+constexpr int CARD_FILES_TEXT = 10195;
+constexpr int CANT_WRITE_CARD_FILE_TEXT = 10196;
+constexpr int CANT_READ_CARD_FILE_TEXT = 10197;
+constexpr int COPY_SUMMARY_TEXT = 10198;
+constexpr int CARD_SAVED_TEXT = 10199;
