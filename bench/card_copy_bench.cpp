@@ -104,7 +104,8 @@ void RunCopy(benchmark::State& state, bool writePhase) {
   std::int32_t clusters = ClustersFor(state.range(0));
   Files files(clusters);
   CQuietHost host;
-  CCardSession session(host, nullptr);
+  CServices services;
+  CCardSession session(host, nullptr, services);
   std::unique_ptr<IBlockDevice> source;
   OpenCardDevice(files.card, true, source);
   session.m_Disk.OpenDevice(std::move(source), 0);

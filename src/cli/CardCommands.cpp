@@ -189,7 +189,7 @@ int WriteTitleFrame(CliContext& context, const std::vector<std::string>& argumen
   if (!card.m_Session.m_Disk.ReadClipInfo(slot, cluster.data())) return 1;  // the card told the user
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
-  int result = DecodeDvFrame(cluster.data(), picture.GetBits());
+  int result = context.Services().codec->DecodeDvFrame(cluster.data(), picture.GetBits());
   if (result != MEDIA_DONE) {
     ShowPreviewWarning(result);
     std::fprintf(stderr, "vintrel-cli: the title frame of slot %d cannot be decoded (result %d)\n", slot, result);

@@ -15,6 +15,7 @@
 #include "app/TextIds.h"
 #include "app/Texts.h"
 #include "media/MediaLayer.h"
+#include "ops/CServices.h"
 #include "platform/CIniFile.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "platform/CStateFolder.h"
@@ -93,6 +94,8 @@ struct CliContext::Impl {
   CIniFile settings;
   CLinuxDriveAccess drives;
   CStateFolder journals;
+  CMediaLayer media;
+  CServices services;
 };
 
 CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), m_Impl(std::make_unique<Impl>()) {
@@ -110,11 +113,14 @@ CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), 
     m_Impl->drives.SetImage(1, options.image);
     m_Impl->drives.SetImagesOnly(true);
   }
-  InstallMediaLayer();
+  m_Impl->services.codec = &m_Impl->media.Codec();
+  m_Impl->services.importer = &m_Impl->media.Importer();
+  m_Impl->services.aviReaders = CMediaLayer::AviReaders();
 }
 
 IDriveAccess& CliContext::Drives() { return m_Impl->drives; }
 IJournalStore& CliContext::Journals() { return m_Impl->journals; }
+CServices& CliContext::Services() { return m_Impl->services; }
 
 std::string CliContext::DrivePath(int drive) const { return m_Impl->drives.PathFor(drive); }
 

@@ -8,6 +8,7 @@
 
 #include "app/Messages.h"
 
+class CServices;
 class IDriveAccess;
 class IJournalStore;
 
@@ -38,6 +39,8 @@ struct CliContext : public IMessageSink {
   IDriveAccess& Drives();
   // The user's state folder, where interrupted compactions are journalled.
   IJournalStore& Journals();
+  // The run's services (the media layer; the display layer while a command needs fonts).
+  CServices& Services();
 
   // The image file or device node of physical drive n (empty when there is none).
   std::string DrivePath(int drive) const;

@@ -74,7 +74,7 @@ void CliHost::ShowClipPreview(const CPicture* picture) { CopyPicture(picture, m_
 void CliHost::ShowClockPreview(const CPicture* picture) { CopyPicture(picture, m_ClockPreview); }
 
 CliCardSession::CliCardSession(CliContext& context)
-    : m_Context(context), m_Host(context), m_Session(m_Host, &context.Drives()) {
+    : m_Context(context), m_Host(context), m_Session(m_Host, &context.Drives(), context.Services()) {
   m_Host.m_Session = &m_Session;
   m_Session.m_Journals = &context.Journals();
 }

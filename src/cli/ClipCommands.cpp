@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/TextIds.h"
@@ -18,35 +19,42 @@
 #include "ops/ClipOpening.h"
 #include "ops/ClipReading.h"
 #include "ops/ClipWriting.h"
-#include "ops/ITextPainter.h"
+#include "ops/CServices.h"
 #include "ops/SlotViews.h"
 #include "ops/WriteVerification.h"
 #include "video/DvFrame.h"
 
 namespace {
 // Title frames need fonts, which need a QGuiApplication; the CLI has no window, so it runs offscreen.
-// It lives for one command: destroyed at process exit it would outlive Qt's own globals.
+// It lives for one command: destroyed at process exit it would outlive Qt's own globals. Meanwhile
+// the run's services draw with its fonts.
 class CDisplayScope {
 public:
-  CDisplayScope() {
+  explicit CDisplayScope(CServices& services) : m_Services(services) {
     if (!QGuiApplication::instance()) {
       setenv("QT_QPA_PLATFORM", "offscreen", 0);
       m_Application = std::make_unique<QGuiApplication>(m_Argc, m_Argv);
     }
-    InstallDisplayLayer();
+    m_Display = std::make_unique<CDisplayLayer>();
+    m_Painter = std::exchange(services.painter, &m_Display->Painter());
+    m_Dates = std::exchange(services.dates, &m_Display->Dates());
   }
   ~CDisplayScope() {
-    SetTextPainter(nullptr);
-    SetDateFormatter(nullptr);
+    m_Services.painter = m_Painter;
+    m_Services.dates = m_Dates;
   }
   CDisplayScope(const CDisplayScope&) = delete;
   CDisplayScope& operator=(const CDisplayScope&) = delete;
 
 private:
+  CServices& m_Services;
+  ITextPainter* m_Painter;
+  IDateFormatter* m_Dates;
   int m_Argc = 1;
   char m_Name[12] = "vintrel-cli";
   char* m_Argv[2] = {m_Name, nullptr};
   std::unique_ptr<QGuiApplication> m_Application;
+  std::unique_ptr<CDisplayLayer> m_Display;
 };
 
 const char* const WRITE_USAGE =
@@ -77,7 +85,7 @@ int WriteClip(CliContext& context, const std::vector<std::string>& given) {
   bool verify = TakeFlag(words, "--verify");
   if (!ParseWriteClip(words, arguments)) return Usage(WRITE_USAGE);
   if (!ParseSlot(arguments.words[0], 0, slot)) return 2;
-  CDisplayScope display;
+  CDisplayScope display(context.Services());
   CliCardSession card(context);
   if (verify) card.RecordWrites();
   if (!card.OpenCard(true)) return 1;
@@ -108,7 +116,7 @@ int VerifyClip(CliContext& context, const std::vector<std::string>& arguments) {
   if (!ParseSlot(arguments[0], 0, slot)) return 2;
   CliCardSession card(context);
   if (!card.OpenCardWithClip(slot)) return 1;
-  CDvSource source;
+  CDvSource source(context.Services().aviReaders);
   if (source.Open(arguments[1], !IsAviPath(arguments[1])) != 0) {
     std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", arguments[1].c_str());
     return 1;
@@ -151,7 +159,7 @@ int MoveClip(CliContext& context, const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "vintrel-cli: SOURCE and TARGET must differ\n");
     return 2;
   }
-  CDisplayScope display;
+  CDisplayScope display(context.Services());
   CliCardSession card(context);
   if (!card.OpenCardWithClip(source)) return 1;
   MoveSlot(card.m_Session, source, target);

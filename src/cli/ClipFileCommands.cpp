@@ -110,11 +110,11 @@ bool IsAviName(const std::string& path) {
   return extension == ".avi";
 }
 
-int DecodeFrame(CliContext&, const std::vector<std::string>& arguments) {
+int DecodeFrame(CliContext& context, const std::vector<std::string>& arguments) {
   const char* usage = "decode-frame FILE INDEX OUT.png";
   int index = 0;
   if (arguments.size() != 3 || !ParseFrameIndex(arguments[1], index)) return Usage(usage);
-  CDvSource clip;
+  CDvSource clip(context.Services().aviReaders);
   if (clip.Open(arguments[0], !IsAviName(arguments[0])) != 0) {
     std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", arguments[0].c_str());
     return 1;
@@ -130,7 +130,7 @@ int DecodeFrame(CliContext&, const std::vector<std::string>& arguments) {
   }
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
-  int result = DecodeDvFrame(frame.data(), picture.GetBits());
+  int result = context.Services().codec->DecodeDvFrame(frame.data(), picture.GetBits());
   if (result != MEDIA_DONE) {
     ShowPreviewWarning(result);
     std::fprintf(stderr, "vintrel-cli: frame %d cannot be decoded (result %d)\n", index, result);

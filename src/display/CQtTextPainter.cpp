@@ -4,7 +4,6 @@
 #include <QtCore/QLocale>
 
 #include "display/CDibCanvas.h"
-#include "display/DisplayLayer.h"
 
 void CQtTextPainter::DrawOutlinedText(CPicture& picture, const std::string& face, int size, int x, int y,
                                       int alignment, std::uint32_t textColour, std::uint32_t outlineColour,
@@ -16,11 +15,4 @@ std::string CQtDateFormatter::FormatShortDate(int year, int month, int day) {
   QDate date(year, month, day);
   if (!date.isValid()) return {};
   return QLocale::system().toString(date, QLocale::ShortFormat).toStdString();
-}
-
-void InstallDisplayLayer() {
-  static CQtTextPainter painter;
-  static CQtDateFormatter formatter;
-  SetTextPainter(&painter);
-  SetDateFormatter(&formatter);
 }

@@ -1,6 +1,8 @@
 #include "ops/CCardSession.h"
 
-CCardSession::CCardSession(CHost& host, IDriveAccess* drives) : m_Disk(drives), m_Host(host) {}
+CCardSession::CCardSession(CHost& host, IDriveAccess* drives, CServices& services)
+    : m_Disk(drives), m_Clip(services.aviReaders), m_Host(host), m_Services(services) {}
+
 
 void CCardSession::BeginProgress(std::uint32_t total) {
   m_ProgressTotal = total;

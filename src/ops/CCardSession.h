@@ -8,17 +8,20 @@
 
 #include "card/CDisk.h"
 #include "ops/CHost.h"
+#include "ops/CServices.h"
 #include "ops/IJournalStore.h"
 #include "video/CDvSource.h"
 #include "video/IVideoImporter.h"
 
 class CCardSession {
 public:
-  CCardSession(CHost& host, IDriveAccess* drives);
+  // services: built by the front end (not owned); it outlives the session.
+  CCardSession(CHost& host, IDriveAccess* drives, CServices& services);
   CCardSession(const CCardSession&) = delete;
   CCardSession& operator=(const CCardSession&) = delete;
 
   CHost& Host() { return m_Host; }
+  CServices& Services() { return m_Services; }
 
   // Long-operation protocol.
   void BeginProgress(std::uint32_t total);
@@ -52,6 +55,8 @@ public:
 
 private:
   CHost& m_Host;
+  CServices& m_Services;
+
   std::uint32_t m_ProgressTotal = 0;
   int m_LastPercent = -1;
 };

@@ -33,7 +33,7 @@ bool OfferConversion(CCardSession& session) {
   session.m_Clip.Close();
   std::string destination;
   if (!session.Host().PickFile(FileDialog::CONVERT_CLIP, destination)) return false;
-  int result = ConvertAviToDv(session.m_ClipPath, destination);
+  int result = session.Services().codec->ConvertAviToDv(session.m_ClipPath, destination);
   if (result == MEDIA_DONE) {
     // The converted file is opened by the next "Open clip", whose dialog proposes it.
     session.m_ClipPath = destination;
@@ -62,7 +62,7 @@ ImportOutcome PreviewMiddleFrame(CCardSession& session, CPicture& preview) {
   }
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
-  int result = DecodeDvFrame(frame.data(), picture.GetBits());
+  int result = session.Services().codec->DecodeDvFrame(frame.data(), picture.GetBits());
   if (result != MEDIA_DONE) {
     ShowPreviewWarning(result);
     return ImportOutcome::NOT_OFFERED;

@@ -32,7 +32,7 @@ ThumbnailResult ReadThumbnail(CCardSession& session, int slot, CPicture& thumbna
   if (!session.m_Disk.ReadClipInfo(slot, cluster.data())) return ThumbnailResult::KEEP_OLD;
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
-  int result = DecodeDvFrame(cluster.data(), picture.GetBits());
+  int result = session.Services().codec->DecodeDvFrame(cluster.data(), picture.GetBits());
   if (result != MEDIA_DONE) {
     ShowPreviewWarning(result);
     return ThumbnailResult::KEEP_OLD;

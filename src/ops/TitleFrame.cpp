@@ -27,18 +27,16 @@ bool ReadTitleSource(CDisk& disk, const SlotInfo& info, std::uint8_t* buffer) {
   return true;
 }
 
-void DrawTitleTexts(CPicture& picture, int slot, const SlotInfo& info) {
-  if (slot != 0) {
-    DrawOutlinedText(picture, TITLE_FACE, NUMBER_SIZE, 32, 32, TEXT_ALIGN_TOP_LEFT, TEXT_WHITE, TEXT_BLACK,
-                     std::to_string(slot));
-  }
-  DrawOutlinedText(picture, TITLE_FACE, TEXT_SIZE, 688, 32, TEXT_ALIGN_TOP_RIGHT, TEXT_WHITE, TEXT_BLACK,
-                   FormatTime(info.length - 1));
+void DrawTitleTexts(CServices& services, CPicture& picture, int slot, const SlotInfo& info) {
+  auto draw = [&](int size, int x, int y, int alignment, const std::string& text) {
+    services.painter->DrawOutlinedText(picture, TITLE_FACE, size, x, y, alignment, TEXT_WHITE, TEXT_BLACK, text);
+  };
+  if (slot != 0) draw(NUMBER_SIZE, 32, 32, TEXT_ALIGN_TOP_LEFT, std::to_string(slot));
+  draw(TEXT_SIZE, 688, 32, TEXT_ALIGN_TOP_RIGHT, FormatTime(info.length - 1));
   if (!info.info.IsValid()) return;
-  DrawOutlinedText(picture, TITLE_FACE, TEXT_SIZE, 360, 480, TEXT_ALIGN_BASELINE_CENTRE, TEXT_WHITE, TEXT_BLACK,
-                   info.info.GetName());
-  DrawOutlinedText(picture, TITLE_FACE, TEXT_SIZE, 360, 544, TEXT_ALIGN_BASELINE_CENTRE, TEXT_WHITE, TEXT_BLACK,
-                   FormatShortDate(info.info.year, info.info.month, info.info.day));
+  draw(TEXT_SIZE, 360, 480, TEXT_ALIGN_BASELINE_CENTRE, info.info.GetName());
+  draw(TEXT_SIZE, 360, 544, TEXT_ALIGN_BASELINE_CENTRE,
+       FormatClipDate(*services.dates, info.info.year, info.info.month, info.info.day));
 }
 }  // namespace
 
@@ -72,10 +70,11 @@ TitleResult RenderTitleFrame(CCardSession& session, int slot) {
   if (!ReadTitleSource(disk, *info, buffer.data())) return TitleResult::CARD_FAILED;
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
-  if (DecodeDvFrame(buffer.data(), picture.GetBits()) != MEDIA_DONE) return TitleResult::NOT_BUILT;
-  DrawTitleTexts(picture, slot, *info);
+  IFrameCodec& codec = *session.Services().codec;
+  if (codec.DecodeDvFrame(buffer.data(), picture.GetBits()) != MEDIA_DONE) return TitleResult::NOT_BUILT;
+  DrawTitleTexts(session.Services(), picture, slot, *info);
   PutTrailer(*info, buffer.data());
-  if (EncodeDvFrame(picture.GetBits(), buffer.data()) != MEDIA_DONE) return TitleResult::NOT_BUILT;
+  if (codec.EncodeDvFrame(picture.GetBits(), buffer.data()) != MEDIA_DONE) return TitleResult::NOT_BUILT;
   return WriteTitleCluster(disk, *info, buffer.data());
 }
 

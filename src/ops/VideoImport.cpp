@@ -48,9 +48,8 @@ void ShowImportFailure(int result, const std::string& destination) {
 }  // namespace
 
 ImportOutcome OfferVideoImport(CCardSession& session) {
-  IVideoImporter* importer = GetVideoImporter();
-  if (!importer) return ImportOutcome::NOT_OFFERED;
-  VideoProbe probe = importer->Probe(session.m_ClipPath);
+  IVideoImporter& importer = *session.Services().importer;
+  VideoProbe probe = importer.Probe(session.m_ClipPath);
   if (!probe.convertible) return ImportOutcome::NOT_OFFERED;
   session.m_Clip.Close();
   int audio = session.m_ImportOptions.audioStream;
@@ -63,7 +62,7 @@ ImportOutcome OfferVideoImport(CCardSession& session) {
   if (ShowMessageText(IMPORT_QUESTION_TEXT, question, MsgKind::QUESTION) != ID_YES) return ImportOutcome::DECLINED;
   std::string destination = ProposedDestination(session.m_ClipPath);
   if (!session.Host().PickFile(FileDialog::CONVERT_VIDEO, destination)) return ImportOutcome::DECLINED;
-  int result = RunImport(session, *importer, destination);
+  int result = RunImport(session, importer, destination);
   if (result != MEDIA_DONE) {
     ShowImportFailure(result, destination);
     return ImportOutcome::DECLINED;

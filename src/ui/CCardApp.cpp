@@ -6,6 +6,7 @@
 #include "app/Profile.h"
 #include "display/DisplayLayer.h"
 #include "media/MediaLayer.h"
+#include "ops/CServices.h"
 #include "platform/CIniFile.h"
 #include "platform/CInstanceLock.h"
 #include "platform/CLinuxDriveAccess.h"
@@ -35,12 +36,18 @@ int CCardApp::Run(int& argc, char** argv) {
   SetProfile(&settings);
   SetLogPath(SettingsFilePath(".log"));
   if (lock == InstanceLockResult::UNAVAILABLE) LogMessage("instance lock unavailable: %s", instance.GetPath().c_str());
-  InstallMediaLayer();
-  InstallDisplayLayer();
+  CMediaLayer media;
+  CDisplayLayer display;
+  CServices services;
+  services.codec = &media.Codec();
+  services.importer = &media.Importer();
+  services.aviReaders = CMediaLayer::AviReaders();
+  services.painter = &display.Painter();
+  services.dates = &display.Dates();
   // No card is ever made here: an image that took a drive number would hide a real card reader.
   CLinuxDriveAccess drives;
   {
-    CMainWin window(&drives);
+    CMainWin window(&drives, services);
     CSessionEnd sessionEnd([&window] { window.EndSession(); });
     window.StartDeviceMonitor();
     window.exec();

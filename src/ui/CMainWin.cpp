@@ -77,8 +77,8 @@ bool IsSwallowedKey(const QKeyEvent* event) {
 }
 }  // namespace
 
-CMainWin::CMainWin(IDriveAccess* drives, IFileDialogs* dialogs)
-    : QDialog(nullptr), m_Session(*this, drives), m_FileDialogs(dialogs) {
+CMainWin::CMainWin(IDriveAccess* drives, CServices& services, IFileDialogs* dialogs)
+    : QDialog(nullptr), m_Session(*this, drives, services), m_FileDialogs(dialogs) {
   m_Session.m_Journals = &m_StateFolder;
   if (m_FileDialogs == nullptr) {
     m_OwnDialogs = std::make_unique<CQtFileDialogs>(this);
@@ -334,7 +334,7 @@ void CMainWin::UpdateControls() {
   SetEnabled(ID_FORMAT, !busy && disk.m_Open && disk.m_TotalClusters != 0);
   SetEnabled(ID_WRITE_CLIP, !busy && clipOpen && ready);
   SetEnabled(ID_OPEN_CLIP, !busy);
-  SetEnabled(ID_PREVIEW, IsDirectX8Present() && !busy && clipOpen);
+  SetEnabled(ID_PREVIEW, m_Session.Services().codec->IsDirectX8Present() && !busy && clipOpen);
   SetEnabled(ID_REFRESH, !busy && !m_Session.m_RefreshLock);
   SetEnabled(ID_SLOT_LIST, !busy && ready);
   UpdateSelectionControls();

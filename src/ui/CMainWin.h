@@ -29,9 +29,9 @@ struct ControlTemplate;
 class CMainWin : public QDialog, public CHost, public IMessageSink {
   Q_OBJECT
 public:
-  // drives: how cards are opened (not owned; may be null). dialogs: the file dialogs (not owned);
-  // null for the real ones.
-  explicit CMainWin(IDriveAccess* drives, IFileDialogs* dialogs = nullptr);
+  // drives: how cards are opened (not owned; may be null). services: the start-up's (not owned).
+  // dialogs: the file dialogs (not owned); null for the real ones.
+  CMainWin(IDriveAccess* drives, CServices& services, IFileDialogs* dialogs = nullptr);
   ~CMainWin() override;
 
   CCardSession& Session() { return m_Session; }

@@ -28,8 +28,10 @@ std::uint32_t SystemTicks() {
 }
 }  // namespace
 
-CPlayerWin::CPlayerWin(QWidget* parent, TickSource ticks)
-    : QDialog(parent), m_Ticks(ticks ? std::move(ticks) : TickSource(SystemTicks)), m_FrameBuffer(CLUSTER_SIZE) {
+CPlayerWin::CPlayerWin(IFrameCodec& codec, QWidget* parent, TickSource ticks)
+    : QDialog(parent), m_Codec(codec), m_Ticks(ticks ? std::move(ticks) : TickSource(SystemTicks)),
+      m_FrameBuffer(CLUSTER_SIZE) {
+
   SetupControls();
 }
 
@@ -125,7 +127,7 @@ bool CPlayerWin::ReadFrame(std::int32_t index) {
 void CPlayerWin::ShowFrame(std::int32_t index) {
   if (ReadFrame(index)) {
     m_Decoded.Create(DV_WIDTH, DV_HEIGHT);
-    if (DecodeDvFrame(m_FrameBuffer.data(), m_Decoded.GetBits()) == MEDIA_DONE) {
+    if (m_Codec.DecodeDvFrame(m_FrameBuffer.data(), m_Decoded.GetBits()) == MEDIA_DONE) {
       while (m_Decoded.GetWidth() > PLAYER_CANVAS_WIDTH) m_Decoded.Halve();
       m_PictureBox->GetPicture().Blit(m_Decoded, 0, 0, PLAYER_CANVAS_WIDTH, PLAYER_CANVAS_HEIGHT, 0, 0,
                                       BlitMode::COPY);
@@ -203,15 +205,15 @@ void CPlayerWin::done(int result) {
 }
 
 void OnPreview(QWidget* parent, CCardSession& session, const DialogRunner& run) {
-  CPlayerWin player(parent);
+  CPlayerWin player(*session.Services().codec, parent);
   player.SetFileSource(session.m_Clip);
   run(player);
 }
 
 void PreviewSlot(QWidget* parent, CCardSession& session, int slot, const DialogRunner& run) {
-  if (!IsDirectX8Present() || !session.m_Disk.m_Open || !session.IsSlotUsed(slot)) return;
+  if (!session.Services().codec->IsDirectX8Present() || !session.m_Disk.m_Open || !session.IsSlotUsed(slot)) return;
   const SlotInfo& info = session.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
-  CPlayerWin player(parent);
+  CPlayerWin player(*session.Services().codec, parent);
   player.SetCardSource(session.m_Disk, info.start, info.length);
   run(player);
 }

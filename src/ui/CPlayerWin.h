@@ -14,6 +14,7 @@ class CCardSession;
 class CDisk;
 class CDvSource;
 class CPictureBox;
+class IFrameCodec;
 
 constexpr int PLAYER_CANVAS_WIDTH = 360;
 constexpr int PLAYER_CANVAS_HEIGHT = 288;
@@ -29,8 +30,9 @@ public:
   // Milliseconds of a monotonic clock; wraps around like a 32-bit tick count.
   using TickSource = std::function<std::uint32_t()>;
 
-  // ticks: the clock playback keeps time with (the system's monotonic clock when empty).
-  explicit CPlayerWin(QWidget* parent = nullptr, TickSource ticks = {});
+  // codec: decodes the frames (not owned). ticks: the clock playback keeps time with (the system's
+  // monotonic clock when empty).
+  explicit CPlayerWin(IFrameCodec& codec, QWidget* parent = nullptr, TickSource ticks = {});
   ~CPlayerWin() override;
 
   // Frames 0 .. frame count - 1 of an open clip file (not owned; must outlive the dialog).
@@ -72,6 +74,7 @@ private:
   QPushButton* m_PlayButton = nullptr;
   QPushButton* m_StopButton = nullptr;
   QPushButton* m_CloseButton = nullptr;
+  IFrameCodec& m_Codec;
   TickSource m_Ticks;
 
   std::int32_t m_FirstFrame = 0;

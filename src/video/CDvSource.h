@@ -11,6 +11,9 @@
 class CDvSource {
 public:
   CDvSource() = default;
+  // aviReaders (not copied; it outlives the source) makes the reader of each AVI file opened; without
+  // one AVI files cannot be opened.
+  explicit CDvSource(const AviReaderFactory& aviReaders) : m_AviReaders(&aviReaders) {}
   virtual ~CDvSource();
   CDvSource(const CDvSource&) = delete;
   CDvSource& operator=(const CDvSource&) = delete;
@@ -28,7 +31,9 @@ private:
   int OpenRaw(const std::string& path);
   int OpenAvi(const std::string& path);
 
+  const AviReaderFactory* m_AviReaders = nullptr;
   bool m_RawMode = false;
+
   CDataFile m_File;
   std::unique_ptr<IAviReader> m_Avi;
   std::int32_t m_FrameCount = 0;

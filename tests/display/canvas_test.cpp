@@ -109,14 +109,12 @@ TEST_F(Canvas, TransparencyKeptWhereUntouchedAndOpaqueWhereDrawn) {
 }
 
 TEST_F(Canvas, InstalledLayerDrawsThroughTheCoreAndFormatsDates) {
-  InstallDisplayLayer();
+  CDisplayLayer display;
   CPicture picture = Grey(100, 60, 0);
-  DrawOutlinedText(picture, "Arial", 240, 5, 5, TEXT_ALIGN_TOP_LEFT, TEXT_WHITE, TEXT_BLACK, "8");
+  display.Painter().DrawOutlinedText(picture, "Arial", 240, 5, 5, TEXT_ALIGN_TOP_LEFT, TEXT_WHITE, TEXT_BLACK, "8");
   EXPECT_GT(Compare(Grey(100, 60, 0), picture).white, 5);
-  EXPECT_FALSE(FormatShortDate(2004, 7, 9).empty());
-  EXPECT_EQ(FormatShortDate(0, 0, 0), "");
+  EXPECT_FALSE(FormatClipDate(display.Dates(), 2004, 7, 9).empty());
+  EXPECT_EQ(FormatClipDate(display.Dates(), 0, 0, 0), "");
   EXPECT_EQ(CQtDateFormatter().FormatShortDate(2004, 13, 40), "");
-  SetTextPainter(nullptr);
-  SetDateFormatter(nullptr);
 }
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/ByteOrder.h"
 #include "card/Directory.h"
+#include "ops/CServices.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
@@ -173,7 +174,8 @@ protected:
 
   CTempDir m_Dir;
   CScriptedHost m_Host;
-  CCardSession m_Session{m_Host, nullptr};
+  CServices m_Services;
+  CCardSession m_Session{m_Host, nullptr, m_Services};
   std::string m_Source;
 };
 

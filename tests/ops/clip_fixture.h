@@ -12,7 +12,7 @@
 #include "app/ByteOrder.h"
 #include "clock/CPicture.h"
 #include "ops/CCardSession.h"
-#include "ops/ITextPainter.h"
+#include "ops/CServices.h"
 #include "support/CMemoryDevice.h"
 #include "support/CRecordingDevice.h"
 #include "support/CScriptedHost.h"
@@ -87,12 +87,8 @@ constexpr std::uint32_t CARD_FRAME_MARK = 0xC0000000;  // | cluster number
 class ClipCardTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    SetFrameCodec(&m_Codec);
-    SetTextPainter(&m_Painter);
-  }
-  void TearDown() override {
-    SetFrameCodec(nullptr);
-    SetTextPainter(nullptr);
+    m_Services.codec = &m_Codec;
+    m_Services.painter = &m_Painter;
   }
 
   // Where a test card lives: a sparse image file, or memory for the sweeps that repeat an operation
@@ -206,7 +202,8 @@ protected:
 
   CTempDir m_Dir;
   CScriptedHost m_Host;
-  CCardSession m_Session{m_Host, nullptr};
+  CServices m_Services;
+  CCardSession m_Session{m_Host, nullptr, m_Services};
   CFakeFrameCodec m_Codec;
   CRecordingPainter m_Painter;
   CFaultyDevice* m_Faulty = nullptr;

@@ -35,15 +35,11 @@ class ClipOpening : public ClipCardTest {
 protected:
   void SetUp() override {
     ClipCardTest::SetUp();
-    SetFrameCodec(&m_Converter);
+    m_Services.codec = &m_Converter;
     ResetPreviewWarning();
   }
-  void TearDown() override {
-    SetAviReaderFactory(nullptr);
-    ClipCardTest::TearDown();
-  }
   void InstallAviReader(bool separateAudio) {
-    SetAviReaderFactory([separateAudio] { return std::make_unique<CFakeAviReader>(separateAudio); });
+    m_Services.aviReaders = [separateAudio] { return std::make_unique<CFakeAviReader>(separateAudio); };
   }
   ConvertingCodec m_Converter;
 };

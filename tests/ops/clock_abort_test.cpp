@@ -10,6 +10,7 @@
 
 #include "app/ByteOrder.h"
 #include "card/CardLayout.h"
+#include "ops/CServices.h"
 #include "ops/ClockRecordSource.h"
 #include "ops/ClockTransfer.h"
 #include "support/CMemoryDevice.h"
@@ -121,7 +122,8 @@ protected:
 
   CMemoryDevice m_Card{ONE_GIB, true, OldCardBytes};
   CPreviewHost m_Host;
-  CCardSession m_Session{m_Host, nullptr};
+  CServices m_Services;
+  CCardSession m_Session{m_Host, nullptr, m_Services};
   ClockInputs m_Inputs;
 };
 }  // namespace

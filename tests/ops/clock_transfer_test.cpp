@@ -16,6 +16,7 @@
 #include "codec/CClockEncoder.h"
 #include "codec/ClockDecoder.h"
 #include "codec/ClockEncoderReference.h"
+#include "ops/CServices.h"
 #include "ops/ClockRecordSource.h"
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
@@ -87,7 +88,8 @@ protected:
 
   CTempDir m_Dir;
   CPreviewHost m_Host;
-  CCardSession m_Session{m_Host, nullptr};
+  CServices m_Services;
+  CCardSession m_Session{m_Host, nullptr, m_Services};
   CFaultyDevice* m_Faulty = nullptr;
   ClockInputs m_Inputs;
 };

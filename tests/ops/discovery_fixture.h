@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ops/CCardSession.h"
+#include "ops/CServices.h"
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
 #include "support/TempDir.h"
@@ -57,7 +58,8 @@ protected:
   CTempDir m_Dir;
   CScriptedHost m_Host;
   CImageDrives m_Drives;
-  CCardSession m_Session{m_Host, &m_Drives};
+  CServices m_Services;
+  CCardSession m_Session{m_Host, &m_Drives, m_Services};
   std::map<int, std::string> m_Images;
   std::set<int> m_Asked;
   int m_ProbesWhileBusy = 0;

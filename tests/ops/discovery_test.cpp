@@ -146,7 +146,7 @@ TEST_F(DiscoveryTest, ACardHeldElsewhereIsListedInUseAndLeftClosed) {
   CLinuxDriveAccess drives;
   drives.SetImage(1, image);
   drives.SetImagesOnly(true);
-  CCardSession session(m_Host, &drives);
+  CCardSession session(m_Host, &drives, m_Services);
   std::unique_ptr<IBlockDevice> held;
   ASSERT_EQ(OpenCardDevice(image, true, held), OPEN_OK);
   DiscoverCards(session, false);

@@ -469,7 +469,7 @@ protected:
       journals.m_CardFlushes = [record] { return *record->flushes; };
       device = std::move(recording);
     }
-    CCardSession opened(m_Host, nullptr);
+    CCardSession opened(m_Host, nullptr, m_Services);
     opened.m_Journals = &journals;
     ASSERT_EQ(opened.m_Disk.OpenDevice(std::move(device), 0), OPEN_OK);
     ASSERT_TRUE(opened.m_Disk.ReadFAT());

@@ -68,7 +68,7 @@ public:
 
 class CTestWin : public CMainWin {
 public:
-  CTestWin(IDriveAccess* drives, IFileDialogs* dialogs) : CMainWin(drives, dialogs) {}
+  CTestWin(IDriveAccess* drives, CServices& services, IFileDialogs* dialogs) : CMainWin(drives, services, dialogs) {}
   std::deque<QMessageBox::StandardButton> m_Answers;  // empty: No for questions, OK otherwise
   std::vector<RecordedBox> m_Boxes;
   std::vector<int> m_PreviewedSlots;
@@ -104,7 +104,7 @@ protected:
   void TearDown() override { m_Window.reset(); }
 
   CTestWin& Open() {
-    m_Window = std::make_unique<CTestWin>(&m_Drives, &m_Dialogs);
+    m_Window = std::make_unique<CTestWin>(&m_Drives, m_Services, &m_Dialogs);
     m_Window->OnStartTimer();
     return *m_Window;
   }
@@ -135,5 +135,6 @@ protected:
   bool m_CardPresent = true;
   bool m_SecondCard = false;
   CScriptedDialogs m_Dialogs;
+  CServices m_Services;
   std::unique_ptr<CTestWin> m_Window;
 };

@@ -49,7 +49,7 @@ protected:
       OpenCardDevice(drive == 1 ? m_ImagePath : m_Second, true, device);
       return device;
     };
-    m_Menu = std::make_unique<CMenuWin>(&m_Drives, &m_Dialogs);
+    m_Menu = std::make_unique<CMenuWin>(&m_Drives, m_Services, &m_Dialogs);
     m_Menu->OnStartTimer();
     m_Window.reset();
   }

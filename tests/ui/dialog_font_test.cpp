@@ -22,7 +22,8 @@ std::string FontFolder(const std::string& family) {
 
 TEST(DialogFontTest, EveryWindowGetsAProportionalSansSerifAtEightPoints) {
   TestApplication();
-  CMainWin window(nullptr);
+  CServices services;
+  CMainWin window(nullptr, services);
   QFontInfo info(window.font());
   EXPECT_FALSE(info.fixedPitch()) << info.family().toStdString();
   EXPECT_TRUE(DIALOG_FONT_FAMILIES.contains(info.family())) << info.family().toStdString();

@@ -70,6 +70,7 @@ TEST_F(MainWinCommandsTest, ControlsAreEnabledByTheTable) {
   const std::vector<int> commands = {1010, 1004, 2002, 2004, 2006, 2007, 2021, 2005, 2008, 2001, 2025,
                                      2017, 2020, 2019, 1013};
   CPresentCodec codec;
+  CNoFrameCodec missing;
   Open();
   std::string clip = MakeClip("clip.dv", 3);
   for (const Case& row : cases) {
@@ -84,7 +85,7 @@ TEST_F(MainWinCommandsTest, ControlsAreEnabledByTheTable) {
     if (row.clip) {
       ASSERT_EQ(session.m_Clip.Open(clip, true), 0);
     }
-    SetFrameCodec(row.codec ? &codec : nullptr);
+    m_Services.codec = row.codec ? static_cast<IFrameCodec*>(&codec) : &missing;
     session.m_RefreshLock = row.refreshLock;
     m_Window->SlotList()->clearSelection();
     if (row.selected >= 0) Select(row.selected);
@@ -98,7 +99,7 @@ TEST_F(MainWinCommandsTest, ControlsAreEnabledByTheTable) {
     EXPECT_EQ(loopChecked, row.selected == 3 && !row.busy) << row.why;
     session.m_Busy = false;
   }
-  SetFrameCodec(nullptr);
+  m_Services.codec = &missing;
 }
 
 TEST_F(MainWinCommandsTest, LabelsShowClipCardAndFreeSpace) {

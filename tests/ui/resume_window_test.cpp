@@ -36,7 +36,7 @@ TEST_F(ResumeWindowTest, OpeningTheCardFinishesTheCutOffMove) {
   // Slot 2 (20 clusters at 10) was moving to 6 when the program was killed: its journal says 8
   // clusters are copied, and 12 are.
   CScriptedHost host;
-  CCardSession cut(host, nullptr);
+  CCardSession cut(host, nullptr, m_Services);
   ASSERT_EQ(cut.m_Disk.OpenDevice(OpenImageDevice(m_ImagePath), 0), OPEN_OK);
   cut.m_Disk.Format();
   cut.m_Disk.m_Slots[2].start = 10;

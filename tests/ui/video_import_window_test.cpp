@@ -17,8 +17,12 @@ class VideoImportWindowTest : public UiFixture {
 protected:
   void SetUp() override {
     UiFixture::SetUp();
-    InstallMediaLayer();
+    m_Services.codec = &m_Media.Codec();
+    m_Services.importer = &m_Media.Importer();
+    m_Services.aviReaders = CMediaLayer::AviReaders();
   }
+  CMediaLayer m_Media;
+
   std::string MakeVideo(const std::string& name, double seconds) {
     std::string path = m_Dir.File(name);
     RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -t " + std::to_string(seconds) +

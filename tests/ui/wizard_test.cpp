@@ -308,7 +308,7 @@ protected:
 class ClockWindowTest : public UiFixture {
 protected:
   CClockTestWin& OpenWindow() {
-    auto window = std::make_unique<CClockTestWin>(&m_Drives, &m_Dialogs);
+    auto window = std::make_unique<CClockTestWin>(&m_Drives, m_Services, &m_Dialogs);
     CClockTestWin& opened = *window;
     m_Window = std::move(window);
     m_Window->OnStartTimer();

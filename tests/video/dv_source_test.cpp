@@ -127,8 +127,8 @@ TEST_F(DvSourceTest, FilesBeyondFourGigabytesUseSixtyFourBitOffsets) {
 }
 
 TEST_F(DvSourceTest, AviModeWithoutAReaderCannotOpen) {
-  SetAviReaderFactory(nullptr);
-  const std::string path = m_Folder.File("clip.avi");
+  const std::string path
+ = m_Folder.File("clip.avi");
   WriteWholeFile(path, Frames(1));
   EXPECT_EQ(m_Source.Open(path, false), 1);
   EXPECT_FALSE(m_Source.IsOpen());

@@ -1,0 +1,30 @@
+// What the core reaches beyond the card and the user: the media layer, the fonts and the locale.
+// The window's and the CLI's start-up build one and hand it to every card session; a test builds one
+// with the fakes it needs. Each pointer names a service of the front end (not owned, outliving the
+// sessions) or, until one is given, the service's stand-in that does without.
+#pragma once
+#include "ops/ITextPainter.h"
+#include "video/IAviReader.h"
+#include "video/IFrameCodec.h"
+#include "video/IVideoImporter.h"
+
+class CServices {
+public:
+  CServices() = default;
+  CServices(const CServices&) = delete;
+  CServices& operator=(const CServices&) = delete;
+
+private:
+  // The stand-ins, declared first so they exist before the pointers below name them.
+  CNoFrameCodec m_NoCodec;
+  CNoVideoImporter m_NoImporter;
+  CNoTextPainter m_NoPainter;
+  CNumericDateFormatter m_NumericDates;
+
+public:
+  IFrameCodec* codec = &m_NoCodec;            // DV frames to pixels and back
+  IVideoImporter* importer = &m_NoImporter;   // other video files to DV
+  AviReaderFactory aviReaders;                // the readers of DV AVI files (empty: none open)
+  ITextPainter* painter = &m_NoPainter;       // title frame texts
+  IDateFormatter* dates = &m_NumericDates;    // the clip date on title frames
+};
