@@ -35,7 +35,7 @@ QPixmap BlackThumbnail() {
 QStringList LabelLines(const QString& label, const QFontMetrics& metrics) {
   QStringList lines = label.split(QLatin1Char('\n'));
   while (lines.size() > MAX_LABEL_LINES) lines.removeLast();
-  for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideMiddle, LABEL_WIDTH);
+  for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideRight, LABEL_WIDTH);
   return lines;
 }
 
@@ -133,7 +133,7 @@ CSlotList::CSlotList(QWidget* parent) : QListWidget(parent) {
   setIconSize(QSize(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT));
   setGridSize(QSize(ICON_SPACING_X, ICON_SPACING_Y));
   setItemDelegate(new CSlotDelegate(this));
-  setTextElideMode(Qt::ElideMiddle);
+  setTextElideMode(Qt::ElideRight);
   setFrameShape(QFrame::StyledPanel);
   setDragEnabled(true);
   setAcceptDrops(true);
