@@ -37,6 +37,7 @@
 #include "ui/CSlotList.h"
 #include "ui/CWizClock.h"
 #include "ui/MainWinLayout.h"
+#include "ui/Mnemonics.h"
 #include "ui/QtTranslation.h"
 #include "ui/WindowPlacement.h"
 #include "video/IFrameCodec.h"
@@ -278,6 +279,8 @@ void CMainWin::SetupLayout() {
   body->addLayout(right, 1);
   auto* cardRow = new QHBoxLayout;
   for (int id : {2012, ID_CARD_LIST, ID_REFRESH}) cardRow->addWidget(Control(id));
+  // Its mnemonic opens the card list.
+  static_cast<QLabel*>(Control(2012))->setBuddy(m_CardList);
   cardRow->addStretch(1);
   right->addLayout(cardRow);
   auto* cardGrid = static_cast<QGridLayout*>(GroupLayout(2013, new QGridLayout));
@@ -488,7 +491,7 @@ void CMainWin::SetCaptions() {
   UseQtTranslation(GetLanguage());
   setWindowTitle(QString::fromStdString(LoadText(APPLICATION_TITLE_ID)));
   for (int id : CAPTION_CONTROL_IDS) {
-    QString text = QString::fromStdString(LoadText(id));
+    QString text = CaptionWithMnemonic(id, QString::fromStdString(LoadText(id)));
     QWidget* widget = Control(id);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       button->setText(text);

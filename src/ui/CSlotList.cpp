@@ -254,8 +254,22 @@ QPixmap CSlotList::MakeDragPixmap(int row) const {
   return pixmap;
 }
 
+bool CSlotList::MoveByKey(int step) {
+  // The keyboard's drag: the selected clip onto the slot before or after it.
+  int source = GetSelectedSlot();
+  int target = source + step;
+  if (!CanDrag(source) || target <= 0 || target >= count() || !m_MoveSlot) return false;
+  m_MoveSlot(source, target);
+  ClearSlotSelection(source);
+  item(target)->setSelected(true);
+  setCurrentRow(target, QItemSelectionModel::NoUpdate);
+  return true;
+}
+
 void CSlotList::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Delete) {
+  if ((event->modifiers() & Qt::ControlModifier) && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+    MoveByKey(event->key() == Qt::Key_Left ? -1 : 1);
+  } else if (event->key() == Qt::Key_Delete) {
     emit DeleteRequested();
   } else if (event->key() == Qt::Key_Space) {
     emit LoopRequested();

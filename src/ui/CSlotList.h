@@ -35,6 +35,9 @@ public:
   bool BeginDrag(int row);
   void Hover(int row, bool drop);
   void EndDrag(int row);
+  // Ctrl+Left and Ctrl+Right: the selected clip moves onto the slot before or after it, which the
+  // selection follows. False where a drag would not start or a drop not land.
+  bool MoveByKey(int step);
   bool IsDragging() const { return m_Dragging; }
   int GetDragSource() const { return m_DragSource; }
   int GetDropTarget() const { return m_DropTarget; }

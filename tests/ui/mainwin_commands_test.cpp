@@ -210,9 +210,9 @@ using Caption = DocumentedText;
 const auto& CAPTIONS = DOCUMENTED_CAPTIONS;
 
 std::string CaptionOf(QWidget* control) {
-  if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text().toStdString();
-  if (auto* group = qobject_cast<QGroupBox*>(control)) return group->title().toStdString();
-  return static_cast<QLabel*>(control)->text().toStdString();
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) return WithoutMnemonic(button->text()).toStdString();
+  if (auto* group = qobject_cast<QGroupBox*>(control)) return WithoutMnemonic(group->title()).toStdString();
+  return WithoutMnemonic(static_cast<QLabel*>(control)->text()).toStdString();
 }
 
 TEST_F(MainWinCommandsTest, LanguageListSwitchesCaptionsAndIsStored) {

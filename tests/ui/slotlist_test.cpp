@@ -28,8 +28,8 @@ protected:
     QCoreApplication::sendEvent(List().viewport(), &event);
   }
   QPoint Centre(int row) { return List().visualItemRect(List().item(row)).center(); }
-  void Key(int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QCoreApplication::sendEvent(&List(), &press);
   }
 };
@@ -87,6 +87,25 @@ TEST_F(SlotListTest, DropOnAClipSlotSwapsAndOnAnEmptySlotMoves) {
   EXPECT_EQ(Slot(7).start, 10);
   EXPECT_EQ(Slot(2).length, 0);
   EXPECT_EQ(List().item(2)->text().toStdString(), "02");
+}
+
+TEST_F(SlotListTest, CtrlArrowsMoveTheSelectedClipAsADragDoes) {
+  Select(2);
+  Key(Qt::Key_Right, Qt::ControlModifier);  // onto 3, which is empty
+  EXPECT_EQ(Slot(3).start, 0);
+  EXPECT_EQ(Slot(2).length, 0);
+  EXPECT_EQ(List().GetSelectedSlot(), 3);
+  Key(Qt::Key_Left, Qt::ControlModifier);  // back onto 2
+  Key(Qt::Key_Left, Qt::ControlModifier);  // onto 1
+  EXPECT_EQ(Slot(1).start, 0);
+  Key(Qt::Key_Left, Qt::ControlModifier);  // never onto the clock background
+  EXPECT_EQ(Slot(1).start, 0);
+  EXPECT_EQ(Slot(0).length, 0);
+  EXPECT_EQ(List().GetSelectedSlot(), 1);
+  List().ClearSlotSelection(1);
+  Select(7);  // an empty slot has nothing to move
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(Slot(8).length, 0);
 }
 
 TEST_F(SlotListTest, DropOutsideOnSlotZeroOrOnItselfChangesNothing) {
