@@ -137,6 +137,11 @@ const TextCase ADDED_TEXTS[] = {
     {10197, "Can't read the card file:\n\n%s", "Не удаётся прочитать файл карты:\n\n%s"},
     {10198, "Card copy:\n\n%s", "Копирование карты:\n\n%s"},
     {10199, "Card saved to file.", "Карта сохранена в файл."},
+
+    // The player's readout and the words after operations that ended without one.
+    {10260, "%s   frame %d", "%s   кадр %d"},
+    {10261, "Slots 1 to 8 all hold clips.\n\nSelect the slot whose clip the new one is to replace.", "Все ячейки с 1 по 8 заняты.\n\nВыберите ячейку, клип в которой нужно заменить."},
+    {10262, "The clock has been written to the memory card in %d:%02d (minutes:seconds).", "Часы записаны на карту памяти за %d:%02d (минуты:секунды)."},
 };
 
 // The captions and every other documented text.
