@@ -30,6 +30,7 @@
 #include "ops/ClockTransfer.h"
 #include "ops/SlotViews.h"
 #include "platform/CUdevMonitor.h"
+#include "ui/AccessibleTexts.h"
 #include "ui/CardMenu.h"
 #include "ui/CElidedLabel.h"
 #include "ui/CPictureBox.h"
@@ -490,6 +491,7 @@ void CMainWin::SetCaptions() {
   // Message boxes, the wizard and the file dialogs made from now on take Qt's texts in this language.
   UseQtTranslation(GetLanguage());
   setWindowTitle(QString::fromStdString(LoadText(APPLICATION_TITLE_ID)));
+  SetMainWinAccessibleTexts(*this);
   for (int id : CAPTION_CONTROL_IDS) {
     QString text = CaptionWithMnemonic(id, QString::fromStdString(LoadText(id)));
     QWidget* widget = Control(id);
@@ -679,7 +681,10 @@ void CMainWin::UpdateThumbnail(int slot) {
   }
 }
 
-void CMainWin::UpdateSlotLabel(int slot) { m_SlotList->SetLabel(slot, GetSlotLabel(m_Session, slot)); }
+void CMainWin::UpdateSlotLabel(int slot) {
+  m_SlotList->SetLabel(slot, GetSlotLabel(m_Session, slot));
+  m_SlotList->SetAccessibleName(slot, GetSlotAccessibleName(m_Session, slot));
+}
 
 void CMainWin::ClearSlotSelection(int slot) { m_SlotList->ClearSlotSelection(slot); }
 

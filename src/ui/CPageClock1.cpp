@@ -10,6 +10,7 @@
 
 #include "app/Texts.h"
 #include "clock/HandsCentre.h"
+#include "ui/AccessibleTexts.h"
 #include "ui/CWizClock.h"
 #include "ui/MainWinLayout.h"
 #include "ui/Mnemonics.h"
@@ -187,6 +188,7 @@ void CPageClock1::OnInitDialog() {
   for (int i = 1; i <= HAND_HEIGHT_COUNT; ++i) m_HandHeightList->addItem(QString::asprintf("%d", i));
   DoDataExchange(false);
   OnShadows();
+  SetClockPageAccessibleTexts(*this);
 }
 
 void CPageClock1::DoDataExchange(bool save) {

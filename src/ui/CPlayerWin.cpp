@@ -16,6 +16,7 @@
 #include "card/CardLayout.h"
 #include "card/CDisk.h"
 #include "ops/CCardSession.h"
+#include "ui/AccessibleTexts.h"
 #include "ui/CPictureBox.h"
 #include "ui/MainWinLayout.h"
 #include "video/CDvSource.h"
@@ -122,6 +123,8 @@ void CPlayerWin::OnInitDialog() {
   m_PlayButton->setText(QString::fromStdString(LoadText(ID_PLAYER_PLAY)));
   m_StopButton->setText(QString::fromStdString(LoadText(ID_PLAYER_STOP)));
   m_CloseButton->setText(QString::fromStdString(LoadText(ID_PLAYER_CLOSE)));
+  // ">", "[]" and "X" read out as words.
+  SetPlayerAccessibleTexts(*this);
   m_PictureBox->CreateCanvas(PLAYER_CANVAS_WIDTH, PLAYER_CANVAS_HEIGHT);
   m_PictureBox->ShowPicture(nullptr);
   {

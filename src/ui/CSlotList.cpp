@@ -152,6 +152,13 @@ void CSlotList::SetLabel(int slot, const std::string& text) {
   UpdateToolTip(row);
 }
 
+void CSlotList::SetAccessibleName(int slot, const std::string& name) {
+  QListWidgetItem* row = item(slot);
+  if (row == nullptr) return;
+  row->setData(Qt::AccessibleTextRole, QString::fromStdString(name));
+  row->setData(Qt::AccessibleDescriptionRole, accessibleDescription());
+}
+
 QStringList CSlotList::ShownLabelLines(int slot) const {
   const QListWidgetItem* row = item(slot);
   return row == nullptr ? QStringList() : LabelLines(row->text(), fontMetrics());

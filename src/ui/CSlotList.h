@@ -22,6 +22,8 @@ public:
   std::function<void(int source, int target)> m_MoveSlot;
 
   void SetLabel(int slot, const std::string& text);
+  // What a screen reader reads for the row; its description is the list's own.
+  void SetAccessibleName(int slot, const std::string& name);
   // The label's lines as drawn: at most three, each cut at its end to the cell's width.
   QStringList ShownLabelLines(int slot) const;
   // The 90 x 72 thumbnail of slot, or black for nullptr.
