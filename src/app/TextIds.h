@@ -90,3 +90,7 @@ constexpr int CANT_WRITE_CARD_FILE_TEXT = 10196;
 constexpr int CANT_READ_CARD_FILE_TEXT = 10197;
 constexpr int COPY_SUMMARY_TEXT = 10198;
 constexpr int CARD_SAVED_TEXT = 10199;
+// Feedback of the window and its operations.
+constexpr int PLAYER_READOUT_TEXT = 10260;
+constexpr int NO_FREE_SLOT_TEXT = 10261;
+constexpr int CLOCK_CREATED_TEXT = 10262;

@@ -1,6 +1,7 @@
 #include "ops/ClockTransfer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -92,7 +93,7 @@ void EndAborted(CCardSession& session) {
 }
 }  // namespace
 
-void WriteClockRecords(CCardSession& session, IClockRecordSource& source) {
+bool WriteClockRecords(CCardSession& session, IClockRecordSource& source) {
   CPicture previewBox = MakeClockPreview();
   for (int k = 0; k < CLOCK_RECORD_COUNT; ++k) {
     const std::uint8_t* record = nullptr;
@@ -106,25 +107,32 @@ void WriteClockRecords(CCardSession& session, IClockRecordSource& source) {
       source.Stop();
       session.m_Disk.Flush();  // what was written stays on the card
       EndAborted(session);
-      return;
+      return false;
     }
     if (preview != nullptr) ShowPreviewPicture(session, previewBox, *preview);
   }
   // Nothing is reported as done before the card holds it; a failed flush has shown its message.
   if (!session.m_Disk.Flush()) {
     EndAborted(session);
-    return;
+    return false;
   }
   session.EndOperation();
   ShowClockPreview(session);
+  return true;
 }
 
 void CreateClock(CCardSession& session, ClockInputs& inputs) {
   if (!session.IsCardReady() || session.m_Busy) return;
   if (ShowMessage(WRITE_CLOCK_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return;
+  auto start = std::chrono::steady_clock::now();
   session.BeginOperation(CLOCK_RECORD_COUNT);
   std::unique_ptr<IClockRecordSource> source = MakeSource(inputs);
-  WriteClockRecords(session, *source);
+  if (!WriteClockRecords(session, *source)) return;
+  // Minutes of work end in a word, as every other operation does.
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+  ShowMessageText(CLOCK_CREATED_TEXT,
+                  FormatText(CLOCK_CREATED_TEXT, static_cast<int>(seconds / 60), static_cast<int>(seconds % 60)),
+                  MsgKind::INFORMATION);
 }
 
 void OnWriteClockFromFile(CCardSession& session) {

@@ -6,6 +6,7 @@
 #include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CardCopy.h"
+#include "ui/Mnemonics.h"
 
 namespace {
 // Action data: the command, or the card number n (0 and up) of a copy target.
@@ -13,7 +14,7 @@ constexpr int SAVE_ACTION = -1;
 constexpr int RESTORE_ACTION = -2;
 constexpr int COPY_ALL_ACTION = -3;
 
-QString Text(int id) { return QString::fromStdString(LoadText(id)); }
+QString Text(int id) { return CaptionWithMnemonic(id, QString::fromStdString(LoadText(id))); }
 
 std::vector<int> OtherCards(const CCardSession& session) {
   std::vector<int> drives;
