@@ -26,6 +26,9 @@
 namespace {
 class CQuietHost : public CHost {
 public:
+  int ShowMessageBox(int, MsgKind kind, const std::string&, const std::string&) override {
+    return kind == MsgKind::QUESTION || kind == MsgKind::QUESTION_DEFAULT_NO ? ID_NO : ID_OK;
+  }
   bool PickFile(FileDialog, std::string&) override { return false; }
   void ShowProgress(bool, std::uint32_t) override {}
   void SetProgressPosition(std::uint32_t) override {}

@@ -11,6 +11,29 @@ constexpr int SAVE_CARD_TEXT = 2040;
 constexpr int RESTORE_CARD_TEXT = 2041;
 constexpr int COPY_CARD_TEXT = 2042;
 constexpr int ALL_OTHER_CARDS_TEXT = 2043;
+// Screen reader names and descriptions (the controls' own descriptions are listed by control in
+// ui/AccessibleTexts.cpp).
+constexpr int LANGUAGE_NAME_TEXT = 2100;
+constexpr int CLIP_PREVIEW_NAME_TEXT = 2101;
+constexpr int CLOCK_PREVIEW_NAME_TEXT = 2102;
+constexpr int PROGRESS_NAME_TEXT = 2103;
+constexpr int PERCENT_NAME_TEXT = 2104;
+constexpr int SLOT_NAME_TEXT = 2105;
+constexpr int EMPTY_SLOT_TEXT = 2106;
+constexpr int LOOPING_TEXT = 2107;
+constexpr int PLAY_NAME_TEXT = 2108;
+constexpr int STOP_NAME_TEXT = 2109;
+constexpr int CLOSE_NAME_TEXT = 2110;
+constexpr int POSITION_NAME_TEXT = 2111;
+constexpr int FRAME_NAME_TEXT = 2112;
+constexpr int BROWSE_NAME_TEXT = 2113;
+constexpr int CLEAR_NAME_TEXT = 2114;
+constexpr int PLAYER_KEYS_TEXT = 2143;
+constexpr int FRAME_DESCRIPTION_TEXT = 2144;
+constexpr int READOUT_NAME_TEXT = 2145;
+constexpr int BROWSE_DESCRIPTION_TEXT = 2146;
+constexpr int CLEAR_DESCRIPTION_TEXT = 2147;
+constexpr int NAME_FIELD_DESCRIPTION_TEXT = 2148;
 
 constexpr int CANT_OPEN_FILE_TEXT = 10010;
 constexpr int NOT_DV_FILE_TEXT = 10011;

@@ -3,14 +3,11 @@
 #include <cstring>
 
 #include "app/ByteOrder.h"
-#include "app/Log.h"
-#include "app/Messages.h"
-#include "app/TextIds.h"
 #include "card/Directory.h"
 #include "video/DvFrame.h"
 #include "video/StoredResources.h"
 
-CDisk::CDisk(IDriveAccess* drives) : m_Drives(drives) {}
+CDisk::CDisk(IDriveAccess* drives, CLog* log) : m_Drives(drives), m_Log(log ? log : &m_NoLog) {}
 
 CDisk::~CDisk() { Close(); }
 
@@ -29,11 +26,11 @@ int CDisk::OpenDevice(std::unique_ptr<IBlockDevice> device, int n) {
   if (!device || !device->IsRemovable()) return OPEN_NO_CARD;
   std::uint64_t sectors = device->GetSectorCount();
   if (sectors == 0) return OPEN_NO_CARD;  // a reader without a medium
-  LogMessage("XP style used disk size: %d sectors", static_cast<int>(static_cast<std::uint32_t>(sectors)));
+  m_Log->LogMessage("XP style used disk size: %d sectors", static_cast<int>(static_cast<std::uint32_t>(sectors)));
   m_TotalClusters = TotalClustersFor(sectors);
   m_Capacity = CapacityFor(sectors);
   m_SectorCount = sectors;
-  LogMessage("open disk: %d, total clusters: %d", n + 1, m_TotalClusters);
+  m_Log->LogMessage("open disk: %d, total clusters: %d", n + 1, m_TotalClusters);
   m_Device = std::move(device);
   m_Open = true;
   m_DirectoryValid = false;
@@ -46,12 +43,12 @@ void CDisk::Close() {
 }
 
 bool CDisk::Seek(std::uint64_t offset, bool logged) {
+  m_Failure = CardFailure::NONE;
   if (logged) {
-    LogMessage("seek: %08X:%08X", static_cast<unsigned>(offset >> 32), static_cast<unsigned>(offset & 0xFFFFFFFFu));
+    m_Log->LogMessage("seek: %08X:%08X", static_cast<unsigned>(offset >> 32), static_cast<unsigned>(offset & 0xFFFFFFFFu));
   }
   if (m_Device && m_Device->Seek(offset)) return true;
-  ReportError(false);
-  return false;
+  return Fail(false);
 }
 
 bool CDisk::Transfer(bool write, std::uint8_t* buffer, std::size_t size, int& error) {
@@ -63,13 +60,13 @@ bool CDisk::Transfer(bool write, std::uint8_t* buffer, std::size_t size, int& er
 
 bool CDisk::SeekCluster(std::int32_t cluster) { return Seek(ClusterOffset(cluster), true); }
 
-// A failed positioning has already shown the read error; one failure is reported once.
+// A failed positioning is the read error; one failure is one message.
 bool CDisk::ReadCluster(std::int32_t cluster, std::uint8_t* buffer) {
   int error = 0;
   bool positioned = SeekCluster(cluster);
   bool done = positioned && Transfer(false, buffer, CLUSTER_SIZE, error);
-  LogMessage("read cluster # %d: %d", cluster, done ? 1 : 0);
-  if (positioned && !done) ReportError(false);
+  m_Log->LogMessage("read cluster # %d: %d", cluster, done ? 1 : 0);
+  if (positioned && !done) Fail(false);
   return done;
 }
 
@@ -77,15 +74,16 @@ bool CDisk::WriteCluster(std::int32_t cluster, const std::uint8_t* buffer) {
   int error = 0;
   bool positioned = SeekCluster(cluster);
   bool done = positioned && Transfer(true, const_cast<std::uint8_t*>(buffer), CLUSTER_SIZE, error);
-  LogMessage("write cluster # %d: %d, error: %d", cluster, done ? 1 : 0, done ? 0 : error);
-  if (positioned && !done) ReportError(true);
+  m_Log->LogMessage("write cluster # %d: %d, error: %d", cluster, done ? 1 : 0, done ? 0 : error);
+  if (positioned && !done) Fail(true);
   return done;
 }
 
 bool CDisk::ReadClipInfo(int slot, std::uint8_t* buffer) {
+  m_Failure = CardFailure::NONE;
   if (slot < 0 || slot >= static_cast<int>(m_Slots.size())) return false;
   SlotInfo& info = m_Slots[static_cast<std::size_t>(slot)];
-  bool done = ReadCluster(info.start, buffer);  // reports its own failure
+  bool done = ReadCluster(info.start, buffer);
   if (done && ReadLittle32(buffer + CLIP_INFO_OFFSET) == CLIP_INFO_MAGIC) {
     info.info = ReadClipInfoBytes(buffer + CLIP_INFO_OFFSET);
   } else {
@@ -95,9 +93,10 @@ bool CDisk::ReadClipInfo(int slot, std::uint8_t* buffer) {
 }
 
 bool CDisk::WriteBlankFrame() {
+  m_Failure = CardFailure::NONE;
   std::span<const std::uint8_t> blank = LoadBinaryResource(RESOURCE_BLANK_FRAME);
   if (blank.size() != FRAME_SIZE) {
-    LogMessage("CDisk::WriteBlankFrame(): blank frame missing");
+    m_Log->LogMessage("CDisk::WriteBlankFrame(): blank frame missing");
     return false;
   }
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE, 0);
@@ -113,33 +112,31 @@ bool CDisk::ReadClockRecord(int hour, int minute, int second, std::uint8_t* buff
   int error = 0;
   bool positioned = SeekClockRecord(hour, minute, second);
   bool done = positioned && Transfer(false, buffer, CLOCK_RECORD_SIZE, error);
-  LogMessage("read clock file: %d", done ? 1 : 0);
-  if (positioned && !done) ReportError(false);
+  m_Log->LogMessage("read clock file: %d", done ? 1 : 0);
+  if (positioned && !done) Fail(false);
   return done;
 }
 
 bool CDisk::WriteClockRecord(int hour, int minute, int second, const std::uint8_t* buffer) {
   int error = 0;
   if (!SeekClockRecord(hour, minute, second)) {
-    LogMessage("write clock file: %d, error: %d", 0, 0);
-    return false;  // the seek has reported the read error; nothing more
+    m_Log->LogMessage("write clock file: %d, error: %d", 0, 0);
+    return false;  // the seek's read error; nothing more
   }
   bool done = Transfer(true, const_cast<std::uint8_t*>(buffer), CLOCK_RECORD_SIZE, error);
-  LogMessage("write clock file: %d, error: %d", done ? 1 : 0, done ? 0 : error);
-  if (!done) ReportError(true);
+  m_Log->LogMessage("write clock file: %d, error: %d", done ? 1 : 0, done ? 0 : error);
+  if (!done) Fail(true);
   return done;
 }
 
 bool CDisk::ReadFAT() {
-  LogMessage("CDisk::ReadFAT(): %d bytes", static_cast<int>(SECTOR_SIZE));
+  m_Failure = CardFailure::NONE;
+  m_Log->LogMessage("CDisk::ReadFAT(): %d bytes", static_cast<int>(SECTOR_SIZE));
   m_DirectoryValid = false;
   if (m_TotalClusters == 0 || !m_Device) return false;
   std::uint8_t sector[SECTOR_SIZE];
   int error = 0;
-  if (!m_Device->Seek(0) || !Transfer(false, sector, SECTOR_SIZE, error)) {
-    ReportError(false);
-    return false;
-  }
+  if (!m_Device->Seek(0) || !Transfer(false, sector, SECTOR_SIZE, error)) return Fail(false);
   if (!DecodeDirectory(sector, m_TotalClusters, m_Slots)) return false;
   UpdateFree();
   m_DirectoryValid = true;
@@ -147,6 +144,7 @@ bool CDisk::ReadFAT() {
 }
 
 bool CDisk::WriteFAT() {
+  m_Failure = CardFailure::NONE;
   if (m_Slots.size() != SLOT_COUNT || !m_Device) return false;
   std::uint8_t sector[SECTOR_SIZE];
   EncodeDirectory(m_Slots, sector);
@@ -154,14 +152,14 @@ bool CDisk::WriteFAT() {
   // Clusters the new directory refers to must be on the medium before it is.
   bool done = m_Device->Flush() && m_Device->Seek(0) && Transfer(true, sector, SECTOR_SIZE, error) &&
               m_Device->Flush();
-  LogMessage("write FAT: %d, error: %d", done ? 1 : 0, done ? 0 : error);
+  m_Log->LogMessage("write FAT: %d, error: %d", done ? 1 : 0, done ? 0 : error);
   UpdateFree();
-  if (!done) ReportError(true);
+  if (!done) Fail(true);
   return done;
 }
 
 void CDisk::Format() {
-  LogMessage("CDisk::Format()");
+  m_Log->LogMessage("CDisk::Format()");
   m_Slots.assign(SLOT_COUNT, SlotInfo{});
   UpdateFree();
   m_DirectoryValid = true;
@@ -181,15 +179,18 @@ void CDisk::ClearSlot(int slot) {
 }
 
 bool CDisk::Flush() {
+  m_Failure = CardFailure::NONE;
   if (m_Device && m_Device->Flush()) return true;
-  ReportError(true);
-  return false;
+  return Fail(true);
 }
 
 bool CDisk::DropCache() {
+  m_Failure = CardFailure::NONE;
   if (m_Device && m_Device->Flush() && m_Device->DropCache()) return true;
-  ReportError(false);
-  return false;
+  return Fail(false);
 }
 
-void CDisk::ReportError(bool write) { ShowMessage(write ? WRITE_ERROR_TEXT : READ_ERROR_TEXT, MsgKind::ERROR); }
+bool CDisk::Fail(bool write) {
+  m_Failure = write ? CardFailure::WRITE : CardFailure::READ;
+  return false;
+}

@@ -1,10 +1,12 @@
 // The card: an open removable drive moved in whole units (directory sector, clusters, clock records),
-// with the in-memory slot table and the size figures. Transfers report their own failures.
+// with the in-memory slot table and the size figures. A transfer that fails returns false and leaves
+// GetFailure() saying which message the caller owes the user.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "app/Log.h"
 #include "card/CardLayout.h"
 #include "card/ClipInfo.h"
 #include "card/IBlockDevice.h"
@@ -16,10 +18,16 @@ struct SlotInfo {
   ClipInfo info;
 };
 
+// What a failed transfer was to the user: a read error (10015; a failed positioning counts as one)
+// or a write error (10016). NONE when the call failed for another reason (no device, a directory
+// that does not decode) or did not fail.
+enum class CardFailure { NONE, READ, WRITE };
+
 class CDisk {
 public:
-  // drives: how physical drives are opened (not owned; may be null, then nothing opens).
-  explicit CDisk(IDriveAccess* drives = nullptr);
+  // drives: how physical drives are opened (not owned; may be null, then nothing opens). log: where
+  // the transfers are logged (not owned; null: nowhere).
+  explicit CDisk(IDriveAccess* drives = nullptr, CLog* log = nullptr);
   virtual ~CDisk();
   CDisk(const CDisk&) = delete;
   CDisk& operator=(const CDisk&) = delete;
@@ -46,11 +54,12 @@ public:
   bool SeekClockRecord(int hour, int minute, int second);
   bool ReadClockRecord(int hour, int minute, int second, std::uint8_t* buffer);         // CLOCK_RECORD_SIZE
   bool WriteClockRecord(int hour, int minute, int second, const std::uint8_t* buffer);  // CLOCK_RECORD_SIZE
-  // Makes every write so far durable; reports the write error on failure.
+  // Makes every write so far durable; a write error on failure.
   bool Flush();
   // Flush, then make the next reads come from the medium, not from the system's cache.
   bool DropCache();
-  void ReportError(bool write);
+  // Set by every transfer call above: what its failure was, NONE after a success.
+  CardFailure GetFailure() const { return m_Failure; }
   // The open device itself, for whole-card copies that move its bytes on worker threads and report
   // failures themselves; null when closed.
   IBlockDevice* GetDevice() const { return m_Device.get(); }
@@ -67,7 +76,11 @@ public:
 private:
   bool Seek(std::uint64_t offset, bool logged);
   bool Transfer(bool write, std::uint8_t* buffer, std::size_t size, int& error);
+  bool Fail(bool write);
 
   IDriveAccess* m_Drives;
+  CLog m_NoLog;
+  CLog* m_Log;
   std::unique_ptr<IBlockDevice> m_Device;
+  CardFailure m_Failure = CardFailure::NONE;
 };

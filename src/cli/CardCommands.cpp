@@ -160,9 +160,9 @@ bool SlotPictureArguments(const std::vector<std::string>& arguments, const char*
   return ParseSlot(arguments[0], 0, slot);
 }
 
-int SavePicture(const CPicture& picture, const std::string& path) {
+int SavePicture(CliContext& context, const CPicture& picture, const std::string& path) {
   if (WritePicturePng(picture, path)) return 0;
-  return ReportCannotWrite(path);
+  return context.ReportCannotWrite(path);
 }
 
 int WriteThumbnail(CliContext& context, const std::vector<std::string>& arguments) {
@@ -175,7 +175,7 @@ int WriteThumbnail(CliContext& context, const std::vector<std::string>& argument
   ThumbnailResult result = ReadThumbnail(card.m_Session, slot, thumbnail);
   if (result == ThumbnailResult::KEEP_OLD) return 1;
   if (result == ThumbnailResult::BLANK) thumbnail.Create(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);  // black, as listed
-  return SavePicture(thumbnail, arguments[1]);
+  return SavePicture(context, thumbnail, arguments[1]);
 }
 
 // The slot's first cluster as the player shows it: the title frame, decoded at full size.
@@ -191,11 +191,11 @@ int WriteTitleFrame(CliContext& context, const std::vector<std::string>& argumen
   picture.Create(DV_WIDTH, DV_HEIGHT);
   int result = context.Services().codec->DecodeDvFrame(cluster.data(), picture.GetBits());
   if (result != MEDIA_DONE) {
-    ShowPreviewWarning(result);
+    ShowPreviewWarning(card.m_Session, result);
     std::fprintf(stderr, "vintrel-cli: the title frame of slot %d cannot be decoded (result %d)\n", slot, result);
     return 1;
   }
-  return SavePicture(picture, arguments[1]);
+  return SavePicture(context, picture, arguments[1]);
 }
 
 CliRegistration g_MakeImage({"make-image", "make-image FILE SIZE [--yes]",

@@ -48,7 +48,7 @@ int RunHandler(const CliCommand& command, CliContext& context, const std::vector
   try {
     return command.handler(context, arguments);
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "vintrel-cli: %s\n", LoadText(OUT_OF_MEMORY_TEXT).c_str());
+    std::fprintf(stderr, "vintrel-cli: %s\n", context.Texts().LoadText(OUT_OF_MEMORY_TEXT).c_str());
     return 1;
   }
 }

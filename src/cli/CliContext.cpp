@@ -47,10 +47,10 @@ bool AskTerminal() {
 }
 }  // namespace
 
-int ReportCannotWrite(const std::string& path) {
+int CliContext::ReportCannotWrite(const std::string& path) {
   int error = errno;
   if (error == EINVAL) {
-    std::fprintf(stderr, "vintrel-cli: %s\n", ReplacePercentOne(LoadText(REFUSED_OUTPUT_TEXT), path).c_str());
+    std::fprintf(stderr, "vintrel-cli: %s\n", ReplacePercentOne(Texts().LoadText(REFUSED_OUTPUT_TEXT), path).c_str());
   } else {
     std::fprintf(stderr, "vintrel-cli: cannot write '%s': %s\n", path.c_str(), std::strerror(error));
   }
@@ -92,6 +92,7 @@ std::string DefaultSettingsPath(const std::string& extension) {
 
 struct CliContext::Impl {
   CIniFile settings;
+  CLog log;
   CLinuxDriveAccess drives;
   CStateFolder journals;
   CMediaLayer media;
@@ -101,33 +102,37 @@ struct CliContext::Impl {
 CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), m_Impl(std::make_unique<Impl>()) {
   bool ownFile = !options.settingsPath.empty();
   m_Impl->settings.SetPath(ownFile ? options.settingsPath : DefaultSettingsPath(".ini"));
-  SetProfile(&m_Impl->settings);
   const std::string& path = m_Impl->settings.GetPath();
-  SetLogPath(ownFile ? path.substr(0, path.rfind('.')) + ".log" : DefaultSettingsPath(".log"));
-  ApplyStartLanguage();
-  if (options.language >= 0) SetLanguage(options.language);  // this run only: nothing is stored
-  SetMessageSink(this);
+  std::string logPath = ownFile ? path.substr(0, path.rfind('.')) + ".log" : DefaultSettingsPath(".log");
+  m_Impl->log = CLog(logPath, m_Impl->settings);
+  CServices& services = m_Impl->services;
+  services.settings = &m_Impl->settings;
+  services.log = &m_Impl->log;
+  ApplyStartLanguage(m_Impl->settings, services.texts);
+  if (options.language >= 0) services.texts.SetLanguage(options.language);  // this run only: nothing is stored
+  m_Impl->drives.SetSettings(m_Impl->settings);
+  m_Impl->drives.SetLog(m_Impl->log);
+  m_Impl->drives.SetMessages(Messages());
   m_Impl->drives.UseTerminalAgent();
   if (!options.image.empty()) {
     // A run on an image file works on that file alone.
     m_Impl->drives.SetImage(1, options.image);
     m_Impl->drives.SetImagesOnly(true);
   }
-  m_Impl->services.codec = &m_Impl->media.Codec();
-  m_Impl->services.importer = &m_Impl->media.Importer();
-  m_Impl->services.aviReaders = CMediaLayer::AviReaders();
+  services.codec = &m_Impl->media.Codec();
+  services.importer = &m_Impl->media.Importer();
+  services.aviReaders = CMediaLayer::AviReaders();
 }
 
 IDriveAccess& CliContext::Drives() { return m_Impl->drives; }
 IJournalStore& CliContext::Journals() { return m_Impl->journals; }
 CServices& CliContext::Services() { return m_Impl->services; }
+const CTexts& CliContext::Texts() { return m_Impl->services.texts; }
+CMessages CliContext::Messages() { return CMessages(this, &m_Impl->services.texts); }
 
 std::string CliContext::DrivePath(int drive) const { return m_Impl->drives.PathFor(drive); }
 
-CliContext::~CliContext() {
-  SetMessageSink(nullptr);
-  SetProfile(nullptr);
-}
+CliContext::~CliContext() = default;
 
 int CliContext::ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string&) {
   lastMessageId = textId;

@@ -9,6 +9,7 @@
 #include "app/Messages.h"
 
 class CServices;
+class CTexts;
 class IDriveAccess;
 class IJournalStore;
 
@@ -19,9 +20,6 @@ struct CliOptions {
   std::string settingsPath;   // settings file (default: vintrel.ini beside the program)
   std::string image;          // an image file standing for card drive 1 (no real drive is probed then)
 };
-
-// Tells on stderr that path could not be written, and why. Returns 1, the failed command's status.
-int ReportCannotWrite(const std::string& path);
 
 // Reads leading options; index ends at the command name. False on a malformed option (told on stderr).
 bool ParseCliOptions(const std::vector<std::string>& arguments, std::size_t& index, CliOptions& options);
@@ -41,6 +39,12 @@ struct CliContext : public IMessageSink {
   IJournalStore& Journals();
   // The run's services (the media layer; the display layer while a command needs fonts).
   CServices& Services();
+  const CTexts& Texts();
+  // This run's message boxes: printed here, in the run's language.
+  CMessages Messages();
+  // Tells on stderr that path could not be written, and why (errno). Returns 1, the failed command's
+  // status.
+  int ReportCannotWrite(const std::string& path);
 
   // The image file or device node of physical drive n (empty when there is none).
   std::string DrivePath(int drive) const;

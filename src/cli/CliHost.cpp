@@ -26,6 +26,10 @@ void CopyPicture(const CPicture* source, CPicture& target) {
 }
 }  // namespace
 
+int CliHost::ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string& title) {
+  return m_Context.ShowMessageBox(textId, kind, text, title);
+}
+
 bool CliHost::PickFile(FileDialog which, std::string& path) {
   if (m_Files.empty()) return false;
   path = m_Files.front();

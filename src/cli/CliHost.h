@@ -34,6 +34,8 @@ public:
   // When set, the thumbnail view takes each used slot's clip info (its title) into the slot table.
   CCardSession* m_Session = nullptr;
 
+  // Messages are the run's: printed by the context.
+  int ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string& title) override;
   bool PickFile(FileDialog which, std::string& path) override;
   void ShowProgress(bool visible, std::uint32_t total) override;
   void SetProgressPosition(std::uint32_t position) override;

@@ -91,7 +91,7 @@ int OpenClip(CliContext& context, const std::vector<std::string>& given) {
   }
   PrintClip(session.m_Clip);
   if (!arguments.preview.empty() && !WritePicturePng(card.m_Host.m_ClipPreview, arguments.preview)) {
-    return ReportCannotWrite(arguments.preview);
+    return context.ReportCannotWrite(arguments.preview);
   }
   return 0;
 }
@@ -132,12 +132,13 @@ int DecodeFrame(CliContext& context, const std::vector<std::string>& arguments) 
   picture.Create(DV_WIDTH, DV_HEIGHT);
   int result = context.Services().codec->DecodeDvFrame(frame.data(), picture.GetBits());
   if (result != MEDIA_DONE) {
-    ShowPreviewWarning(result);
+    CliCardSession card(context);  // the session's warning, without a card
+    ShowPreviewWarning(card.m_Session, result);
     std::fprintf(stderr, "vintrel-cli: frame %d cannot be decoded (result %d)\n", index, result);
     return 1;
   }
   if (!WritePicturePng(picture, arguments[2])) {
-    return ReportCannotWrite(arguments[2]);
+    return context.ReportCannotWrite(arguments[2]);
   }
   return 0;
 }

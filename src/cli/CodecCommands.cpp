@@ -10,6 +10,7 @@
 #include "cli/CliContext.h"
 #include "cli/PngFile.h"
 #include "clock/CPicture.h"
+#include "ops/ClockPictures.h"
 #include "codec/CClockEncoder.h"
 #include "codec/ClockDecoder.h"
 #include "video/CDataFile.h"
@@ -19,25 +20,25 @@ bool WriteRecordFile(const std::string& path, const std::vector<std::uint8_t>& r
   return WriteWholeFile(path, record.data(), record.size());
 }
 
-int EncodePicture(CliContext&, const std::vector<std::string>& arguments) {
+int EncodePicture(CliContext& context, const std::vector<std::string>& arguments) {
   if (arguments.size() != 2) {
     std::fprintf(stderr, "usage: vintrel-cli encode-picture PICTURE.bmp|.tga RECORD\n");
     return 2;
   }
   CPicture picture;
-  if (!LoadClockPicture(arguments[0], picture)) return 1;
+  if (!LoadClockPicture(context.Messages(), arguments[0], picture)) return 1;
   std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
   int chunks = EncodeClockPicture(picture, record.data());
   // The encoder leaves the rest of the record to its caller, as the clock transfer does.
   std::fill(record.begin() + CHUNK_SIZE * chunks, record.end(), 0xFF);
   if (!WriteRecordFile(arguments[1], record)) {
-    return ReportCannotWrite(arguments[1]);
+    return context.ReportCannotWrite(arguments[1]);
   }
   std::printf("%d chunks\n", chunks);
   return 0;
 }
 
-int DecodeRecord(CliContext&, const std::vector<std::string>& arguments) {
+int DecodeRecord(CliContext& context, const std::vector<std::string>& arguments) {
   if (arguments.size() != 2) {
     std::fprintf(stderr, "usage: vintrel-cli decode-record RECORD OUT.png\n");
     return 2;
@@ -60,7 +61,7 @@ int DecodeRecord(CliContext&, const std::vector<std::string>& arguments) {
   picture.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
   DecodeClockPicture(picture, record.data());
   if (!WritePictureAlphaPng(picture, arguments[1])) {
-    return ReportCannotWrite(arguments[1]);
+    return context.ReportCannotWrite(arguments[1]);
   }
   return 0;
 }

@@ -1,7 +1,11 @@
 #include "ops/CCardSession.h"
 
+#include <cstdarg>
+
+#include "app/TextIds.h"
+
 CCardSession::CCardSession(CHost& host, IDriveAccess* drives, CServices& services)
-    : m_Disk(drives), m_Clip(services.aviReaders), m_Host(host), m_Services(services) {}
+    : m_Disk(drives, services.log), m_Clip(services.aviReaders), m_Host(host), m_Services(services) {}
 
 
 void CCardSession::BeginProgress(std::uint32_t total) {
@@ -55,6 +59,22 @@ void CCardSession::EndBusy() {
   m_Host.UpdateControls();
   m_Host.SetWaitCursor(false);
   m_Host.OperationEnded();
+}
+
+int CCardSession::ShowFormatted(int textId, MsgKind kind, ...) const {
+  va_list arguments;
+  va_start(arguments, kind);
+  int answer = Messages().ShowFormattedV(textId, kind, arguments);
+  va_end(arguments);
+  return answer;
+}
+
+bool CCardSession::ReportCardFailure() const {
+  CardFailure failure = m_Disk.GetFailure();
+  if (failure != CardFailure::NONE) {
+    ShowMessage(failure == CardFailure::WRITE ? WRITE_ERROR_TEXT : READ_ERROR_TEXT, MsgKind::ERROR);
+  }
+  return false;
 }
 
 bool CCardSession::IsSlotUsed(int slot) const {

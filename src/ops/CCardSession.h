@@ -1,6 +1,6 @@
 // The window's state without the window: the current card, the current clip and its path, the card
 // list, the busy and abort flags, and the long-operation protocol. Every operation of src/ops works on
-// one session through its CHost.
+// one session: the user through its CHost, everything else through its services.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,6 +22,22 @@ public:
 
   CHost& Host() { return m_Host; }
   CServices& Services() { return m_Services; }
+  CLog& Log() { return *m_Services.log; }
+  IProfile& Settings() { return *m_Services.settings; }
+  const CTexts& Texts() const { return m_Services.texts; }
+  // Message boxes through the host, in the services' language.
+  CMessages Messages() const { return CMessages(&m_Host, &m_Services.texts); }
+  int ShowMessage(int textId, MsgKind kind) const { return Messages().ShowMessage(textId, kind); }
+  int ShowMessageText(int textId, const std::string& text, MsgKind kind) const {
+    return Messages().ShowMessageText(textId, text, kind);
+  }
+  int ShowFormatted(int textId, MsgKind kind, ...) const;
+  int ShowMessageWith(int textId, const std::string& argument, MsgKind kind) const {
+    return Messages().ShowMessageWith(textId, argument, kind);
+  }
+  // Tells the user the card's last failed transfer (CDisk::GetFailure: the read or the write error);
+  // nothing when the failure was none of the card's. Always false, so a failure path can return it.
+  bool ReportCardFailure() const;
 
   // Long-operation protocol.
   void BeginProgress(std::uint32_t total);
@@ -50,6 +66,7 @@ public:
   bool m_Abort = false;
   bool m_NoCard = true;
   bool m_RefreshLock = false;
+  bool m_PreviewWarned = false;  // the warning that previews need the media components was shown
   // Where compaction moves are journalled (not owned); null: moves run without a journal.
   IJournalStore* m_Journals = nullptr;
 

@@ -1,8 +1,12 @@
-// What the core reaches beyond the card and the user: the media layer, the fonts and the locale.
-// The window's and the CLI's start-up build one and hand it to every card session; a test builds one
-// with the fakes it needs. Each pointer names a service of the front end (not owned, outliving the
-// sessions) or, until one is given, the service's stand-in that does without.
+// What the core reaches beyond the card and the user: the settings file, the log, the language of the
+// texts, the media layer, the fonts and the locale. The window's and the CLI's start-up build one and
+// hand it to every card session; a test builds one with the fakes it needs. Each pointer names a
+// service of the front end (not owned, outliving the sessions) or, until one is given, the service's
+// stand-in that does without.
 #pragma once
+#include "app/Log.h"
+#include "app/Profile.h"
+#include "app/Texts.h"
 #include "ops/ITextPainter.h"
 #include "video/IAviReader.h"
 #include "video/IFrameCodec.h"
@@ -16,12 +20,17 @@ public:
 
 private:
   // The stand-ins, declared first so they exist before the pointers below name them.
+  CNoProfile m_NoSettings;
+  CLog m_NoLog;
   CNoFrameCodec m_NoCodec;
   CNoVideoImporter m_NoImporter;
   CNoTextPainter m_NoPainter;
   CNumericDateFormatter m_NumericDates;
 
 public:
+  IProfile* settings = &m_NoSettings;         // the settings file
+  CLog* log = &m_NoLog;                       // the diagnostic log
+  CTexts texts;                               // the language the user reads
   IFrameCodec* codec = &m_NoCodec;            // DV frames to pixels and back
   IVideoImporter* importer = &m_NoImporter;   // other video files to DV
   AviReaderFactory aviReaders;                // the readers of DV AVI files (empty: none open)

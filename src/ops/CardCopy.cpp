@@ -72,8 +72,8 @@ std::string CardName(CCardSession& session) {
   return "CARD";
 }
 
-void ShowFileMessage(int textId, const std::string& path, MsgKind kind = MsgKind::ERROR) {
-  ShowMessageText(textId, FormatText(textId, path.c_str()), kind);
+void ShowFileMessage(CCardSession& session, int textId, const std::string& path, MsgKind kind = MsgKind::ERROR) {
+  session.ShowFormatted(textId, kind, path.c_str());
 }
 
 // The card is read through its device on the calling thread; a failure there is the card's read error.
@@ -81,7 +81,7 @@ bool CopyFromCard(CCardSession& session, const CardCopyPlan& plan, const std::ve
                   ICopyObserver* observer) {
   CCardDiskSource source(*session.m_Disk.GetDevice(), plan);
   bool read = RunCardCopy(session, source, targets, observer);
-  if (!read) ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
+  if (!read) session.ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
   return read;
 }
 }  // namespace
@@ -148,34 +148,34 @@ bool MakeSourcePlan(CCardSession& session, CardCopyPlan& plan) {
   switch (MakeCopyPlan(disk.m_Slots, disk.m_TotalClusters, plan, badSlot, otherSlot)) {
     case PlanProblem::NONE: return true;
     case PlanProblem::OUTSIDE_CARD:
-      ShowMessageText(OUTSIDE_CARD_TEXT, FormatText(OUTSIDE_CARD_TEXT, badSlot), MsgKind::ERROR);
+      session.ShowFormatted(OUTSIDE_CARD_TEXT, MsgKind::ERROR, badSlot);
       return false;
     case PlanProblem::OVERLAP:
-      ShowMessageText(OVERLAP_TEXT, FormatText(OVERLAP_TEXT, badSlot, otherSlot), MsgKind::ERROR);
+      session.ShowFormatted(OVERLAP_TEXT, MsgKind::ERROR, badSlot, otherSlot);
       return false;
   }
   return false;
 }
 
-std::string CopyResultText(const CCopyTarget& target, const CardCopyPlan& plan) {
+std::string CopyResultText(const CTexts& texts, const CCopyTarget& target, const CardCopyPlan& plan) {
   const char* name = target.Name().c_str();
   switch (target.m_Result) {
-    case CopyResult::MATCHED: return FormatText(COPY_VERIFIED_TEXT, name);
-    case CopyResult::OPEN_FAILED: return FormatText(COPY_OPEN_FAILED_TEXT, name);
-    case CopyResult::SAME_AS_SOURCE: return FormatText(SAME_CARD_TEXT, name);
+    case CopyResult::MATCHED: return texts.FormatText(COPY_VERIFIED_TEXT, name);
+    case CopyResult::OPEN_FAILED: return texts.FormatText(COPY_OPEN_FAILED_TEXT, name);
+    case CopyResult::SAME_AS_SOURCE: return texts.FormatText(SAME_CARD_TEXT, name);
     case CopyResult::TOO_SMALL: {
       std::int64_t missing = plan.needClusters - target.m_TotalClusters;
       if (missing < 1) missing = 1;  // a card without a data area misses at least the room for a directory
-      return FormatText(TOO_SMALL_TEXT, name, static_cast<int>(plan.needClusters),
+      return texts.FormatText(TOO_SMALL_TEXT, name, static_cast<int>(plan.needClusters),
                         static_cast<int>(target.m_TotalClusters), static_cast<int>(missing),
                         FormatTime(static_cast<int>(missing)).c_str());
     }
     case CopyResult::WRITE_FAILED:
-    case CopyResult::FILE_FAILED: return FormatText(COPY_WRITE_FAILED_TEXT, name, std::strerror(target.m_Error));
-    case CopyResult::READ_FAILED: return FormatText(COPY_READ_BACK_FAILED_TEXT, name);
-    case CopyResult::MISMATCH: return FormatText(COPY_MISMATCH_TEXT, name);
+    case CopyResult::FILE_FAILED: return texts.FormatText(COPY_WRITE_FAILED_TEXT, name, std::strerror(target.m_Error));
+    case CopyResult::READ_FAILED: return texts.FormatText(COPY_READ_BACK_FAILED_TEXT, name);
+    case CopyResult::MISMATCH: return texts.FormatText(COPY_MISMATCH_TEXT, name);
     case CopyResult::PENDING:
-    case CopyResult::ABORTED: return FormatText(COPY_ABORTED_TEXT, name);
+    case CopyResult::ABORTED: return texts.FormatText(COPY_ABORTED_TEXT, name);
   }
   return {};
 }
@@ -197,14 +197,13 @@ bool SaveCard(CCardSession& session, const std::string& path) {
   if (!CopyFromCard(session, plan, {&target}, nullptr)) return false;
   switch (target.m_Result) {
     case CopyResult::MATCHED:
-      LogMessage("card saved to %s", path.c_str());
-      ShowMessage(CARD_SAVED_TEXT, MsgKind::INFORMATION);
+      session.Log().LogMessage("card saved to %s", path.c_str());
+      session.ShowMessage(CARD_SAVED_TEXT, MsgKind::INFORMATION);
       return true;
-    case CopyResult::ABORTED: ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION); return false;
+    case CopyResult::ABORTED: session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION); return false;
     default:
-      if (ShowRefusedOutput(path, target.m_Error)) return false;
-      ShowMessageText(CANT_WRITE_CARD_FILE_TEXT,
-                      FormatText(CANT_WRITE_CARD_FILE_TEXT, path.c_str(), std::strerror(target.m_Error)), MsgKind::ERROR);
+      if (ShowRefusedOutput(session, path, target.m_Error)) return false;
+      session.ShowFormatted(CANT_WRITE_CARD_FILE_TEXT, MsgKind::ERROR, path.c_str(), std::strerror(target.m_Error));
       return false;
   }
 }
@@ -219,13 +218,13 @@ void OnRestoreCard(CCardSession& session) {
 }
 
 namespace {
-bool OpenCardFile(CCardFileSource& source, const std::string& path) {
+bool OpenCardFile(CCardSession& session, CCardFileSource& source, const std::string& path) {
   switch (source.Open(path)) {
     case CardFileOpen::OK: return true;
-    case CardFileOpen::CANT_OPEN: ShowFileMessage(ERROR_OPENING_FILE_TEXT, path); break;
-    case CardFileOpen::FOREIGN: ShowFileMessage(NOT_CARD_FILE_TEXT, path); break;
-    case CardFileOpen::UNKNOWN_VERSION: ShowFileMessage(NEWER_CARD_FILE_TEXT, path); break;
-    case CardFileOpen::DAMAGED: ShowFileMessage(DAMAGED_CARD_FILE_TEXT, path); break;
+    case CardFileOpen::CANT_OPEN: ShowFileMessage(session, ERROR_OPENING_FILE_TEXT, path); break;
+    case CardFileOpen::FOREIGN: ShowFileMessage(session, NOT_CARD_FILE_TEXT, path); break;
+    case CardFileOpen::UNKNOWN_VERSION: ShowFileMessage(session, NEWER_CARD_FILE_TEXT, path); break;
+    case CardFileOpen::DAMAGED: ShowFileMessage(session, DAMAGED_CARD_FILE_TEXT, path); break;
   }
   return false;
 }
@@ -245,16 +244,16 @@ bool CheckWholeFile(CCardSession& session, CCardFileSource& source, const std::s
   session.EndOperation();
   if (sound) return true;
   if (stopped) {
-    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   } else {
-    ShowFileMessage(source.IsDamaged() ? DAMAGED_CARD_FILE_TEXT : CANT_READ_CARD_FILE_TEXT, path);
+    ShowFileMessage(session, source.IsDamaged() ? DAMAGED_CARD_FILE_TEXT : CANT_READ_CARD_FILE_TEXT, path);
   }
   return false;
 }
 
 // The card as the file left it: its directory, thumbnails and clock preview.
 void ReloadCard(CCardSession& session) {
-  session.m_Disk.ReadFAT();
+  if (!session.m_Disk.ReadFAT()) session.ReportCardFailure();
   FillClipList(session);
   session.Host().UpdateControls();
 }
@@ -264,15 +263,15 @@ bool RestoreCard(CCardSession& session, const std::string& path) {
   // An unformatted card takes a card file as well: its directory comes from the file.
   if (!session.m_Disk.m_Open || session.m_Busy) return false;
   CCardFileSource source;
-  if (!OpenCardFile(source, path)) return false;
+  if (!OpenCardFile(session, source, path)) return false;
   CDeviceTarget target(CardName(session), nullptr, session.m_Disk.GetDevice());
   target.m_TotalClusters = session.m_Disk.m_TotalClusters;
   if (target.m_TotalClusters < source.Plan().needClusters) {
     target.m_Result = CopyResult::TOO_SMALL;
-    ShowMessageText(TOO_SMALL_TEXT, CopyResultText(target, source.Plan()), MsgKind::ERROR);
+    session.ShowMessageText(TOO_SMALL_TEXT, CopyResultText(session.Texts(), target, source.Plan()), MsgKind::ERROR);
     return false;
   }
-  if (ShowMessageText(RESTORE_QUESTION_TEXT, FormatText(RESTORE_QUESTION_TEXT, path.c_str()), MsgKind::QUESTION_DEFAULT_NO) !=
+  if (session.ShowFormatted(RESTORE_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO, path.c_str()) !=
       ID_YES) {
     return false;
   }
@@ -280,17 +279,17 @@ bool RestoreCard(CCardSession& session, const std::string& path) {
   bool read = RunCardCopy(session, source, {&target}, nullptr);
   ReloadCard(session);
   if (!read) {
-    ShowFileMessage(source.IsDamaged() ? DAMAGED_CARD_FILE_TEXT : CANT_READ_CARD_FILE_TEXT, path);
+    ShowFileMessage(session, source.IsDamaged() ? DAMAGED_CARD_FILE_TEXT : CANT_READ_CARD_FILE_TEXT, path);
     return false;
   }
   if (target.m_Result == CopyResult::MATCHED) {
-    ShowMessage(WRITE_COMPLETED_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(WRITE_COMPLETED_TEXT, MsgKind::INFORMATION);
     return true;
   }
   if (target.m_Result == CopyResult::ABORTED) {
-    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   } else {
-    ShowMessageText(COPY_WRITE_FAILED_TEXT, CopyResultText(target, source.Plan()), MsgKind::ERROR);
+    session.ShowMessageText(COPY_WRITE_FAILED_TEXT, CopyResultText(session.Texts(), target, source.Plan()), MsgKind::ERROR);
   }
   return false;
 }
@@ -304,7 +303,7 @@ std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTarget
   if (!MakeSourcePlan(session, plan)) return results;
   std::string names;
   for (const CopyTargetRequest& request : requests) names += (names.empty() ? "" : ", ") + request.name;
-  if (ShowMessageText(COPY_QUESTION_TEXT, FormatText(COPY_QUESTION_TEXT, names.c_str()), MsgKind::QUESTION_DEFAULT_NO) !=
+  if (session.ShowFormatted(COPY_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO, names.c_str()) !=
       ID_YES) {
     return results;
   }
@@ -327,10 +326,9 @@ std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTarget
   for (CCopyTarget* target : all) {
     results.push_back(target->m_Result);
     allMatched = allMatched && target->m_Result == CopyResult::MATCHED;
-    lines += (lines.empty() ? "" : "\n") + CopyResultText(*target, plan);
+    lines += (lines.empty() ? "" : "\n") + CopyResultText(session.Texts(), *target, plan);
   }
-  ShowMessageText(COPY_SUMMARY_TEXT, FormatText(COPY_SUMMARY_TEXT, lines.c_str()),
-                  allMatched ? MsgKind::INFORMATION : MsgKind::ERROR);
+  session.ShowFormatted(COPY_SUMMARY_TEXT, allMatched ? MsgKind::INFORMATION : MsgKind::ERROR, lines.c_str());
   return results;
 }
 

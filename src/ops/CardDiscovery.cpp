@@ -22,7 +22,9 @@ std::string CardItemText(int n, std::uint32_t capacity) {
 
 // A card another program holds is listed, so the list does not change under the user, but as
 // unavailable: its size cannot be learned without opening it.
-std::string InUseItemText(int n) { return "CARD" + std::to_string(n + 1) + "  (" + LoadText(IN_USE_ITEM_TEXT) + ")"; }
+std::string InUseItemText(CCardSession& session, int n) {
+  return "CARD" + std::to_string(n + 1) + "  (" + session.Texts().LoadText(IN_USE_ITEM_TEXT) + ")";
+}
 
 int RememberedDrive(const CCardSession& session) {
   if (session.m_NoCard) return -1;
@@ -34,14 +36,14 @@ int RememberedDrive(const CCardSession& session) {
 bool ProbeDrives(CCardSession& session, int remembered) {
   bool denied = false;
   for (int n = 0; n < DRIVE_COUNT; ++n) {
-    CDisk probe(session.m_Disk.GetDriveAccess());
+    CDisk probe(session.m_Disk.GetDriveAccess(), &session.Log());
     int result = probe.Open(n);
     if (result == OPEN_OK) {
       if (n == remembered) session.m_SelectedCard = static_cast<int>(session.m_CardList.size());
       session.m_CardList.push_back({CardItemText(n, probe.m_Capacity), n});
     } else if (result == OPEN_IN_USE) {
       if (n == remembered) session.m_SelectedCard = static_cast<int>(session.m_CardList.size());
-      session.m_CardList.push_back({InUseItemText(n), n});
+      session.m_CardList.push_back({InUseItemText(session, n), n});
     } else if (result == OPEN_ACCESS_DENIED) {
       denied = true;
     }
@@ -65,13 +67,13 @@ void DiscoverCards(CCardSession& session, bool refresh) {
     if (session.m_SelectedCard < 0) session.m_SelectedCard = 0;
     session.m_NoCard = false;
   } else {
-    session.m_CardList.push_back({LoadText(EMPTY_LIST_TEXT), -1});
+    session.m_CardList.push_back({session.Texts().LoadText(EMPTY_LIST_TEXT), -1});
     session.m_SelectedCard = 0;
     noRights = !refresh && denied;
   }
   session.Host().ShowCardList(session.m_CardList, session.m_SelectedCard);
   if (noRights) {
-    ShowMessage(NO_RIGHTS_TEXT, MsgKind::WARNING);
+    session.ShowMessage(NO_RIGHTS_TEXT, MsgKind::WARNING);
     IDriveAccess* drives = session.m_Disk.GetDriveAccess();
     session.m_RefreshLock = !(drives && drives->RetriesAfterDenial());
   }
@@ -85,8 +87,12 @@ void SelectCard(CCardSession& session) {
   } else if (session.m_SelectedCard >= 0 && session.m_SelectedCard < static_cast<int>(session.m_CardList.size())) {
     // A card that can no longer be opened fails ReadFAT too and shows as not formatted.
     int opened = session.m_Disk.Open(session.m_CardList[static_cast<std::size_t>(session.m_SelectedCard)].drive);
-    if (opened == OPEN_IN_USE) ShowMessage(CARD_IN_USE_TEXT, MsgKind::ERROR);  // left closed: unavailable
-    if (session.m_Disk.ReadFAT()) ResumeInterruptedMove(session);
+    if (opened == OPEN_IN_USE) session.ShowMessage(CARD_IN_USE_TEXT, MsgKind::ERROR);  // left closed: unavailable
+    if (session.m_Disk.ReadFAT()) {
+      ResumeInterruptedMove(session);
+    } else {
+      session.ReportCardFailure();
+    }
   }
   FillClipList(session);
 }
@@ -113,15 +119,16 @@ void OnFormat(CCardSession& session) {
   CDisk& disk = session.m_Disk;
   // A card too small for the layout cannot be formatted (the command is disabled for it).
   if (!disk.m_Open || disk.m_TotalClusters == 0) return;
-  if (ShowMessage(FORMAT_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) return;
+  if (session.ShowMessage(FORMAT_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) return;
   disk.Format();
   // Success is only reported once the blank frame is on the medium too.
   bool done = disk.WriteFAT() && disk.WriteBlankFrame() && disk.Flush();
   if (done) {
     FillClipList(session);
-    ShowMessage(FORMAT_DONE_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(FORMAT_DONE_TEXT, MsgKind::INFORMATION);
   } else {
-    // The error has been shown; rereading shows what the card really holds now.
+    session.ReportCardFailure();
+    // Rereading shows what the card really holds now.
     DiscoverCards(session, true);
   }
 }

@@ -23,13 +23,13 @@ constexpr int PREVIEW_WIDTH = 180;
 constexpr int PREVIEW_HEIGHT = 144;
 constexpr std::uint32_t OPAQUE_BLACK = 0;
 
-void ShowPathMessage(int textId, const std::string& path) {
-  ShowMessageText(textId, ReplacePercentOne(LoadText(textId), path), MsgKind::ERROR);
+void ShowPathMessage(CCardSession& session, int textId, const std::string& path) {
+  session.ShowMessageWith(textId, path, MsgKind::ERROR);
 }
 
 // The type-2 AVI offer: converts on Yes. True when the clip stays open and is to be previewed (No).
 bool OfferConversion(CCardSession& session) {
-  if (ShowMessage(CONVERT_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return true;
+  if (session.ShowMessage(CONVERT_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return true;
   session.m_Clip.Close();
   std::string destination;
   if (!session.Host().PickFile(FileDialog::CONVERT_CLIP, destination)) return false;
@@ -38,13 +38,13 @@ bool OfferConversion(CCardSession& session) {
     // The converted file is opened by the next "Open clip", whose dialog proposes it.
     session.m_ClipPath = destination;
   } else if (result == MEDIA_FILE_FAILED) {
-    if (!ShowRefusedOutput(destination, IsRefusedOutput(destination) ? EINVAL : 0)) {
-      ShowPathMessage(CANT_OPEN_FILE_TEXT, destination);
+    if (!ShowRefusedOutput(session, destination, IsRefusedOutput(destination) ? EINVAL : 0)) {
+      ShowPathMessage(session, CANT_OPEN_FILE_TEXT, destination);
     }
   } else if (result == MEDIA_GRAPH_FAILED) {
-    ShowMessage(CONVERSION_FAILED_TEXT, MsgKind::ERROR);
+    session.ShowMessage(CONVERSION_FAILED_TEXT, MsgKind::ERROR);
   } else {
-    ShowPreviewWarning(result);
+    ShowPreviewWarning(session, result);
   }
   return false;
 }
@@ -57,14 +57,14 @@ ImportOutcome PreviewMiddleFrame(CCardSession& session, CPicture& preview) {
   if (!IsDvFrame(frame.data())) {
     session.m_Clip.Close();
     ImportOutcome outcome = OfferVideoImport(session);
-    if (outcome == ImportOutcome::NOT_OFFERED) ShowPathMessage(NOT_DV_FILE_TEXT, session.m_ClipPath);
+    if (outcome == ImportOutcome::NOT_OFFERED) ShowPathMessage(session, NOT_DV_FILE_TEXT, session.m_ClipPath);
     return outcome;
   }
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
   int result = session.Services().codec->DecodeDvFrame(frame.data(), picture.GetBits());
   if (result != MEDIA_DONE) {
-    ShowPreviewWarning(result);
+    ShowPreviewWarning(session, result);
     return ImportOutcome::NOT_OFFERED;
   }
   while (picture.GetWidth() > PREVIEW_WIDTH) picture.Halve();
@@ -79,7 +79,7 @@ ImportOutcome OpenAndPreview(CCardSession& session, CPicture& preview) {
   int opened = session.m_Clip.Open(session.m_ClipPath, !IsAviPath(session.m_ClipPath));
   if (opened == 1 || opened == 2) {
     ImportOutcome outcome = OfferVideoImport(session);
-    if (outcome == ImportOutcome::NOT_OFFERED) ShowPathMessage(CANT_OPEN_FILE_TEXT + opened - 1, session.m_ClipPath);
+    if (outcome == ImportOutcome::NOT_OFFERED) ShowPathMessage(session, CANT_OPEN_FILE_TEXT + opened - 1, session.m_ClipPath);
     return outcome;
   }
   if (!session.m_Clip.HasSeparateAudio() || OfferConversion(session)) return PreviewMiddleFrame(session, preview);

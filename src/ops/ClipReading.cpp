@@ -16,8 +16,8 @@
 namespace {
 bool IsClipSlot(int slot) { return slot >= 1 && slot < SLOT_COUNT; }
 
-void ShowCantOpen(const std::string& path) {
-  ShowMessageText(CANT_OPEN_FILE_TEXT, ReplacePercentOne(LoadText(CANT_OPEN_FILE_TEXT), path), MsgKind::ERROR);
+void ShowCantOpen(CCardSession& session, const std::string& path) {
+  session.ShowMessageWith(CANT_OPEN_FILE_TEXT, path, MsgKind::ERROR);
 }
 
 enum class CopyOutcome { DONE, ABORTED, FILE_FAILED };
@@ -27,7 +27,10 @@ CopyOutcome CopyClipToFile(CCardSession& session, const SlotInfo& info, CDataFil
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
   try {
     for (std::int32_t i = 1; i < info.length; ++i) {
-      if (!session.m_Disk.ReadCluster(info.start + i, buffer.data())) session.RequestAbort();
+      if (!session.m_Disk.ReadCluster(info.start + i, buffer.data())) {
+        session.ReportCardFailure();
+        session.RequestAbort();
+      }
       if (session.PumpMessages()) return CopyOutcome::ABORTED;
       file.Write(buffer.data(), FRAME_SIZE);
       if (session.PumpMessages()) return CopyOutcome::ABORTED;
@@ -50,7 +53,7 @@ void OnReadClip(CCardSession& session) {
 
   CDataFile file;
   if (!file.OpenFile(path, true)) {
-    if (!ShowRefusedOutput(path, errno)) ShowCantOpen(path);
+    if (!ShowRefusedOutput(session, path, errno)) ShowCantOpen(session, path);
     return;
   }
   session.BeginOperation(static_cast<std::uint32_t>(info.length + 1));
@@ -60,9 +63,9 @@ void OnReadClip(CCardSession& session) {
   if (outcome != CopyOutcome::DONE) {
     session.Host().UpdateControls();
     if (outcome == CopyOutcome::FILE_FAILED) {
-      ShowCantOpen(path);
+      ShowCantOpen(session, path);
     } else {
-      ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+      session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
     }
     return;
   }
@@ -79,9 +82,10 @@ void OnDeleteClip(CCardSession& session) {
 bool DeleteSlot(CCardSession& session, int slot, bool silent) {
   if (!session.IsSlotUsed(slot)) return true;
   if (!silent) {
-    std::string question = slot == 0 ? LoadText(DELETE_BACKGROUND_TEXT) : FormatText(DELETE_CLIP_TEXT, slot);
+    const CTexts& texts = session.Texts();
+    std::string question = slot == 0 ? texts.LoadText(DELETE_BACKGROUND_TEXT) : texts.FormatText(DELETE_CLIP_TEXT, slot);
     int textId = slot == 0 ? DELETE_BACKGROUND_TEXT : DELETE_CLIP_TEXT;
-    if (ShowMessageText(textId, question, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) return false;
+    if (session.ShowMessageText(textId, question, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) return false;
   }
   ClearSlotOnCard(session, slot);  // a failed write has been reported; the slot table keeps the change
   return true;
@@ -90,6 +94,7 @@ bool DeleteSlot(CCardSession& session, int slot, bool silent) {
 bool ClearSlotOnCard(CCardSession& session, int slot) {
   session.m_Disk.ClearSlot(slot);
   bool written = session.m_Disk.WriteFAT();
+  if (!written) session.ReportCardFailure();
   session.Host().UpdateThumbnail(slot);
   session.Host().UpdateControls();
   return written;
@@ -100,7 +105,7 @@ void MoveSlot(CCardSession& session, int source, int target) {
   if (!IsClipSlot(source) || !IsClipSlot(target) || source == target || slots.size() != SLOT_COUNT) return;
   if (!session.IsSlotUsed(source)) return;
   std::swap(slots[static_cast<std::size_t>(source)], slots[static_cast<std::size_t>(target)]);
-  session.m_Disk.WriteFAT();
+  if (!session.m_Disk.WriteFAT()) session.ReportCardFailure();
   // The title frame shows the slot number.
   for (int slot : {source, target}) {
     if (session.IsSlotUsed(slot)) RenderTitleFrame(session, slot);

@@ -34,16 +34,17 @@ bool HasRoom(CCardSession& session, int slot, std::int64_t need) {
   return need <= available && need <= MAX_CLIP_CLUSTERS;
 }
 
-bool ConfirmReplace(int slot) {
-  std::string question = slot == 0 ? LoadText(REPLACE_BACKGROUND_TEXT) : FormatText(REPLACE_CLIP_TEXT, slot);
+bool ConfirmReplace(CCardSession& session, int slot) {
+  const CTexts& texts = session.Texts();
+  std::string question = slot == 0 ? texts.LoadText(REPLACE_BACKGROUND_TEXT) : texts.FormatText(REPLACE_CLIP_TEXT, slot);
   int textId = slot == 0 ? REPLACE_BACKGROUND_TEXT : REPLACE_CLIP_TEXT;
-  return ShowMessageText(textId, question, MsgKind::QUESTION_DEFAULT_NO) == ID_YES;
+  return session.ShowMessageText(textId, question, MsgKind::QUESTION_DEFAULT_NO) == ID_YES;
 }
 
 // Compacts every clip towards cluster 0, committing each moved clip. False when a transfer failed
 // or Abort was pressed; the clips moved so far stay moved.
 bool Defragment(CCardSession& session, const std::vector<ClipRun>& runs) {
-  LogMessage("do defrag...");
+  session.Log().LogMessage("do defrag...");
   CDisk& disk = session.m_Disk;
   session.BeginOperation(static_cast<std::uint32_t>(disk.m_TotalClusters) + 1);
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
@@ -60,11 +61,14 @@ bool Defragment(CCardSession& session, const std::vector<ClipRun>& runs) {
   return done;
 }
 
-std::vector<ClipRun> SortedRunList(CDisk& disk) {
+std::vector<ClipRun> SortedRunList(CCardSession& session) {
+  CDisk& disk = session.m_Disk;
   std::vector<ClipRun> runs = BuildRunList(disk.m_Slots);
   SortRuns(runs);
-  LogMessage("fragmentation report:");
-  for (const ClipRun& run : runs) LogMessage("file: %d at cluster: %d len: %d", run.slot, run.start, run.length);
+  session.Log().LogMessage("fragmentation report:");
+  for (const ClipRun& run : runs) {
+    session.Log().LogMessage("file: %d at cluster: %d len: %d", run.slot, run.start, run.length);
+  }
   AppendEndMarker(runs, disk.m_TotalClusters);
   return runs;
 }
@@ -76,10 +80,10 @@ std::int32_t FindPlace(CCardSession& session, std::int32_t need) {
   // the second round only guards against a slot table that says otherwise.
   for (int round = 0; round < 2; ++round) {
     if (BuildRunList(disk.m_Slots).empty()) return 0;
-    std::vector<ClipRun> runs = SortedRunList(disk);
+    std::vector<ClipRun> runs = SortedRunList(session);
     std::int32_t first = FindFirstFit(runs, need);
     if (first >= 0) {
-      LogMessage("free chunk found at cluster: %d", first);
+      session.Log().LogMessage("free chunk found at cluster: %d", first);
       return first;
     }
     if (round == 0 && !Defragment(session, runs)) return -1;
@@ -105,13 +109,14 @@ ClipInfo MakeClipInfo(const std::string& clipPath) {
 bool CopyFrames(CCardSession& session, std::int32_t first, std::int32_t need) {
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE, 0);  // data clusters end in zeros
   for (std::int32_t j = 1; j < need; ++j) {
-    LogMessage("trying to read frame %d", j);
+    session.Log().LogMessage("trying to read frame %d", j);
     if (!session.m_Clip.ReadFrame(j - 1, buffer.data())) {
       session.RequestAbort();
       return false;
     }
     if (session.PumpMessages()) return false;
     if (!session.m_Disk.WriteCluster(first + j, buffer.data())) {
+      session.ReportCardFailure();
       session.RequestAbort();
       return false;
     }
@@ -135,7 +140,9 @@ bool CommitClip(CCardSession& session, int slot, std::int32_t first, std::int32_
   // title that cannot be written keeps the clip off the directory.
   TitleResult title = RenderTitleFrame(session, slot);
   if (title == TitleResult::NOT_BUILT) title = WriteUntitledFrame(session, slot);
-  if (title != TitleResult::WRITTEN || !disk.WriteFAT()) {
+  bool listed = title == TitleResult::WRITTEN && disk.WriteFAT();
+  if (!listed) {
+    if (title == TitleResult::WRITTEN) session.ReportCardFailure();  // the directory's write
     disk.ClearSlot(slot);
     disk.UpdateFree();
     session.RequestAbort();
@@ -151,7 +158,7 @@ void WriteClipAt(CCardSession& session, int slot, std::int32_t first, std::int32
   session.BeginOperation(static_cast<std::uint32_t>(need + 1));
   bool done = CopyFrames(session, first, need) && CommitClip(session, slot, first, need);
   session.SetProgress(static_cast<std::uint32_t>(need + 1));
-  ShowMessage(done ? WRITE_COMPLETED_TEXT : OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  session.ShowMessage(done ? WRITE_COMPLETED_TEXT : OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   session.EndOperation();
 }
 }  // namespace
@@ -161,28 +168,28 @@ void OnWriteClip(CCardSession& session) {
   if (!session.IsCardReady() || disk.m_Slots.size() != SLOT_COUNT || !session.m_Clip.IsOpen()) return;
   int slot = ChooseSlot(session);
   if (slot < 0) {
-    ShowMessage(NO_FREE_SLOT_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(NO_FREE_SLOT_TEXT, MsgKind::INFORMATION);
     return;
   }
   std::int64_t need = static_cast<std::int64_t>(session.m_Clip.GetFrameCount()) + 1;
   if (!HasRoom(session, slot, need)) {
-    ShowMessage(NOT_ENOUGH_ROOM_TEXT, MsgKind::ERROR);
+    session.ShowMessage(NOT_ENOUGH_ROOM_TEXT, MsgKind::ERROR);
     return;
   }
   if (session.IsSlotUsed(slot)) {
-    if (!ConfirmReplace(slot)) return;
+    if (!ConfirmReplace(session, slot)) return;
     // Writing over clusters the card's directory still gives to the old clip would corrupt it.
     if (!ClearSlotOnCard(session, slot)) {
-      ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+      session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
       return;
     }
   }
-  LogMessage("writing file %d, : %d clusters", slot, static_cast<int>(need));
+  session.Log().LogMessage("writing file %d, : %d clusters", slot, static_cast<int>(need));
   std::int32_t first = FindPlace(session, static_cast<std::int32_t>(need));
   if (first < 0) {
     // The compaction before the write was aborted or failed: said as every other abort is.
     session.Host().UpdateControls();
-    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
     return;
   }
   WriteClipAt(session, slot, first, static_cast<std::int32_t>(need));

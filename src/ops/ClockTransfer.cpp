@@ -19,13 +19,13 @@
 namespace {
 constexpr int PREVIEW_HOUR = 0, PREVIEW_MINUTE = 15, PREVIEW_SECOND = 37;
 
-void ShowFileMessage(int textId, const std::string& path) {
-  ShowMessageText(textId, FormatText(textId, path.c_str()), MsgKind::ERROR);
+void ShowFileMessage(CCardSession& session, int textId, const std::string& path) {
+  session.ShowFormatted(textId, MsgKind::ERROR, path.c_str());
 }
 
 // The platform's own text for a failed read or write of the clock file.
-void ShowFileError(const CFileException& error, const std::string& path) {
-  ShowMessageText(0, path + ":\n\n" + std::strerror(error.GetOsError()), MsgKind::ERROR);
+void ShowFileError(CCardSession& session, const CFileException& error, const std::string& path) {
+  session.ShowMessageText(0, path + ":\n\n" + std::strerror(error.GetOsError()), MsgKind::ERROR);
 }
 
 void SplitRecordNumber(int k, int& hour, int& minute, int& second) {
@@ -88,7 +88,7 @@ std::unique_ptr<IClockRecordSource> MakeSource(const ClockInputs& inputs) {
 
 void EndAborted(CCardSession& session) {
   session.EndProgress();
-  ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   session.Host().UpdateControls();
 }
 }  // namespace
@@ -101,18 +101,22 @@ bool WriteClockRecords(CCardSession& session, IClockRecordSource& source) {
     if (!source.Next(record, preview)) break;
     int hour, minute, second;
     SplitRecordNumber(k, hour, minute, second);
-    if (!session.m_Disk.WriteClockRecord(hour, minute, second, record)) session.RequestAbort();
+    if (!session.m_Disk.WriteClockRecord(hour, minute, second, record)) {
+      session.ReportCardFailure();
+      session.RequestAbort();
+    }
     session.SetProgress(static_cast<std::uint32_t>(k));
     if (session.PumpMessages()) {
       source.Stop();
-      session.m_Disk.Flush();  // what was written stays on the card
+      if (!session.m_Disk.Flush()) session.ReportCardFailure();  // what was written stays on the card
       EndAborted(session);
       return false;
     }
     if (preview != nullptr) ShowPreviewPicture(session, previewBox, *preview);
   }
-  // Nothing is reported as done before the card holds it; a failed flush has shown its message.
+  // Nothing is reported as done before the card holds it.
   if (!session.m_Disk.Flush()) {
+    session.ReportCardFailure();
     EndAborted(session);
     return false;
   }
@@ -123,16 +127,15 @@ bool WriteClockRecords(CCardSession& session, IClockRecordSource& source) {
 
 void CreateClock(CCardSession& session, ClockInputs& inputs) {
   if (!session.IsCardReady() || session.m_Busy) return;
-  if (ShowMessage(WRITE_CLOCK_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return;
+  if (session.ShowMessage(WRITE_CLOCK_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return;
   auto start = std::chrono::steady_clock::now();
   session.BeginOperation(CLOCK_RECORD_COUNT);
   std::unique_ptr<IClockRecordSource> source = MakeSource(inputs);
   if (!WriteClockRecords(session, *source)) return;
   // Minutes of work end in a word, as every other operation does.
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
-  ShowMessageText(CLOCK_CREATED_TEXT,
-                  FormatText(CLOCK_CREATED_TEXT, static_cast<int>(seconds / 60), static_cast<int>(seconds % 60)),
-                  MsgKind::INFORMATION);
+  session.ShowFormatted(CLOCK_CREATED_TEXT, MsgKind::INFORMATION, static_cast<int>(seconds / 60),
+                        static_cast<int>(seconds % 60));
 }
 
 void OnWriteClockFromFile(CCardSession& session) {
@@ -141,14 +144,14 @@ void OnWriteClockFromFile(CCardSession& session) {
   if (!session.Host().PickFile(FileDialog::WRITE_CLOCK, path)) return;
   CDataFile file;
   if (!file.OpenFile(path, false)) {
-    ShowFileMessage(ERROR_OPENING_FILE_TEXT, path);
+    ShowFileMessage(session, ERROR_OPENING_FILE_TEXT, path);
     return;
   }
   if (file.GetLength() != CLOCK_FILE_SIZE) {
-    ShowFileMessage(INVALID_FILE_FORMAT_TEXT, path);
+    ShowFileMessage(session, INVALID_FILE_FORMAT_TEXT, path);
     return;
   }
-  if (ShowMessage(WRITE_CLOCK_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return;
+  if (session.ShowMessage(WRITE_CLOCK_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return;
 
   session.BeginOperation(CLOCK_RECORD_COUNT + 1);
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
@@ -158,6 +161,7 @@ void OnWriteClockFromFile(CCardSession& session) {
       SplitRecordNumber(k, hour, minute, second);
       file.ReadExact(buffer.data(), buffer.size());
       if (!session.m_Disk.WriteClockRecord(hour, minute, second, buffer.data())) {
+        session.ReportCardFailure();
         session.RequestAbort();
         break;
       }
@@ -166,16 +170,19 @@ void OnWriteClockFromFile(CCardSession& session) {
     }
   } catch (const CFileException& error) {
     file.Close();
-    session.m_Disk.Flush();
+    if (!session.m_Disk.Flush()) session.ReportCardFailure();
     session.EndOperation();
-    ShowFileError(error, path);
+    ShowFileError(session, error, path);
     return;
   }
   file.Close();
-  if (!session.m_Disk.Flush()) session.RequestAbort();
+  if (!session.m_Disk.Flush()) {
+    session.ReportCardFailure();
+    session.RequestAbort();
+  }
   session.EndOperation();
   if (session.m_Abort) {
-    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
     return;
   }
   ShowClockPreview(session);
@@ -187,7 +194,7 @@ void OnReadClockToFile(CCardSession& session) {
   if (!session.Host().PickFile(FileDialog::READ_CLOCK, path)) return;
   CDataFile file;
   if (!file.OpenFile(path, true)) {
-    if (!ShowRefusedOutput(path, errno)) ShowFileMessage(ERROR_OPENING_FILE_TEXT, path);
+    if (!ShowRefusedOutput(session, path, errno)) ShowFileMessage(session, ERROR_OPENING_FILE_TEXT, path);
     return;
   }
   session.BeginOperation(CLOCK_RECORD_COUNT + 1);
@@ -197,6 +204,7 @@ void OnReadClockToFile(CCardSession& session) {
       int hour, minute, second;
       SplitRecordNumber(k, hour, minute, second);
       if (!session.m_Disk.ReadClockRecord(hour, minute, second, buffer.data())) {
+        session.ReportCardFailure();
         session.RequestAbort();
         break;
       }
@@ -210,12 +218,12 @@ void OnReadClockToFile(CCardSession& session) {
   } catch (const CFileException& error) {
     file.Close();
     session.EndOperation();
-    ShowFileError(error, path);
+    ShowFileError(session, error, path);
     return;
   }
   file.Close();
   session.EndOperation();
-  if (session.m_Abort) ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  if (session.m_Abort) session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
 }
 
 void ShowClockPreview(CCardSession& session) {
@@ -229,6 +237,8 @@ void ShowClockPreview(CCardSession& session) {
       DecodeClockPicture(picture, buffer.data(), MAX_CHUNKS);
       while (picture.GetWidth() > CLOCK_PREVIEW_WIDTH) picture.Halve();
       preview.Blit(picture, 0, 0, CLOCK_PREVIEW_WIDTH, CLOCK_PREVIEW_HEIGHT, 0, 0, BlitMode::COPY);
+    } else {
+      session.ReportCardFailure();
     }
   }
   session.Host().ShowClockPreview(&preview);

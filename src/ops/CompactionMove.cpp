@@ -14,8 +14,8 @@ namespace {
 // Keeps the journal of one move in the store; every failure is told once and makes the keeper inert.
 class CJournalKeeper {
 public:
-  CJournalKeeper(IJournalStore* store, const MoveJournal& journal)
-      : m_Store(store), m_Name(MoveJournalName(journal.sectors, journal.directory.data())) {}
+  CJournalKeeper(CCardSession& session, IJournalStore* store, const MoveJournal& journal)
+      : m_Session(session), m_Store(store), m_Name(MoveJournalName(journal.sectors, journal.directory.data())) {}
   bool Active() const { return m_Store != nullptr; }
   bool Save(const MoveJournal& journal) {
     if (m_Store->Save(m_Name, EncodeMoveJournal(journal))) return true;
@@ -30,16 +30,17 @@ public:
   }
   void Finish() {
     // A journal left behind here is recognised as committed on the next open and removed then.
-    if (!m_Store->Remove(m_Name)) LogMessage("move journal %s not removed", m_Name.c_str());
+    if (!m_Store->Remove(m_Name)) m_Session.Log().LogMessage("move journal %s not removed", m_Name.c_str());
     m_Store = nullptr;
   }
 
 private:
   void Fail() {
-    LogMessage("move journal %s not written", m_Name.c_str());
-    ShowMessageText(JOURNAL_FAILED_TEXT, FormatText(JOURNAL_FAILED_TEXT, m_Store->Location().c_str()), MsgKind::ERROR);
+    m_Session.Log().LogMessage("move journal %s not written", m_Name.c_str());
+    m_Session.ShowFormatted(JOURNAL_FAILED_TEXT, MsgKind::ERROR, m_Store->Location().c_str());
   }
 
+  CCardSession& m_Session;
   IJournalStore* m_Store;
   std::string m_Name;
 };
@@ -47,7 +48,7 @@ private:
 // The card is flushed before the journal moves on: a journal must never claim a copy the card could
 // still lose. False when either step failed.
 bool RecordProgress(CCardSession& session, CJournalKeeper& keeper, MoveJournal& journal, std::int32_t copied) {
-  if (!session.m_Disk.Flush()) return false;
+  if (!session.m_Disk.Flush()) return session.ReportCardFailure();
   journal.progress = copied;
   return keeper.Save(journal);
 }
@@ -89,7 +90,7 @@ bool MoveClipJournaled(CCardSession& session, MoveJournal journal, bool recorded
   const std::int32_t shift = journal.from - journal.to;
   const bool overlapping = shift < journal.length;
   const std::vector<int> carried = MovedSlots(disk.m_Slots, journal);
-  CJournalKeeper keeper(overlapping ? session.m_Journals : nullptr, journal);
+  CJournalKeeper keeper(session, overlapping ? session.m_Journals : nullptr, journal);
   if (keeper.Active() && !recorded && !keeper.Save(journal)) return false;  // nothing written yet
   bool failed = false;
   for (std::int32_t m = journal.progress; m < journal.length; ++m) {
@@ -97,8 +98,11 @@ bool MoveClipJournaled(CCardSession& session, MoveJournal journal, bool recorded
       failed = true;
       if (!keeper.Abandon()) return false;  // the journal still tells the truth: a resume finishes it
     }
-    bool copied = disk.ReadCluster(journal.from + m, buffer);
-    copied = disk.WriteCluster(journal.to + m, buffer) && copied;
+    bool read = disk.ReadCluster(journal.from + m, buffer);
+    if (!read) session.ReportCardFailure();
+    bool written = disk.WriteCluster(journal.to + m, buffer);
+    if (!written) session.ReportCardFailure();
+    bool copied = read && written;
     // A resume stops at once (a write-protected card would otherwise report every cluster); the
     // journal still describes the card truly, so the next open tries again.
     if (!copied && recorded && keeper.Active()) return false;
@@ -108,7 +112,7 @@ bool MoveClipJournaled(CCardSession& session, MoveJournal journal, bool recorded
   }
   if (failed && !overlapping) return false;
   for (int slot : carried) disk.m_Slots[static_cast<std::size_t>(slot)].start -= shift;
-  if (!disk.WriteFAT()) return false;  // the journal stays: the card may still list the old start
+  if (!disk.WriteFAT()) return session.ReportCardFailure();  // the journal stays: the card may still list the old start
   if (keeper.Active()) keeper.Finish();
   return !failed;
 }

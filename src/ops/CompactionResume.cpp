@@ -49,14 +49,14 @@ bool IsCommitted(const MoveJournal& journal, const CDisk& disk, const std::uint8
 }
 
 void FinishMove(CCardSession& session, const MoveJournal& journal) {
-  LogMessage("resuming move of slot %d at cluster %d of %d", journal.slot, journal.progress, journal.length);
+  session.Log().LogMessage("resuming move of slot %d at cluster %d of %d", journal.slot, journal.progress, journal.length);
   session.BeginOperation(static_cast<std::uint32_t>(journal.length) + 1);
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
   std::uint32_t moved = static_cast<std::uint32_t>(journal.progress);
   bool done = MoveClipJournaled(session, journal, true, buffer.data(), moved);
   session.EndOperation();
   // A failed transfer has told the user; the journal then waits for the next open.
-  if (done) ShowMessageText(MOVE_COMPLETED_TEXT, FormatText(MOVE_COMPLETED_TEXT, journal.slot), MsgKind::INFORMATION);
+  if (done) session.ShowFormatted(MOVE_COMPLETED_TEXT, MsgKind::INFORMATION, journal.slot);
 }
 }  // namespace
 
@@ -74,12 +74,12 @@ void ResumeInterruptedMove(CCardSession& session) {
     MoveJournal journal;
     if (name.rfind(prefix, 0) != 0 || !store->Load(name, MOVE_JOURNAL_SIZE, bytes)) continue;
     if (DecodeMoveJournal(bytes, journal) != JournalRead::OK || journal.sectors != disk.m_SectorCount) {
-      LogMessage("move journal %s refused", name.c_str());
+      session.Log().LogMessage("move journal %s refused", name.c_str());
       continue;
     }
     if (std::memcmp(journal.directory.data(), current, SECTOR_SIZE) == 0) {
       if (FitsCard(journal, disk)) FinishMove(session, journal);
-      else LogMessage("move journal %s does not fit the card", name.c_str());
+      else session.Log().LogMessage("move journal %s does not fit the card", name.c_str());
       return;
     }
     // Only the removal was cut off; the move itself is on the card.

@@ -5,9 +5,10 @@
 #include "app/Messages.h"
 #include "app/TextIds.h"
 #include "app/Texts.h"
+#include "ops/CCardSession.h"
 
-bool ShowRefusedOutput(const std::string& path, int error) {
+bool ShowRefusedOutput(CCardSession& session, const std::string& path, int error) {
   if (error != EINVAL) return false;
-  ShowMessageText(REFUSED_OUTPUT_TEXT, ReplacePercentOne(LoadText(REFUSED_OUTPUT_TEXT), path), MsgKind::ERROR);
+  session.ShowMessageWith(REFUSED_OUTPUT_TEXT, path, MsgKind::ERROR);
   return true;
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+class CCardSession;
+
 // True when error is the refusal of a target that is not a regular file or is the card; that
 // message has then been shown, naming path.
-bool ShowRefusedOutput(const std::string& path, int error);
+bool ShowRefusedOutput(CCardSession& session, const std::string& path, int error);

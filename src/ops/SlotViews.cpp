@@ -14,8 +14,6 @@ namespace {
 constexpr int FRAMES_PER_SECOND = 25;
 constexpr int KILOBYTES_PER_FRAME = 141;  // 282 sectors of 512 bytes
 
-bool g_PreviewWarned = false;
-
 struct FrameTime {
   int hours, minutes, seconds, frames;
 };
@@ -29,12 +27,15 @@ FrameTime SplitFrames(int frames) {
 ThumbnailResult ReadThumbnail(CCardSession& session, int slot, CPicture& thumbnail) {
   if (!session.IsCardReady() || !session.IsSlotUsed(slot)) return ThumbnailResult::BLANK;
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
-  if (!session.m_Disk.ReadClipInfo(slot, cluster.data())) return ThumbnailResult::KEEP_OLD;
+  if (!session.m_Disk.ReadClipInfo(slot, cluster.data())) {
+    session.ReportCardFailure();
+    return ThumbnailResult::KEEP_OLD;
+  }
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
   int result = session.Services().codec->DecodeDvFrame(cluster.data(), picture.GetBits());
   if (result != MEDIA_DONE) {
-    ShowPreviewWarning(result);
+    ShowPreviewWarning(session, result);
     return ThumbnailResult::KEEP_OLD;
   }
   while (picture.GetWidth() > THUMBNAIL_WIDTH) picture.Halve();  // 720 -> 360 -> 180 -> 90
@@ -49,7 +50,7 @@ bool LoadThumbnail(CCardSession& session, int slot, CPicture& thumbnail) {
 std::string GetSlotLabel(CCardSession& session, int slot) {
   std::string label;
   if (slot == 0) {
-    label = LoadText(CLOCK_BACKGROUND_TEXT);
+    label = session.Texts().LoadText(CLOCK_BACKGROUND_TEXT);
   } else {
     char number[16];
     std::snprintf(number, sizeof number, "%02d", slot);
@@ -82,13 +83,11 @@ std::string FormatTime(int frames) {
   return text;
 }
 
-void ShowPreviewWarning(int result) {
-  if (g_PreviewWarned || result != MEDIA_MISSING) return;
-  ShowMessage(PREVIEW_WARNING_TEXT, MsgKind::WARNING);
-  g_PreviewWarned = true;
+void ShowPreviewWarning(CCardSession& session, int result) {
+  if (session.m_PreviewWarned || result != MEDIA_MISSING) return;
+  session.ShowMessage(PREVIEW_WARNING_TEXT, MsgKind::WARNING);
+  session.m_PreviewWarned = true;
 }
-
-void ResetPreviewWarning() { g_PreviewWarned = false; }
 
 void OnLoopToggled(CCardSession& session, bool on) {
   int slot = session.Host().GetSelectedSlot();
@@ -99,7 +98,10 @@ void OnLoopToggled(CCardSession& session, bool on) {
   if (info.loop != wanted) {
     std::int32_t old = info.loop;
     info.loop = wanted;
-    if (!session.m_Disk.WriteFAT()) info.loop = old;  // the write error has been shown
+    if (!session.m_Disk.WriteFAT()) {
+      session.ReportCardFailure();
+      info.loop = old;
+    }
   }
   session.Host().UpdateSlotLabel(slot);
 }

@@ -19,8 +19,10 @@ constexpr int TEXT_SIZE = 240;
 
 // The frame the title is made from: the clip's middle frame. A clip without frames has none, so it
 // gets the blank frame instead of whatever lies in the cluster after it.
-bool ReadTitleSource(CDisk& disk, const SlotInfo& info, std::uint8_t* buffer) {
-  if (info.length >= 2) return disk.ReadCluster(info.start + 1 + (info.length - 1) / 2, buffer);
+bool ReadTitleSource(CCardSession& session, const SlotInfo& info, std::uint8_t* buffer) {
+  if (info.length >= 2) {
+    return session.m_Disk.ReadCluster(info.start + 1 + (info.length - 1) / 2, buffer) || session.ReportCardFailure();
+  }
   std::span<const std::uint8_t> blank = LoadBinaryResource(RESOURCE_BLANK_FRAME);
   if (blank.size() != FRAME_SIZE) return false;
   std::memcpy(buffer, blank.data(), FRAME_SIZE);
@@ -55,9 +57,11 @@ void PutTrailer(const SlotInfo& info, std::uint8_t* buffer) {
   if (info.info.IsValid()) WriteClipInfo(info.info, buffer + CLIP_INFO_OFFSET);
 }
 
-TitleResult WriteTitleCluster(CDisk& disk, const SlotInfo& info, const std::uint8_t* buffer) {
-  if (!disk.WriteCluster(info.start, buffer) || !disk.Flush()) return TitleResult::CARD_FAILED;
-  return TitleResult::WRITTEN;
+TitleResult WriteTitleCluster(CCardSession& session, const SlotInfo& info, const std::uint8_t* buffer) {
+  CDisk& disk = session.m_Disk;
+  if (disk.WriteCluster(info.start, buffer) && disk.Flush()) return TitleResult::WRITTEN;
+  session.ReportCardFailure();
+  return TitleResult::CARD_FAILED;
 }
 }  // namespace
 
@@ -67,7 +71,7 @@ TitleResult RenderTitleFrame(CCardSession& session, int slot) {
   if (!info) return TitleResult::NOT_BUILT;
 
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE, 0);
-  if (!ReadTitleSource(disk, *info, buffer.data())) return TitleResult::CARD_FAILED;
+  if (!ReadTitleSource(session, *info, buffer.data())) return TitleResult::CARD_FAILED;
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
   IFrameCodec& codec = *session.Services().codec;
@@ -75,7 +79,7 @@ TitleResult RenderTitleFrame(CCardSession& session, int slot) {
   DrawTitleTexts(session.Services(), picture, slot, *info);
   PutTrailer(*info, buffer.data());
   if (codec.EncodeDvFrame(picture.GetBits(), buffer.data()) != MEDIA_DONE) return TitleResult::NOT_BUILT;
-  return WriteTitleCluster(disk, *info, buffer.data());
+  return WriteTitleCluster(session, *info, buffer.data());
 }
 
 TitleResult WriteUntitledFrame(CCardSession& session, int slot) {
@@ -83,7 +87,7 @@ TitleResult WriteUntitledFrame(CCardSession& session, int slot) {
   const SlotInfo* info = TitleSlot(disk, slot);
   if (!info) return TitleResult::NOT_BUILT;
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE, 0);
-  if (!ReadTitleSource(disk, *info, buffer.data())) return TitleResult::CARD_FAILED;
+  if (!ReadTitleSource(session, *info, buffer.data())) return TitleResult::CARD_FAILED;
   PutTrailer(*info, buffer.data());
-  return WriteTitleCluster(disk, *info, buffer.data());
+  return WriteTitleCluster(session, *info, buffer.data());
 }

@@ -33,16 +33,16 @@ int RunImport(CCardSession& session, IVideoImporter& importer, const std::string
   return result;
 }
 
-void ShowImportFailure(int result, const std::string& destination) {
+void ShowImportFailure(CCardSession& session, int result, const std::string& destination) {
   if (result == MEDIA_FILE_FAILED) {
-    if (ShowRefusedOutput(destination, IsRefusedOutput(destination) ? EINVAL : 0)) return;
-    ShowMessageText(CANT_OPEN_FILE_TEXT, ReplacePercentOne(LoadText(CANT_OPEN_FILE_TEXT), destination), MsgKind::ERROR);
+    if (ShowRefusedOutput(session, destination, IsRefusedOutput(destination) ? EINVAL : 0)) return;
+    session.ShowMessageWith(CANT_OPEN_FILE_TEXT, destination, MsgKind::ERROR);
   } else if (result == IMPORT_ABORTED) {
-    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   } else if (result == MEDIA_MISSING) {
-    ShowPreviewWarning(result);
+    ShowPreviewWarning(session, result);
   } else {
-    ShowMessage(CONVERSION_FAILED_TEXT, MsgKind::ERROR);
+    session.ShowMessage(CONVERSION_FAILED_TEXT, MsgKind::ERROR);
   }
 }
 }  // namespace
@@ -54,17 +54,17 @@ ImportOutcome OfferVideoImport(CCardSession& session) {
   session.m_Clip.Close();
   int audio = session.m_ImportOptions.audioStream;
   if (audio >= probe.audioStreams) {
-    std::string text = ReplacePercentOne(LoadText(NO_SUCH_AUDIO_TEXT), std::to_string(audio));
-    ShowMessageText(NO_SUCH_AUDIO_TEXT, text, MsgKind::ERROR);
+    session.ShowMessageWith(NO_SUCH_AUDIO_TEXT, std::to_string(audio), MsgKind::ERROR);
     return ImportOutcome::DECLINED;
   }
-  std::string question = ReplacePercentOne(LoadText(IMPORT_QUESTION_TEXT), session.m_ClipPath);
-  if (ShowMessageText(IMPORT_QUESTION_TEXT, question, MsgKind::QUESTION) != ID_YES) return ImportOutcome::DECLINED;
+  if (session.ShowMessageWith(IMPORT_QUESTION_TEXT, session.m_ClipPath, MsgKind::QUESTION) != ID_YES) {
+    return ImportOutcome::DECLINED;
+  }
   std::string destination = ProposedDestination(session.m_ClipPath);
   if (!session.Host().PickFile(FileDialog::CONVERT_VIDEO, destination)) return ImportOutcome::DECLINED;
   int result = RunImport(session, importer, destination);
   if (result != MEDIA_DONE) {
-    ShowImportFailure(result, destination);
+    ShowImportFailure(session, result, destination);
     return ImportOutcome::DECLINED;
   }
   session.m_ClipPath = destination;

@@ -19,18 +19,17 @@ const std::uint64_t BLANK_FRAME_OFFSET = ClusterOffset(-1);
 
 // Names the place of a byte offset the way the user knows the card: its directory, a clock record
 // (as dial time) or a cluster (-1 is the blank frame).
-void ReportDifference(std::uint64_t offset) {
+void ReportDifference(CCardSession& session, std::uint64_t offset) {
   if (offset < CLOCK_AREA_OFFSET) {
-    ShowMessage(DIRECTORY_DIFFERS_TEXT, MsgKind::ERROR);
+    session.ShowMessage(DIRECTORY_DIFFERS_TEXT, MsgKind::ERROR);
   } else if (offset < BLANK_FRAME_OFFSET) {
     int record = static_cast<int>((offset - CLOCK_AREA_OFFSET) / CLOCK_RECORD_SIZE);
-    ShowMessageText(CLOCK_RECORD_DIFFERS_TEXT,
-                    FormatText(CLOCK_RECORD_DIFFERS_TEXT, record / 3600, record / 60 % 60, record % 60), MsgKind::ERROR);
+    session.ShowFormatted(CLOCK_RECORD_DIFFERS_TEXT, MsgKind::ERROR, record / 3600, record / 60 % 60, record % 60);
   } else {
     std::int64_t cluster = (static_cast<std::int64_t>(offset) - static_cast<std::int64_t>(DATA_AREA_OFFSET)) /
                            static_cast<std::int64_t>(CLUSTER_SIZE);
     if (offset < DATA_AREA_OFFSET) cluster = -1;
-    ShowMessageText(CLUSTER_DIFFERS_TEXT, FormatText(CLUSTER_DIFFERS_TEXT, static_cast<int>(cluster)), MsgKind::ERROR);
+    session.ShowFormatted(CLUSTER_DIFFERS_TEXT, MsgKind::ERROR, static_cast<int>(cluster));
   }
 }
 
@@ -47,7 +46,7 @@ public:
   bool Step(std::uint32_t position) {
     m_Session.SetProgress(position);
     if (!m_Session.PumpMessages()) return true;
-    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+    m_Session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
     return false;
   }
 
@@ -59,7 +58,7 @@ private:
 bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger) {
   IBlockDevice* device = ledger.Device();
   if (!device || !device->Flush() || !device->DropCache()) {
-    ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
+    session.ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
     return false;
   }
   bool same = true;
@@ -71,18 +70,18 @@ bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger) {
       buffer.resize(written.size);
       int error = 0;
       if (!ReadWhole(*device, offset, buffer.data(), buffer.size(), error)) {
-        ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
+        session.ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
         return false;
       }
       if (Crc32(buffer.data(), buffer.size()) != written.crc) {
-        ReportDifference(offset);
+        ReportDifference(session, offset);
         same = false;
         break;
       }
       if (!progress.Step(++position)) return false;
     }
   }
-  if (same) ShowMessage(WRITE_VERIFIED_TEXT, MsgKind::INFORMATION);
+  if (same) session.ShowMessage(WRITE_VERIFIED_TEXT, MsgKind::INFORMATION);
   return same;
 }
 
@@ -91,28 +90,27 @@ bool VerifySlot(CCardSession& session, int slot, CDvSource& source) {
   if (!session.IsSlotUsed(slot) || !source.IsOpen()) return false;
   const SlotInfo info = disk.m_Slots[static_cast<std::size_t>(slot)];
   if (info.length - 1 != source.GetFrameCount()) {
-    ShowMessageText(FRAME_COUNT_DIFFERS_TEXT,
-                    FormatText(FRAME_COUNT_DIFFERS_TEXT, slot, info.length - 1, source.GetFrameCount()), MsgKind::ERROR);
+    session.ShowFormatted(FRAME_COUNT_DIFFERS_TEXT, MsgKind::ERROR, slot, info.length - 1, source.GetFrameCount());
     return false;
   }
-  if (!disk.DropCache()) return false;  // told
+  if (!disk.DropCache()) return session.ReportCardFailure();
   {
     CCheckProgress progress(session, static_cast<std::size_t>(info.length));
     std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
     std::vector<std::uint8_t> frame(CLUSTER_SIZE);
     for (std::int32_t j = 1; j < info.length; ++j) {
-      if (!disk.ReadCluster(info.start + j, cluster.data())) return false;  // told
+      if (!disk.ReadCluster(info.start + j, cluster.data())) return session.ReportCardFailure();
       if (!source.ReadFrame(j - 1, frame.data())) {
-        ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);  // the file, not the card
+        session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);  // the file, not the card
         return false;
       }
       if (std::memcmp(frame.data(), cluster.data(), FRAME_SIZE) != 0) {
-        ReportDifference(ClusterOffset(static_cast<std::int64_t>(info.start) + j));
+        ReportDifference(session, ClusterOffset(static_cast<std::int64_t>(info.start) + j));
         return false;
       }
       if (!progress.Step(static_cast<std::uint32_t>(j))) return false;
     }
   }
-  ShowMessageText(SLOT_MATCHES_TEXT, FormatText(SLOT_MATCHES_TEXT, slot), MsgKind::INFORMATION);
+  session.ShowFormatted(SLOT_MATCHES_TEXT, MsgKind::INFORMATION, slot);
   return true;
 }

@@ -5,8 +5,6 @@
 
 #include <cerrno>
 
-#include "app/Log.h"
-#include "app/Messages.h"
 #include "app/TextIds.h"
 #include "app/Texts.h"
 #include "card/IBlockDevice.h"
@@ -42,7 +40,7 @@ int CDesktopCards::OpenAfter(const std::string& node, int error, int& handle) {
   CUDisksDisk disk = m_Service.Describe(node);
   m_ServiceSeen = m_ServiceSeen || disk.known;
   if (!disk.known) {
-    if (!denied) LogMessage("drive %s is in use, skipped", node.c_str());
+    if (!denied) m_Log->LogMessage("drive %s is in use, skipped", node.c_str());
     return denied ? OPEN_ACCESS_DENIED : OPEN_NO_CARD;
   }
   if (disk.hintSystem) return OPEN_NO_CARD;
@@ -51,7 +49,7 @@ int CDesktopCards::OpenAfter(const std::string& node, int error, int& handle) {
     handle = ::open(node.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
     if (handle >= 0) return OPEN_OK;
     if (errno != EACCES && errno != EPERM) {
-      LogMessage("drive %s is in use, skipped", node.c_str());
+      m_Log->LogMessage("drive %s is in use, skipped", node.c_str());
       return OPEN_NO_CARD;
     }
   }
@@ -64,10 +62,10 @@ int CDesktopCards::OpenThroughService(const std::string& node, int& handle) {
   // A write-protected card still lists and reads, as when opened directly.
   if (result == UDisksResult::READ_ONLY) result = m_Service.OpenDevice(node, "r", handle);
   if (result == UDisksResult::OK) {
-    LogMessage("drive %s opened through the disk service", node.c_str());
+    m_Log->LogMessage("drive %s opened through the disk service", node.c_str());
     return OPEN_OK;
   }
-  LogMessage("disk service did not open %s: %s", node.c_str(), m_Service.LastError().c_str());
+  m_Log->LogMessage("disk service did not open %s: %s", node.c_str(), m_Service.LastError().c_str());
   switch (result) {
     case UDisksResult::NOT_AUTHORIZED:
     case UDisksResult::ABSENT:
@@ -76,7 +74,7 @@ int CDesktopCards::OpenThroughService(const std::string& node, int& handle) {
       return OPEN_NO_CARD;
     default:
       // Shown once per card: discovery probes the card again at every refresh.
-      if (m_Reported.insert(node).second) ShowMessage(SERVICE_FAILED_TEXT, MsgKind::ERROR);
+      if (m_Reported.insert(node).second) m_Messages.ShowMessage(SERVICE_FAILED_TEXT, MsgKind::ERROR);
       return OPEN_NO_CARD;
   }
 }
@@ -84,7 +82,7 @@ int CDesktopCards::OpenThroughService(const std::string& node, int& handle) {
 bool CDesktopCards::ReleaseMounts(const std::string& node, const CUDisksDisk& disk) {
   for (const std::string& point : disk.mountPoints) {
     if (IsSystemMountPoint(point)) {
-      LogMessage("drive %s holds the system's file system %s, skipped", node.c_str(), point.c_str());
+      m_Log->LogMessage("drive %s holds the system's file system %s, skipped", node.c_str(), point.c_str());
       return false;
     }
   }
@@ -92,23 +90,22 @@ bool CDesktopCards::ReleaseMounts(const std::string& node, const CUDisksDisk& di
   // A card the user chose to leave mounted is not asked about again at each refresh.
   std::string key = node + "\n" + points;
   if (m_Declined.count(key)) return false;
-  std::string question = ReplacePercentOne(LoadText(UNMOUNT_QUESTION_TEXT), points);
-  if (ShowMessageText(UNMOUNT_QUESTION_TEXT, question, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) {
+  if (m_Messages.ShowMessageWith(UNMOUNT_QUESTION_TEXT, points, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) {
     m_Declined.insert(key);
-    LogMessage("drive %s is mounted and stays so", node.c_str());
+    m_Log->LogMessage("drive %s is mounted and stays so", node.c_str());
     return false;
   }
   BeforeAuthorization();
   std::string failedAt;
   UDisksResult result = m_Service.UnmountAll(node, failedAt);
   if (result == UDisksResult::OK) return true;
-  LogMessage("disk service did not unmount %s: %s", failedAt.c_str(), m_Service.LastError().c_str());
+  m_Log->LogMessage("disk service did not unmount %s: %s", failedAt.c_str(), m_Service.LastError().c_str());
   if (result == UDisksResult::NOT_AUTHORIZED) {
-    ShowMessageText(UNMOUNT_NO_RIGHTS_TEXT, ReplacePercentOne(LoadText(UNMOUNT_NO_RIGHTS_TEXT), failedAt), MsgKind::WARNING);
+    m_Messages.ShowMessageWith(UNMOUNT_NO_RIGHTS_TEXT, failedAt, MsgKind::WARNING);
   } else if (result == UDisksResult::BUSY) {
-    ShowMessageText(UNMOUNT_BUSY_TEXT, ReplacePercentOne(LoadText(UNMOUNT_BUSY_TEXT), failedAt), MsgKind::WARNING);
+    m_Messages.ShowMessageWith(UNMOUNT_BUSY_TEXT, failedAt, MsgKind::WARNING);
   } else {
-    ShowMessage(SERVICE_FAILED_TEXT, MsgKind::ERROR);
+    m_Messages.ShowMessage(SERVICE_FAILED_TEXT, MsgKind::ERROR);
   }
   return false;
 }

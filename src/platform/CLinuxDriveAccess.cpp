@@ -12,8 +12,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "app/Log.h"
-#include "app/Profile.h"
 #include "platform/CardImage.h"
 #include "platform/CardLock.h"
 #include "platform/RemovableRule.h"
@@ -110,24 +108,26 @@ std::uint64_t SizeOf(int handle) {
 }  // namespace
 
 int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device,
-                   CDesktopCards* desktop) {
+                   const CardOpening& opening) {
+  CLog silent;
+  CLog& log = opening.log ? *opening.log : silent;
   // O_EXCL on a block device fails while it is mounted or held, so a file system in use is never written.
   int handle = ::open(path.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
   // A write-protected card still lists and reads; its writes then fail with the write-protection
   // message, as they would on a card opened for writing.
   if (handle < 0 && errno == EROFS) handle = ::open(path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
-  if (handle < 0 && desktop) {
-    int result = desktop->OpenAfter(path, errno, handle);
+  if (handle < 0 && opening.desktop) {
+    int result = opening.desktop->OpenAfter(path, errno, handle);
     if (result != OPEN_OK) return result;
   }
   if (handle < 0) {
     int error = errno;
     if (error == EACCES || error == EPERM) return OPEN_ACCESS_DENIED;
-    if (error == EBUSY) LogMessage("drive %s is in use, skipped", path.c_str());
+    if (error == EBUSY) log.LogMessage("drive %s is in use, skipped", path.c_str());
     return OPEN_NO_CARD;
   }
   if (!LockCard(handle)) {
-    LogMessage("drive %s is in use by another program", path.c_str());
+    log.LogMessage("drive %s is in use by another program", path.c_str());
     ::close(handle);
     return OPEN_IN_USE;
   }
@@ -152,8 +152,19 @@ CLinuxDriveAccess::~CLinuxDriveAccess() = default;
 bool CLinuxDriveAccess::RetriesAfterDenial() const { return m_Desktop->ServiceSeen(); }
 
 void CLinuxDriveAccess::UseTerminalAgent() {
-  m_Desktop->SetBeforeAuthorization([] { StartTerminalAgent(); });
+  m_Desktop->SetBeforeAuthorization([this] {
+    if (!m_AgentStarted) m_AgentStarted = StartTerminalAgent(*m_Log);
+  });
 }
+
+void CLinuxDriveAccess::SetLog(CLog& log) {
+  m_Log = &log;
+  m_Desktop->SetLog(&log);
+}
+
+void CLinuxDriveAccess::SetMessages(const CMessages& messages) { m_Desktop->SetMessages(messages); }
+
+CardOpening CLinuxDriveAccess::Opening() const { return {m_Desktop.get(), m_Log}; }
 
 void CLinuxDriveAccess::SetImage(int drive, const std::string& path) { m_Images[drive] = path; }
 
@@ -177,7 +188,7 @@ std::string CLinuxDriveAccess::ImageFor(int drive) const {
   auto found = m_Images.find(drive);
   if (found != m_Images.end()) return found->second;
   if (drive < 1 || drive > MAX_IMAGE_DRIVE) return {};
-  return GetProfileString("Cards", "Image" + std::to_string(drive), "");
+  return m_Settings->GetString("Cards", "Image" + std::to_string(drive), "");
 }
 
 int CLinuxDriveAccess::OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) {
@@ -186,7 +197,7 @@ int CLinuxDriveAccess::OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice
   std::string image = ImageFor(physicalDrive);
   auto isCardDisk = [this](const std::string& name) { return IsCardDisk(name); };
   if (m_ImagesOnly) {
-    return image.empty() ? OPEN_NO_CARD : OpenCardImage(image, m_SysRoot, isCardDisk, device, m_Desktop.get());
+    return image.empty() ? OPEN_NO_CARD : OpenCardImage(image, m_SysRoot, isCardDisk, device, Opening());
   }
   std::vector<std::string> drives = ListDrives();
   std::string name = physicalDrive < static_cast<int>(drives.size()) ? drives[static_cast<std::size_t>(physicalDrive)] : "";
@@ -194,9 +205,9 @@ int CLinuxDriveAccess::OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice
   bool removable = !name.empty() && IsRemovableDisk(name);
   // A real card in a reader of this number wins over an image entry for the same number.
   bool realCard = removable && HasMedium(m_SysRoot, name);
-  if (!image.empty() && !realCard) return OpenCardImage(image, m_SysRoot, isCardDisk, device, m_Desktop.get());
+  if (!image.empty() && !realCard) return OpenCardImage(image, m_SysRoot, isCardDisk, device, Opening());
   if (!removable) return OPEN_NO_CARD;
-  return OpenCardDevice(m_DeviceRoot + "/" + name, true, device, m_Desktop.get());
+  return OpenCardDevice(m_DeviceRoot + "/" + name, true, device, Opening());
 }
 
 std::vector<std::string> CLinuxDriveAccess::ListDrives() const {

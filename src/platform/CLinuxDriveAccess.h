@@ -8,11 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "app/Log.h"
+#include "app/Messages.h"
+#include "app/Profile.h"
 #include "card/IBlockDevice.h"
 
 class CDesktopCards;
 
 constexpr int MAX_IMAGE_DRIVE = 15;
+
+// What opening a card uses besides its path (none owned): the desktop's disk service, through which
+// a node this user may not open, or a mounted one, is tried (null: none), and the log (null: nowhere).
+struct CardOpening {
+  CDesktopCards* desktop = nullptr;
+  CLog* log = nullptr;
+};
 
 class CLinuxDriveAccess : public IDriveAccess {
 public:
@@ -36,10 +46,17 @@ public:
   // A password that the desktop's disk service needs is asked for on this process's terminal
   // (the command line; the window relies on the desktop's own agent).
   void UseTerminalAgent();
+  // The front end's services (not owned; they outlive the drives): the settings file with the image
+  // entries (none until set), the log (nowhere until set) and the user's message boxes, which the
+  // desktop's disk service asks and tells through (questions answer No until set).
+  void SetSettings(IProfile& settings) { m_Settings = &settings; }
+  void SetLog(CLog& log);
+  void SetMessages(const CMessages& messages);
   // Whole-disk names by drive number: [0] is the root disk ("" when not found), then the others.
   std::vector<std::string> ListDrives() const;
 
 private:
+  CardOpening Opening() const;
   std::string ImageFor(int drive) const;
   bool IsRemovableDisk(const std::string& name) const;
   bool IsCardDisk(const std::string& name) const;
@@ -51,6 +68,11 @@ private:
   std::string m_RootDisk;
   std::map<int, std::string> m_Images;
   bool m_ImagesOnly = false;
+  CNoProfile m_NoSettings;
+  IProfile* m_Settings = &m_NoSettings;
+  CLog m_NoLog;
+  CLog* m_Log = &m_NoLog;
+  bool m_AgentStarted = false;
   std::unique_ptr<CDesktopCards> m_Desktop;  // the desktop's disk service, for users without rights
 };
 
@@ -60,6 +82,5 @@ bool IsSameFile(const std::string& first, const std::string& second);
 // Opens a block device or an image file for reading and writing, exclusively for block devices.
 // The card stays locked (LockCard) while the device is open. OPEN_OK with device set,
 // OPEN_ACCESS_DENIED, OPEN_IN_USE, or OPEN_NO_CARD (missing, busy, or of size 0).
-// With desktop, a node this user may not open, or a mounted one, is tried through the disk service.
 int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device,
-                   CDesktopCards* desktop = nullptr);
+                   const CardOpening& opening = {});

@@ -33,12 +33,13 @@ int CCardApp::Run(int& argc, char** argv) {
   CGuardedApplication application(argc, argv);
   QApplication::setFont(DialogFont());
   CIniFile settings(SettingsFilePath(".ini"));
-  SetProfile(&settings);
-  SetLogPath(SettingsFilePath(".log"));
-  if (lock == InstanceLockResult::UNAVAILABLE) LogMessage("instance lock unavailable: %s", instance.GetPath().c_str());
+  CLog log(SettingsFilePath(".log"), settings);
+  if (lock == InstanceLockResult::UNAVAILABLE) log.LogMessage("instance lock unavailable: %s", instance.GetPath().c_str());
   CMediaLayer media;
   CDisplayLayer display;
   CServices services;
+  services.settings = &settings;
+  services.log = &log;
   services.codec = &media.Codec();
   services.importer = &media.Importer();
   services.aviReaders = CMediaLayer::AviReaders();
@@ -46,8 +47,13 @@ int CCardApp::Run(int& argc, char** argv) {
   services.dates = &display.Dates();
   // No card is ever made here: an image that took a drive number would hide a real card reader.
   CLinuxDriveAccess drives;
+  drives.SetSettings(settings);
+  drives.SetLog(log);
   {
     CMainWin window(&drives, services);
+    // The window is the one door to the user, also for the disk service and for running out of memory.
+    drives.SetMessages(window.Session().Messages());
+    application.SetMessages(window.Session().Messages());
     CSessionEnd sessionEnd([&window] { window.EndSession(); });
     window.StartDeviceMonitor();
     window.exec();
@@ -55,7 +61,7 @@ int CCardApp::Run(int& argc, char** argv) {
     // settings take to write on a busy disk.
     instance.Release();
   }
+  application.SetMessages(CMessages());
   settingsTurn.Release();
-  SetProfile(nullptr);
   return application.RanOutOfMemory() ? 1 : 0;
 }

@@ -16,7 +16,7 @@ bool CGuardedApplication::notify(QObject* receiver, QEvent* event) {
     // Qt cannot carry an exception through its event loop; what was running is given up.
     if (!m_OutOfMemory) {
       m_OutOfMemory = true;
-      ShowMessage(OUT_OF_MEMORY_TEXT, MsgKind::ERROR);
+      m_Messages.ShowMessage(OUT_OF_MEMORY_TEXT, MsgKind::ERROR);
       QCoreApplication::exit(EXIT_OUT_OF_MEMORY);
     }
     return false;

@@ -110,7 +110,6 @@ CMainWin::CMainWin(IDriveAccess* drives, CServices& services, IFileDialogs* dial
     m_OwnDialogs = std::make_unique<CQtFileDialogs>(this);
     m_FileDialogs = m_OwnDialogs.get();
   }
-  SetMessageSink(this);
   SetupControls();
   SetupConnections();
   OnInitDialog();
@@ -118,7 +117,6 @@ CMainWin::CMainWin(IDriveAccess* drives, CServices& services, IFileDialogs* dial
 
 CMainWin::~CMainWin() {
   OnDestroy();
-  if (GetMessageSink() == this) SetMessageSink(nullptr);
   qApp->removeEventFilter(this);
   while (m_WaitCursorDepth > 0) SetWaitCursor(false);
 }
@@ -393,10 +391,10 @@ void CMainWin::SetupConnections() {
 }
 
 void CMainWin::OnInitDialog() {
-  LogMessage("CMainWin::OnInitDialog()");
+  m_Session.Log().LogMessage("CMainWin::OnInitDialog()");
   {
     QSignalBlocker blocker(m_LanguageList);
-    m_LanguageList->setCurrentIndex(ApplyStartLanguage());
+    m_LanguageList->setCurrentIndex(ApplyStartLanguage(m_Session.Settings(), m_Session.Services().texts));
   }
   SetCaptions();
   setWindowIcon(MakeApplicationIcon());
@@ -415,7 +413,7 @@ void CMainWin::OnDestroy() {
   if (m_Destroyed) return;
   m_Destroyed = true;
   SaveConfig();
-  LogMessage("CMainWin::OnDestroy()");
+  m_Session.Log().LogMessage("CMainWin::OnDestroy()");
 }
 
 PlacementRequest CMainWin::MakePlacementRequest(const QRect& saved) const {
@@ -461,39 +459,40 @@ void CMainWin::EnsureOnScreen() {
 }
 
 void CMainWin::LoadConfig() {
-  int left = GetProfileInt("Layout", "Left", -1);
-  int top = GetProfileInt("Layout", "Top", -1);
-  int width = GetProfileInt("Layout", "Width", -1);
-  int height = GetProfileInt("Layout", "Height", -1);
+  IProfile& settings = m_Session.Settings();
+  int left = settings.GetInt("Layout", "Left", -1);
+  int top = settings.GetInt("Layout", "Top", -1);
+  int width = settings.GetInt("Layout", "Width", -1);
+  int height = settings.GetInt("Layout", "Height", -1);
   QRect saved;
   if (left != -1 && top != -1) {
     QSize size = DefaultSize();
     saved = QRect(left, top, width > 0 ? width : size.width(), height > 0 ? height : size.height());
   }
   PlaceOnScreen(saved);
-  if (GetProfileInt("Layout", "Maximized", 0) != 0) setWindowState(windowState() | Qt::WindowMaximized);
-  m_Session.m_ClipPath = GetProfileString("General", "File", "");
+  if (settings.GetInt("Layout", "Maximized", 0) != 0) setWindowState(windowState() | Qt::WindowMaximized);
+  m_Session.m_ClipPath = settings.GetString("General", "File", "");
 }
 
 void CMainWin::SaveConfig() {
   bool maximized = isMaximized();
   QRect normal = (maximized || isFullScreen()) ? normalGeometry() : geometry();
   // One replacement of the settings file for all six keys.
-  WriteProfileEntries({{"Layout", "Left", std::to_string(normal.left())},
-                       {"Layout", "Top", std::to_string(normal.top())},
-                       {"Layout", "Width", std::to_string(normal.width())},
-                       {"Layout", "Height", std::to_string(normal.height())},
-                       {"Layout", "Maximized", maximized ? "1" : "0"},
-                       {"General", "File", m_Session.m_ClipPath}});
+  m_Session.Settings().WriteEntries({{"Layout", "Left", std::to_string(normal.left())},
+                                     {"Layout", "Top", std::to_string(normal.top())},
+                                     {"Layout", "Width", std::to_string(normal.width())},
+                                     {"Layout", "Height", std::to_string(normal.height())},
+                                     {"Layout", "Maximized", maximized ? "1" : "0"},
+                                     {"General", "File", m_Session.m_ClipPath}});
 }
 
 void CMainWin::SetCaptions() {
   // Message boxes, the wizard and the file dialogs made from now on take Qt's texts in this language.
-  UseQtTranslation(GetLanguage());
-  setWindowTitle(QString::fromStdString(LoadText(APPLICATION_TITLE_ID)));
-  SetMainWinAccessibleTexts(*this);
+  UseQtTranslation(m_Session.Texts().GetLanguage());
+  setWindowTitle(QString::fromStdString(m_Session.Texts().LoadText(APPLICATION_TITLE_ID)));
+  SetMainWinAccessibleTexts(m_Session.Texts(), *this);
   for (int id : CAPTION_CONTROL_IDS) {
-    QString text = CaptionWithMnemonic(id, QString::fromStdString(LoadText(id)));
+    QString text = CaptionWithMnemonic(m_Session.Texts(), id);
     QWidget* widget = Control(id);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       button->setText(text);
@@ -530,7 +529,7 @@ void CMainWin::UpdateControls() {
   if (ready) {
     setText(ID_FREE, FormatDuration(std::max(0, disk.m_FreeClusters - RESERVED_FREE_CLUSTERS), false));
   } else {
-    setText(ID_FREE, disk.m_Open ? LoadText(NOT_FORMATTED_TEXT) : "");
+    setText(ID_FREE, disk.m_Open ? m_Session.Texts().LoadText(NOT_FORMATTED_TEXT) : "");
   }
   for (int slot = 0; slot < SLOT_ROWS; ++slot) UpdateSlotLabel(slot);
   SetEnabled(ID_CARD_LIST, !busy && !m_Session.m_NoCard);
@@ -562,7 +561,7 @@ void CMainWin::OnStartTimer() {
 }
 
 void CMainWin::OnDeviceChange(int eventCode, int eventData) {
-  LogMessage("CMainWin::OnDeviceChange() = %d, %d", eventCode, eventData);
+  m_Session.Log().LogMessage("CMainWin::OnDeviceChange() = %d, %d", eventCode, eventData);
   if ((eventCode == DEVICE_ARRIVAL || eventCode == DEVICE_REMOVE_COMPLETE) && !m_Session.m_Busy) {
     DiscoverCards(m_Session, true);
   }
@@ -596,7 +595,7 @@ void CMainWin::OnCreateClock() {
 }
 
 void CMainWin::OnLanguageChanged(int index) {
-  ApplyLanguageChoice(index);
+  ApplyLanguageChoice(m_Session.Settings(), m_Session.Services().texts, index);
   SetCaptions();
   DiscoverCards(m_Session, true);
 }
@@ -619,7 +618,8 @@ void CMainWin::PreviewSlot(int slot) {
 }
 
 bool CMainWin::RunClockWizard(ClockInputs& inputs) {
-  return RunCreateClockWizard(this, *m_FileDialogs, inputs, [this](QDialog& dialog) { return RunModalDialog(dialog); });
+  return RunCreateClockWizard(this, *m_FileDialogs, m_Session.Settings(), m_Session.Messages(), inputs,
+                              [this](QDialog& dialog) { return RunModalDialog(dialog); });
 }
 
 int CMainWin::RunModalDialog(QDialog& dialog) { return dialog.exec(); }
@@ -627,7 +627,7 @@ int CMainWin::RunModalDialog(QDialog& dialog) { return dialog.exec(); }
 // CHost
 
 bool CMainWin::PickFile(FileDialog which, std::string& path) {
-  return m_FileDialogs->Run(GetFileDialogRequest(which), path);
+  return m_FileDialogs->Run(GetFileDialogRequest(m_Session.Texts(), which), path);
 }
 
 void CMainWin::ShowProgress(bool visible, std::uint32_t total) {

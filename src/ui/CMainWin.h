@@ -1,5 +1,5 @@
 // The main window: the card, clip, clock and slot commands over one CCardSession, which it serves as
-// CHost (dialogs, progress, event pump, views) and as the message sink of every message box.
+// CHost: message boxes, file dialogs, progress, event pump and views.
 #pragma once
 #include <QDialog>
 #include <QTimer>
@@ -31,7 +31,7 @@ struct ControlTemplate;
 struct PlacementRequest;
 enum class Arrangement;
 
-class CMainWin : public QDialog, public CHost, public IMessageSink {
+class CMainWin : public QDialog, public CHost {
   Q_OBJECT
 public:
   // drives: how cards are opened (not owned; may be null). services: the start-up's (not owned).
@@ -80,7 +80,7 @@ public:
   void ShowClipPreview(const CPicture* picture) override;
   void ShowClockPreview(const CPicture* picture) override;
 
-  // IMessageSink
+  // CHost: the message boxes
   int ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string& title) override;
 
   // Command handlers (the buttons, lists and keys call these).

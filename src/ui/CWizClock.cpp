@@ -6,14 +6,15 @@
 #include "ui/CPageClock1.h"
 #include "ui/QtTranslation.h"
 
-CWizClock::CWizClock(QWidget* parent, IFileDialogs& dialogs)
-    : QWizard(parent), m_PictureFilter(GetClockPictureDialogRequest()), m_FileDialogs(dialogs) {
+CWizClock::CWizClock(QWidget* parent, IFileDialogs& dialogs, const CMessages& messages)
+    : QWizard(parent), m_PictureFilter(GetClockPictureDialogRequest(messages.Texts())), m_FileDialogs(dialogs),
+      m_Messages(messages) {
   // Finish and Cancel are Qt's texts; they follow the language like the page's own.
-  UseQtTranslation(GetLanguage());
+  UseQtTranslation(messages.Texts().GetLanguage());
   setWizardStyle(QWizard::ClassicStyle);
   // One page: Back has nowhere to go.
   setOptions(QWizard::NoBackButtonOnStartPage);
-  setWindowTitle(QString::fromStdString(LoadText(CLOCK_WIZARD_TITLE_TEXT)));
+  setWindowTitle(QString::fromStdString(messages.Texts().LoadText(CLOCK_WIZARD_TITLE_TEXT)));
   m_Page = new CPageClock1(*this);
   addPage(m_Page);
 }
@@ -62,16 +63,17 @@ void CWizClock::TakeInputs(ClockInputs& inputs) {
   inputs.previewOnly = m_Page->m_PreviewOnly != 0;
 }
 
-bool RunCreateClockWizard(QWidget* parent, IFileDialogs& dialogs, ClockInputs& inputs, const DialogRunner& run) {
-  CClockSettings settings;
-  settings.Load();
-  CWizClock wizard(parent, dialogs);
-  wizard.LoadSettings(settings);
+bool RunCreateClockWizard(QWidget* parent, IFileDialogs& dialogs, IProfile& settings, const CMessages& messages,
+                          ClockInputs& inputs, const DialogRunner& run) {
+  CClockSettings choices;
+  choices.Load(settings);
+  CWizClock wizard(parent, dialogs, messages);
+  wizard.LoadSettings(choices);
   run(wizard);
   if (wizard.m_Finished != 1) return false;
   // Stored before the question about writing, so the choices survive a No.
-  wizard.StoreSettings(settings);
-  settings.Save();
+  wizard.StoreSettings(choices);
+  choices.Save(settings);
   wizard.TakeInputs(inputs);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "app/Messages.h"
 #include "clock/CPicture.h"
 #include "ops/ClockSettings.h"
 #include "ui/CPlayerWin.h"
@@ -15,8 +16,9 @@ struct ClockInputs;
 
 class CWizClock : public QWizard {
 public:
-  // dialogs: runs the browse dialogs (not owned).
-  CWizClock(QWidget* parent, IFileDialogs& dialogs);
+  // dialogs: runs the browse dialogs (not owned). messages: the captions' language and where the
+  // pictures' failures are told.
+  CWizClock(QWidget* parent, IFileDialogs& dialogs, const CMessages& messages);
   ~CWizClock() override;
 
   CPageClock1& Page() { return *m_Page; }
@@ -35,11 +37,13 @@ public:
   int m_CentreY = 0;
   std::array<CPicture, CLOCK_PICTURE_COUNT> m_Pictures;
   IFileDialogs& m_FileDialogs;
+  CMessages m_Messages;
 
 protected:
   void showEvent(QShowEvent* event) override;
 };
 
-// "Create clock" up to the question: loads section "Clock" into the wizard, runs it and, only when it
-// finished, writes the choices back and fills inputs. False when the user cancelled.
-bool RunCreateClockWizard(QWidget* parent, IFileDialogs& dialogs, ClockInputs& inputs, const DialogRunner& run);
+// "Create clock" up to the question: loads section "Clock" of settings into the wizard, runs it and,
+// only when it finished, writes the choices back and fills inputs. False when the user cancelled.
+bool RunCreateClockWizard(QWidget* parent, IFileDialogs& dialogs, IProfile& settings, const CMessages& messages,
+                          ClockInputs& inputs, const DialogRunner& run);

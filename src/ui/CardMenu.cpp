@@ -14,7 +14,6 @@ constexpr int SAVE_ACTION = -1;
 constexpr int RESTORE_ACTION = -2;
 constexpr int COPY_ALL_ACTION = -3;
 
-QString Text(int id) { return CaptionWithMnemonic(id, QString::fromStdString(LoadText(id))); }
 
 std::vector<int> OtherCards(const CCardSession& session) {
   std::vector<int> drives;
@@ -35,9 +34,9 @@ QAction* AddAction(QMenu& menu, const QString& text, int data, bool enabled) {
 
 void FillCardMenu(QMenu& menu, const CCardSession& session) {
   bool idle = !session.m_Busy;
-  AddAction(menu, Text(SAVE_CARD_TEXT), SAVE_ACTION, idle && session.IsCardReady());
-  AddAction(menu, Text(RESTORE_CARD_TEXT), RESTORE_ACTION, idle && session.m_Disk.m_Open);
-  QMenu* copy = menu.addMenu(Text(COPY_CARD_TEXT));
+  AddAction(menu, CaptionWithMnemonic(session.Texts(), SAVE_CARD_TEXT), SAVE_ACTION, idle && session.IsCardReady());
+  AddAction(menu, CaptionWithMnemonic(session.Texts(), RESTORE_CARD_TEXT), RESTORE_ACTION, idle && session.m_Disk.m_Open);
+  QMenu* copy = menu.addMenu(CaptionWithMnemonic(session.Texts(), COPY_CARD_TEXT));
   std::vector<int> others = OtherCards(session);
   copy->setEnabled(idle && session.IsCardReady() && !others.empty());
   for (std::size_t i = 0; i < session.m_CardList.size(); ++i) {
@@ -48,7 +47,7 @@ void FillCardMenu(QMenu& menu, const CCardSession& session) {
   }
   if (others.size() > 1) {
     copy->addSeparator();
-    AddAction(*copy, Text(ALL_OTHER_CARDS_TEXT), COPY_ALL_ACTION, true);
+    AddAction(*copy, CaptionWithMnemonic(session.Texts(), ALL_OTHER_CARDS_TEXT), COPY_ALL_ACTION, true);
   }
 }
 

@@ -17,12 +17,12 @@ constexpr const char* VIDEO_PATTERNS =
 
 // The open-clip list: DV and AVI as ever, with the video files in the combined entry and in an entry
 // of their own before "All files".
-std::string OpenClipFilter() {
-  std::string filter = BuildFileFilter(FILE_TYPE_DV, FILE_TYPE_AVI, FILE_TYPE_ALL, true);
+std::string OpenClipFilter(const CTexts& texts) {
+  std::string filter = BuildFileFilter(texts, FILE_TYPE_DV, FILE_TYPE_AVI, FILE_TYPE_ALL, true);
   std::size_t combinedEnd = filter.find('|', filter.find('|') + 1);
   filter.insert(combinedEnd, std::string(";") + VIDEO_PATTERNS);
-  std::string allFiles = BuildFileFilter(FILE_TYPE_ALL, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
-  filter.insert(filter.size() - allFiles.size(), LoadText(VIDEO_FILES_TEXT) + "|" + VIDEO_PATTERNS + "|");
+  std::string allFiles = BuildFileFilter(texts, FILE_TYPE_ALL, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+  filter.insert(filter.size() - allFiles.size(), texts.LoadText(VIDEO_FILES_TEXT) + "|" + VIDEO_PATTERNS + "|");
   return filter;
 }
 
@@ -42,7 +42,7 @@ std::string FileTypeExtension(int type) {
   return EXTENSIONS[static_cast<std::size_t>(type)];
 }
 
-std::string BuildFileFilter(int first, int second, int third, bool withAllSupported) {
+std::string BuildFileFilter(const CTexts& texts, int first, int second, int third, bool withAllSupported) {
   std::vector<int> types;
   for (int type : {first, second, third}) {
     if (type < 0 || type >= static_cast<int>(EXTENSIONS.size())) break;
@@ -50,7 +50,7 @@ std::string BuildFileFilter(int first, int second, int third, bool withAllSuppor
   }
   std::string filter;
   if (withAllSupported) {
-    filter += LoadText(ALL_SUPPORTED_TEXT) + " |";
+    filter += texts.LoadText(ALL_SUPPORTED_TEXT) + " |";
     std::string patterns;
     for (int type : types) {
       if (type == FILE_TYPE_ALL) continue;
@@ -61,7 +61,7 @@ std::string BuildFileFilter(int first, int second, int third, bool withAllSuppor
   }
   for (int type : types) {
     std::string extension = FileTypeExtension(type);
-    filter += LoadText(TypeNameText(type)) + " (*" + extension + ")|*" + extension + "|";
+    filter += texts.LoadText(TypeNameText(type)) + " (*" + extension + ")|*" + extension + "|";
   }
   return filter;
 }
@@ -81,42 +81,42 @@ std::vector<std::pair<std::string, std::string>> SplitFileFilter(const std::stri
   return entries;
 }
 
-FileDialogRequest GetFileDialogRequest(FileDialog which) {
+FileDialogRequest GetFileDialogRequest(const CTexts& texts, FileDialog which) {
   FileDialogRequest request;
   switch (which) {
     case FileDialog::OPEN_CLIP:
-      request.filter = OpenClipFilter();
+      request.filter = OpenClipFilter(texts);
       break;
     case FileDialog::READ_CLIP:
     case FileDialog::CONVERT_CLIP:
     case FileDialog::CONVERT_VIDEO:
       request.save = true;
-      request.filter = BuildFileFilter(FILE_TYPE_DV, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      request.filter = BuildFileFilter(texts, FILE_TYPE_DV, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
       request.defaultExtension = FileTypeExtension(FILE_TYPE_DV);
       break;
     case FileDialog::WRITE_CLOCK:
-      request.filter = BuildFileFilter(FILE_TYPE_CLOCK, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      request.filter = BuildFileFilter(texts, FILE_TYPE_CLOCK, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
       break;
     case FileDialog::READ_CLOCK:
       request.save = true;
-      request.filter = BuildFileFilter(FILE_TYPE_CLOCK, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      request.filter = BuildFileFilter(texts, FILE_TYPE_CLOCK, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
       request.defaultExtension = FileTypeExtension(FILE_TYPE_CLOCK);
       break;
     case FileDialog::RESTORE_CARD:
-      request.filter = BuildFileFilter(FILE_TYPE_CARD, FILE_TYPE_ALL, FILE_TYPE_NONE, false);
+      request.filter = BuildFileFilter(texts, FILE_TYPE_CARD, FILE_TYPE_ALL, FILE_TYPE_NONE, false);
       break;
     case FileDialog::SAVE_CARD:
       request.save = true;
-      request.filter = BuildFileFilter(FILE_TYPE_CARD, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      request.filter = BuildFileFilter(texts, FILE_TYPE_CARD, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
       request.defaultExtension = FileTypeExtension(FILE_TYPE_CARD);
       break;
   }
   return request;
 }
 
-FileDialogRequest GetClockPictureDialogRequest() {
+FileDialogRequest GetClockPictureDialogRequest(const CTexts& texts) {
   FileDialogRequest request;
-  request.filter = BuildFileFilter(FILE_TYPE_BMP, FILE_TYPE_TGA, FILE_TYPE_NONE, true);
+  request.filter = BuildFileFilter(texts, FILE_TYPE_BMP, FILE_TYPE_TGA, FILE_TYPE_NONE, true);
   request.keepWorkingFolder = false;
   return request;
 }

@@ -103,9 +103,7 @@ TEST_F(CardCli, FormatFollowsTheAnswerAndInfoShowsTheResult) {
 }
 
 TEST_F(CardCli, LanguageForOneRunIsNotStored) {
-  SetLanguage(1);
-  std::string russian = LoadText(10030);
-  SetLanguage(0);
+  std::string russian = CTexts(1).LoadText(10030);
   ASSERT_FALSE(russian.empty());
   ASSERT_EQ(Run("--lang ru --yes format"), 0) << Err();
   EXPECT_TRUE(ErrHas(russian)) << Err();
@@ -122,9 +120,7 @@ TEST_F(CardCli, SharesTheSettingsFileBesideTheProgram) {
   WriteWholeFile((folder / "vintrel.ini").string(),
                  "[Cards]\nImage1=" + m_Folder.File("card.img") + "\n[Layout]\nLanguage=1\n");
   ASSERT_EQ(RunBare("--yes format", (folder / "vintrel-cli").string()), 0) << Err();
-  SetLanguage(1);
-  EXPECT_TRUE(ErrHas(LoadText(10030))) << Err();
-  SetLanguage(0);
+  EXPECT_TRUE(ErrHas(CTexts(1).LoadText(10030))) << Err();
   EXPECT_FALSE(std::filesystem::exists(folder / "vintrel-cli.ini"));
 }
 

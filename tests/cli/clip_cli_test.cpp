@@ -243,10 +243,8 @@ TEST_F(ClipCli, ACardHeldByAnotherProgramIsRefusedAndUntouched) {
                                          {"info", 0}}) {
     SCOPED_TRACE(c.arguments);
     EXPECT_EQ(Run(c.arguments), 1);
-    SetLanguage(c.language);
-    EXPECT_TRUE(ErrHas(LoadText(10080) + "\n")) << Err();
+    EXPECT_TRUE(ErrHas(CTexts(c.language).LoadText(10080) + "\n")) << Err();
     EXPECT_FALSE(ErrHas("vintrel-cli:")) << Err();  // nothing else said or done
-    SetLanguage(0);
   }
   EXPECT_EQ(ReadFileRange(image, 0, 64 * 1024) + ReadFileRange(image, ClusterOffset(0), CLUSTER_SIZE), before);
   held.reset();

@@ -42,8 +42,11 @@ protected:
     ASSERT_EQ(RunCommand("bash '" VINTREL_SOURCE_DIR "/tools/make_clock_pictures.sh' " + Quoted("pictures") +
                          " tga >/dev/null"),
               0);
-    for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i) ASSERT_TRUE(LoadClockPicture(PicturePath(i), m_Inputs.pictures[i]));
-    ASSERT_TRUE(FindHandsCentre(m_Inputs.pictures[MARKER_PICTURE], m_Inputs.centreX, m_Inputs.centreY));
+    for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i) {
+      ASSERT_EQ(ReadClockPicture(PicturePath(i), m_Inputs.pictures[i]), PICTURE_LOADED);
+    }
+    ASSERT_EQ(LocateHandsCentre(m_Inputs.pictures[MARKER_PICTURE], m_Inputs.centreX, m_Inputs.centreY),
+              HandsCentreResult::FOUND);
   }
   std::string PicturePath(int index) const {
     const char* names[] = {"hour", "minute", "second", "marker"};

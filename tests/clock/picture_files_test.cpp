@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "support/TempDir.h"
-#include "app/Messages.h"
 #include "clock/CPicture.h"
 #include "clock/PixelConversion.h"
 
@@ -39,21 +38,6 @@ void PatchByte(const std::string& path, std::size_t offset, std::uint8_t value) 
   bytes.at(offset) = static_cast<char>(value);
   WriteWholeFile(path, bytes);
 }
-
-// Counts message boxes instead of showing them.
-struct CRecordedMessages : public IMessageSink {
-  CRecordedMessages() { SetMessageSink(this); }
-  ~CRecordedMessages() override { SetMessageSink(nullptr); }
-  int ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string&) override {
-    ids.push_back(textId);
-    texts.push_back(text);
-    kinds.push_back(kind);
-    return ID_OK;
-  }
-  std::vector<int> ids;
-  std::vector<std::string> texts;
-  std::vector<MsgKind> kinds;
-};
 }  // namespace
 
 TEST(PixelConversion, SixteenBitIgnoresTheTopBit) {
@@ -234,75 +218,58 @@ TEST(PictureFiles, PairIsCombinedWhicheverNameIsChosen) {
   // A red dot drawn once on white and once on black.
   ASSERT_EQ(RunCommand("convert -size 3x2 xc:white -fill red -draw 'point 1,1' -type TrueColor bmp3:" + folder.File("dial_W.bmp")), 0);
   ASSERT_EQ(RunCommand("convert -size 3x2 xc:black -fill red -draw 'point 1,1' -type TrueColor bmp3:" + folder.File("dial.bmp")), 0);
-  CRecordedMessages messages;
   for (const char* name : {"dial.bmp", "dial_W.bmp"}) {
     CPicture picture;
     ASSERT_EQ(picture.LoadBmpPair(folder.File(name)), PICTURE_LOADED) << name;
     EXPECT_EQ(picture.GetPixel(1, 1), 0x00FE0000u) << name;   // opaque red, 255 * 254 / 255
     EXPECT_EQ(picture.GetPixel(0, 0), PIXEL_CLEAR) << name;  // background: clear
   }
-  EXPECT_TRUE(messages.ids.empty());
 }
 
 TEST(PictureFiles, CompanionOfAnotherSizeIsIgnored) {
   CTempDir folder;
   ASSERT_EQ(RunCommand("convert -size 4x2 xc:white -type TrueColor bmp3:" + folder.File("dial_W.bmp")), 0);
   ASSERT_EQ(RunCommand("convert -size 3x2 xc:black -fill red -draw 'point 1,1' -type TrueColor bmp3:" + folder.File("dial.bmp")), 0);
-  CRecordedMessages messages;
   CPicture picture;
   ASSERT_EQ(picture.LoadBmpPair(folder.File("dial.bmp")), PICTURE_LOADED);
   EXPECT_EQ(picture.GetPixel(1, 1), RED);
   EXPECT_EQ(picture.GetPixel(0, 0), 0u);  // opaque black, as drawn
-  EXPECT_TRUE(messages.ids.empty());
 }
 
-TEST(LoadClockPicture, ChoosesTheReaderByExtension) {
+TEST(ReadClockPicture, ChoosesTheReaderByExtension) {
   CTempDir folder;
   std::string tgaNamedPng = folder.File("hands.png");
   ASSERT_EQ(RunCommand("convert -size 720x576 xc:white -type TrueColor -compress RLE tga:" + tgaNamedPng), 0);
   std::string upperBmp = folder.File("dial.BMP");
   ASSERT_EQ(RunCommand("convert -size 720x576 xc:white -type TrueColor bmp3:" + upperBmp), 0);
-  CRecordedMessages messages;
   CPicture picture;
-  EXPECT_TRUE(LoadClockPicture(tgaNamedPng, picture));
-  EXPECT_TRUE(LoadClockPicture(upperBmp, picture));
+  EXPECT_EQ(ReadClockPicture(tgaNamedPng, picture), PICTURE_LOADED);
+  EXPECT_EQ(ReadClockPicture(upperBmp, picture), PICTURE_LOADED);
   EXPECT_EQ(picture.GetPixel(719, 575), WHITE);
-  EXPECT_TRUE(messages.ids.empty());
 }
 
-TEST(LoadClockPicture, ShowsOneMessageWithThePath) {
+TEST(ReadClockPicture, GivesTheReadersFailureOrTheWrongSize) {
   CTempDir folder;
   std::string wrongSize = folder.File("small.tga");
   ASSERT_EQ(RunCommand("convert -size 720x575 xc:white -type TrueColor " + wrongSize), 0);
-  std::string missing = folder.File("missing.bmp");
   std::string garbage = folder.File("garbage.tga");
   WriteWholeFile(garbage, std::string(18, '\x01'));
   std::string truncated = folder.File("cut.bmp");
   WriteWholeFile(truncated, "BM");
-  struct Case {
+  const struct {
     std::string path;
-    int message;
-    const char* textStart;
+    int result;
+  } cases[] = {
+      {folder.File("missing.bmp"), PICTURE_OPEN_FAILED},
+      {garbage, PICTURE_UNSUPPORTED},
+      {truncated, PICTURE_TRUNCATED},
+      {wrongSize, PICTURE_WRONG_SIZE},
   };
-  const Case cases[] = {
-      {missing, 10060, "Error opening file:\n\n"},
-      {garbage, 10061, "Unsupported file format:\n\n"},
-      {truncated, 10062, "Invalid file format:\n\n"},
-      {wrongSize, 10063, "Invalid image file dimensions:\n\n"},
-  };
-  for (const Case& item : cases) {
-    CRecordedMessages messages;
+  for (const auto& item : cases) {
     CPicture picture;
-    EXPECT_FALSE(LoadClockPicture(item.path, picture)) << item.message;
-    ASSERT_EQ(messages.ids.size(), 1u) << item.message;
-    EXPECT_EQ(messages.ids[0], item.message);
-    EXPECT_EQ(messages.kinds[0], MsgKind::ERROR);
-    EXPECT_EQ(messages.texts[0].rfind(std::string(item.textStart) + item.path, 0), 0u) << messages.texts[0];
+    EXPECT_EQ(ReadClockPicture(item.path, picture), item.result) << item.path;
+    EXPECT_TRUE(picture.IsEmpty()) << item.path;
   }
-  CRecordedMessages messages;
-  CPicture picture;
-  LoadClockPicture(wrongSize, picture);
-  EXPECT_NE(messages.texts.at(0).find("Please use 720 x 576 pixels image files."), std::string::npos);
 }
 
 namespace {
@@ -347,7 +314,7 @@ int RunUnderMemoryLimit(std::size_t extraMb, const std::function<int()>& body) {
 }
 }  // namespace
 
-TEST(LoadClockPicture, HugeRunLengthTgaIsRefusedWithinAMemoryLimit) {
+TEST(ReadClockPicture, HugeRunLengthTgaIsRefusedWithinAMemoryLimit) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
 #endif
@@ -357,10 +324,8 @@ TEST(LoadClockPicture, HugeRunLengthTgaIsRefusedWithinAMemoryLimit) {
   // The clock path reads no pixel of a header that is not 720 x 576; the general reader reports
   // the picture it cannot hold instead of aborting.
   EXPECT_EQ(RunUnderMemoryLimit(200, [&] {
-              CRecordedMessages messages;
               CPicture picture;
-              bool loaded = LoadClockPicture(path, picture);
-              return !loaded && messages.ids == std::vector<int>{10063} ? 0 : 1;
+              return ReadClockPicture(path, picture) == PICTURE_WRONG_SIZE ? 0 : 1;
             }),
             0);
   EXPECT_EQ(RunUnderMemoryLimit(200, [&] {

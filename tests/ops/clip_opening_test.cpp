@@ -36,7 +36,6 @@ protected:
   void SetUp() override {
     ClipCardTest::SetUp();
     m_Services.codec = &m_Converter;
-    ResetPreviewWarning();
   }
   void InstallAviReader(bool separateAudio) {
     m_Services.aviReaders = [separateAudio] { return std::make_unique<CFakeAviReader>(separateAudio); };
@@ -143,7 +142,7 @@ TEST_F(ClipOpening, SeparateAudioOffer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     ResetHost();
-    ResetPreviewWarning();
+    m_Session.m_PreviewWarned = false;
     m_Session.m_ClipPath = source;
     m_Host.m_Answers.push_back(c.answer);
     if (c.pickDestination) m_Host.m_Files.push_back(converted);

@@ -41,7 +41,6 @@ protected:
   void SetUp() override {
     ClipCardTest::SetUp();
     m_Services.importer = &m_Importer;
-    ResetPreviewWarning();
     m_Importer.m_Frames = ReadWholeFile(MakeClipFile("frames.dv", 5));
     // Not whole DV frames: the raw open refuses it, as any MP4 is refused.
     WriteWholeFile(m_Source, std::string(1000, 'm'));

@@ -55,11 +55,9 @@ inline QString WithoutMnemonic(const QString& text) {
   return plain;
 }
 
-// English throughout: the language and Qt's own texts, whatever an earlier test chose.
-inline void UseEnglish() {
-  SetLanguage(0);
-  UseQtTranslation(0);
-}
+// Qt's own texts in English, whatever an earlier test chose (the program's texts start English with
+// each test's services).
+inline void UseEnglish() { UseQtTranslation(0); }
 
 class CScriptedDialogs : public IFileDialogs {
 public:
@@ -103,6 +101,7 @@ protected:
   void SetUp() override {
     TestApplication();
     UseEnglish();
+    m_Services.settings = &m_Profile;
     m_ImagePath = m_Dir.File("card.img");
     CreateSparseImage(m_ImagePath, ONE_GIB);
     m_Drives.m_Open = [this](int drive) -> std::unique_ptr<IBlockDevice> {

@@ -41,7 +41,7 @@ TEST_F(KeyboardTest, EveryCommandHasAMnemonicOfItsOwnInBothLanguages) {
   const int commands[] = {2006, 2007, 2004, 2001, 2017, 2020, 2019, 2021, 2002, 2008, 2005, 2025, 2003};
   for (int language : {0, 1}) {
     m_Profile.WriteInt("Layout", "Language", language);
-    SetLanguage(language);
+    m_Services.texts.SetLanguage(language);
     CTestWin& window = Open();
     std::string where = language == 0 ? "English main window" : "Russian main window";
     for (int id : commands) {
@@ -62,7 +62,7 @@ TEST_F(KeyboardTest, EveryCommandHasAMnemonicOfItsOwnInBothLanguages) {
     }
     ExpectUnique(items, where + ", card menu");
 
-    CWizClock wizard(nullptr, m_Dialogs);
+    CWizClock wizard(nullptr, m_Dialogs, CMessages(nullptr, &m_Services.texts));
     wizard.show();
     ExpectUnique(Mnemonics(wizard), language == 0 ? "English wizard" : "Russian wizard");
     EXPECT_GE(Mnemonics(wizard).size(), 11u);

@@ -258,7 +258,7 @@ TEST_F(MainWinCommandsTest, MessageBoxesHaveTheirKindsIconsAndAnswers) {
   for (const Case& row : cases) {
     m_Window->m_Boxes.clear();
     m_Window->m_Answers = {QMessageBox::Yes};
-    int answer = ShowMessage(10038, row.kind);
+    int answer = m_Window->Session().ShowMessage(10038, row.kind);
     ASSERT_EQ(m_Window->m_Boxes.size(), 1u);
     EXPECT_EQ(m_Window->m_Boxes[0].icon, row.icon);
     EXPECT_EQ(m_Window->m_Boxes[0].buttons, row.buttons);
@@ -273,9 +273,9 @@ TEST_F(MainWinCommandsTest, MessageBoxButtonsFollowTheLanguageList) {
   Open();
   auto* languages = static_cast<QComboBox*>(m_Window->Control(1013));
   languages->setCurrentIndex(1);
-  ShowMessage(10038, MsgKind::QUESTION);
+  m_Window->Session().ShowMessage(10038, MsgKind::QUESTION);
   languages->setCurrentIndex(0);
-  ShowMessage(10038, MsgKind::QUESTION);
+  m_Window->Session().ShowMessage(10038, MsgKind::QUESTION);
   ASSERT_EQ(m_Window->m_Boxes.size(), 2u);
   EXPECT_EQ(m_Window->m_Boxes[0].text, "Операция прервана.");
   ASSERT_EQ(m_Window->m_Boxes[0].buttonTexts.size(), 2u);
@@ -294,7 +294,7 @@ TEST_F(MainWinCommandsTest, OpenClipRunsTheOpenDialogWithTheCurrentClipFile) {
   static_cast<QPushButton*>(m_Window->Control(2006))->click();
   ASSERT_EQ(m_Dialogs.m_Requests.size(), 1u);
   EXPECT_FALSE(m_Dialogs.m_Requests[0].save);
-  EXPECT_EQ(m_Dialogs.m_Requests[0].filter, GetFileDialogRequest(FileDialog::OPEN_CLIP).filter);
+  EXPECT_EQ(m_Dialogs.m_Requests[0].filter, GetFileDialogRequest(m_Services.texts, FileDialog::OPEN_CLIP).filter);
   EXPECT_EQ(m_Dialogs.m_InitialNames[0], "/clips/old.dv");
   // Cancelled: nothing changes.
   EXPECT_EQ(m_Window->Session().m_ClipPath, "/clips/old.dv");

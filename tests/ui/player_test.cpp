@@ -46,7 +46,7 @@ class PlayerTest : public ::testing::Test {
 protected:
   void SetUp() override {
     TestApplication();
-    SetLanguage(0);
+    m_Services.codec = &m_Codec;
   }
 
   // A raw DV clip of frames numbered 0 .. frames - 1.
@@ -58,7 +58,7 @@ protected:
     ASSERT_EQ(0, m_Clip.Open(path, true));
   }
   std::unique_ptr<CPlayerWin> MakePlayer() {
-    auto player = std::make_unique<CPlayerWin>(m_Codec, nullptr, [this] { return m_Now; });
+    auto player = std::make_unique<CPlayerWin>(m_Services, nullptr, [this] { return m_Now; });
     player->SetFileSource(m_Clip);
     player->show();
     return player;
@@ -75,6 +75,7 @@ protected:
   }
 
   CNumberCodec m_Codec;
+  CServices m_Services;
   CTempDir m_Dir;
   CDvSource m_Clip;
   std::uint32_t m_Now = 5000;
@@ -234,7 +235,6 @@ class PlayerSlotTest : public PlayerTest {
 protected:
   void SetUp() override {
     PlayerTest::SetUp();
-    m_Services.codec = &m_Codec;
     std::string image = m_Dir.File("card.img");
 
     ASSERT_TRUE(CreateSparseImage(image, ONE_GIB));
@@ -269,7 +269,6 @@ protected:
   }
 
   CScriptedHost m_Host;
-  CServices m_Services;
   CCardSession m_Session{m_Host, nullptr, m_Services};
   std::pair<int, int> m_Range;
   int m_FirstShown = -1;
@@ -297,8 +296,8 @@ TEST_F(PlayerSlotTest, UnreadableCardClusterStopsPlaybackWithOneMessage) {
   CDisk& disk = m_Session.m_Disk;
   ASSERT_EQ(OPEN_OK, disk.OpenDevice(std::move(device), 0));
   ASSERT_TRUE(disk.ReadFAT());
-  CPlayerWin player(m_Codec, nullptr, [this] { return m_Now; });
-  player.SetCardSource(disk, 20, 100);
+  CPlayerWin player(m_Services, nullptr, [this] { return m_Now; });
+  player.SetCardSource(m_Session, 20, 100);
   player.show();
   player.Play();
   m_Now += 1000;

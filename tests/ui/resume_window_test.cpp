@@ -50,7 +50,6 @@ TEST_F(ResumeWindowTest, OpeningTheCardFinishesTheCutOffMove) {
   std::string name = MoveJournalName(journal.sectors, journal.directory.data());
   ASSERT_TRUE(state.Save(name, EncodeMoveJournal(journal)));
   cut.m_Disk.Close();
-  SetMessageSink(nullptr);
 
   CTestWin& window = Open();
   // The start-up's own warnings (no frame codec here) come after it.

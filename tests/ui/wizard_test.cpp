@@ -26,8 +26,8 @@ protected:
   // A wizard over the stored settings, shown (as the modal run would) so the page is initialised.
   std::unique_ptr<CWizClock> OpenWizard() {
     CClockSettings settings;
-    settings.Load();
-    auto wizard = std::make_unique<CWizClock>(nullptr, m_Dialogs);
+    settings.Load(m_Profile);
+    auto wizard = std::make_unique<CWizClock>(nullptr, m_Dialogs, m_Messages);
     wizard->LoadSettings(settings);
     wizard->show();
     return wizard;
@@ -56,6 +56,8 @@ protected:
 
   CMemoryProfile m_Profile;
   CScriptedHost m_Host;  // answers the message boxes of the pictures and the centre
+  CTexts m_Texts;
+  CMessages m_Messages{&m_Host, &m_Texts};
   CScriptedDialogs m_Dialogs;
   CTempDir m_Dir;
 };
@@ -103,7 +105,7 @@ TEST_F(WizardTest, BrowseSetsNamesAndFolderAndOnlyTheHourButtonDerives) {
   EXPECT_EQ((Names{"", "/pics/clockM.bmp", "", ""}), page.m_FileNames);
   EXPECT_EQ("/start/", m_Dialogs.m_InitialNames.back()) << "an empty name opens in the picture folder";
   EXPECT_EQ("/pics/", wizard->m_PictureFolder);
-  EXPECT_EQ(m_Dialogs.m_Requests.back().filter, GetClockPictureDialogRequest().filter);
+  EXPECT_EQ(m_Dialogs.m_Requests.back().filter, GetClockPictureDialogRequest(m_Texts).filter);
 
   page.OnBrowse(HOUR_PICTURE);  // no key letter: only the hour hand changes
   EXPECT_EQ((Names{"/pics/hour.tga", "/pics/clockM.bmp", "", ""}), page.m_FileNames);
@@ -171,7 +173,7 @@ TEST_F(WizardTest, NoHeaderBandAboveThePageWhichKeepsItsTemplateSize) {
 }
 
 TEST_F(WizardTest, TextsFollowTheCurrentLanguage) {
-  SetLanguage(1);
+  m_Texts.SetLanguage(1);
   auto wizard = OpenWizard();
   EXPECT_EQ("Часовая стрелка", Shown(wizard->Page(), 1080));
   EXPECT_EQ("сверху", Shown(wizard->Page(), ID_CLOCK_LIGHT_VERTICAL));
@@ -181,7 +183,7 @@ TEST_F(WizardTest, TextsFollowTheCurrentLanguage) {
     EXPECT_TRUE(IsRussian(wizard->button(which)->text())) << wizard->button(which)->text().toStdString();
   }
   wizard.reset();
-  SetLanguage(0);
+  m_Texts.SetLanguage(0);
   wizard = OpenWizard();
   EXPECT_EQ("&Finish", wizard->button(QWizard::FinishButton)->text().toStdString());
   EXPECT_EQ("Cancel", wizard->button(QWizard::CancelButton)->text().toStdString());
@@ -189,7 +191,7 @@ TEST_F(WizardTest, TextsFollowTheCurrentLanguage) {
 
 TEST_F(WizardTest, ListIndexesOutsideTheirListsShowAndGiveTheDefaults) {
   // Set straight on the page, past the settings' own correction: the page alone must hold.
-  auto wizard = std::make_unique<CWizClock>(nullptr, m_Dialogs);
+  auto wizard = std::make_unique<CWizClock>(nullptr, m_Dialogs, m_Messages);
   CPageClock1& page = wizard->Page();
   page.m_LightHorizontal = 3;
   page.m_LightVertical = -1;
@@ -287,7 +289,7 @@ TEST_F(WizardTest, CreateClockWizardStoresOnlyAfterFinish) {
   m_Profile.WriteString("Clock", "Pictures", "/keep/");
 
   ClockInputs inputs;
-  bool finished = RunCreateClockWizard(nullptr, m_Dialogs, inputs, [](QDialog& dialog) {
+  bool finished = RunCreateClockWizard(nullptr, m_Dialogs, m_Profile, m_Messages, inputs, [](QDialog& dialog) {
     auto& wizard = static_cast<CWizClock&>(dialog);
     static_cast<QCheckBox*>(wizard.Page().Control(ID_CLOCK_SHADOWS))->click();
     wizard.button(QWizard::CancelButton)->click();
@@ -297,7 +299,7 @@ TEST_F(WizardTest, CreateClockWizardStoresOnlyAfterFinish) {
   EXPECT_FALSE(m_Profile.Has("Clock", "Shadow")) << "Cancel stores nothing";
   EXPECT_EQ(9, m_Profile.GetInt("Clock", "Step", -1));
 
-  finished = RunCreateClockWizard(nullptr, m_Dialogs, inputs, [](QDialog& dialog) {
+  finished = RunCreateClockWizard(nullptr, m_Dialogs, m_Profile, m_Messages, inputs, [](QDialog& dialog) {
     auto& wizard = static_cast<CWizClock&>(dialog);
     wizard.show();
     static_cast<QCheckBox*>(wizard.Page().Control(ID_CLOCK_PREVIEW_ONLY))->click();

@@ -1,9 +1,6 @@
-// LoadClockPicture: one clock wizard picture, with its failure shown once and the frame size enforced.
+// ReadClockPicture: one clock wizard picture, the frame size enforced.
 #include <cctype>
 
-#include "app/Messages.h"
-#include "app/TextIds.h"
-#include "app/Texts.h"
 #include "clock/CPicture.h"
 
 namespace {
@@ -32,20 +29,11 @@ int LoadSizedPicture(const std::string& path, CPicture& target, bool& wrongSize)
 }
 }  // namespace
 
-bool LoadClockPicture(const std::string& path, CPicture& target) {
+int ReadClockPicture(const std::string& path, CPicture& target) {
   bool wrongSize = false;
   int result = LoadSizedPicture(path, target, wrongSize);
-  if (result != PICTURE_LOADED) {
-    int id = result == PICTURE_OUT_OF_MEMORY ? PICTURE_OUT_OF_MEMORY_TEXT : ERROR_OPENING_FILE_TEXT + (result - PICTURE_OPEN_FAILED);
-    ShowMessageText(id, FormatText(id, path.c_str()), MsgKind::ERROR);
-    return false;
-  }
-  if (wrongSize) {
-    target.Release();
-    ShowMessageText(WRONG_DIMENSIONS_TEXT,
-                    FormatText(WRONG_DIMENSIONS_TEXT, path.c_str(), CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT),
-                    MsgKind::ERROR);
-    return false;
-  }
-  return true;
+  if (result != PICTURE_LOADED) return result;
+  if (!wrongSize) return PICTURE_LOADED;
+  target.Release();
+  return PICTURE_WRONG_SIZE;
 }
