@@ -2,13 +2,18 @@
 # Builds the Debian package, checks what it holds with the desktop and AppStream validators, installs
 # it with apt into a clean Debian 12 root and runs both programs from /usr/bin there: as root and as an
 # ordinary user, the window under Xvfb. Needs root (debootstrap, chroot, mount).
-# Usage: scripts/check-package.sh [BUILD_DIR]        (default: build)
+# Usage: scripts/check-package.sh [BUILD_DIR]
+# Without BUILD_DIR (as CI runs it) the package is built as on a new machine: in a fresh copy of the
+# clean root, from a copy of the source tree, with scripts/setup.sh and then the package line of
+# README.md as it stands there. With BUILD_DIR, cpack packages that configured build folder instead
+# (quicker while working on the package).
 # The minimal Debian 12 root is made once with debootstrap and kept, with apt's downloads, in
-# $VINTREL_PACKAGE_CACHE (default /var/cache/vintrel-package-check); each run installs into a fresh
-# copy of it. Delete that folder to start from nothing.
+# $VINTREL_PACKAGE_CACHE (default /var/cache/vintrel-package-check); each run works in fresh copies
+# of it. Delete that folder to start from nothing.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD=$(cd "${1:-$ROOT/build}" && pwd)
+BUILD=""
+[ $# -eq 0 ] || BUILD=$(cd "$1" && pwd)
 source "$ROOT/tools/xvfb_window.sh"
 CACHE=${VINTREL_PACKAGE_CACHE:-/var/cache/vintrel-package-check}
 BASE=$CACHE/bookworm-minbase
@@ -20,7 +25,7 @@ say() { echo "check-package: $*"; }
 seconds() { local tenths=$((($(date +%s%N) - $1) / 100000000)); echo "$((tenths / 10)).$((tenths % 10))"; }
 fail() { echo "check-package: FAILED: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "run as root (debootstrap and chroot need it)"
-for tool in cpack dpkg-deb dpkg-shlibdeps fakeroot debootstrap desktop-file-validate appstreamcli Xvfb xdotool; do
+for tool in cpack dpkg-deb dpkg-shlibdeps fakeroot debootstrap desktop-file-validate appstreamcli Xvfb xdotool git; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup.sh"
 done
 
@@ -39,36 +44,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# 1. The package.
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
-[ -n "$version" ] || fail "$BUILD is not a configured build folder"
-rm -f "$BUILD"/vintrel_*.deb
-started=$(date +%s%N)
-(cd "$BUILD" && cpack -G DEB >"$WORK/cpack.log" 2>&1) || { cat "$WORK/cpack.log" >&2; fail "cpack"; }
-PACKAGE=$(ls "$BUILD"/vintrel_"$version"_*.deb 2>/dev/null) || fail "cpack made no vintrel_${version}_ARCH.deb"
-[ "$(basename "$PACKAGE")" = "vintrel_${version}_$(dpkg --print-architecture).deb" ] || fail "package named $PACKAGE"
-say "$(basename "$PACKAGE"): $(stat -c %s "$PACKAGE") bytes, made in $(seconds "$started") s"
-
-# 2. What it holds, and the validators on the installed files themselves.
-dpkg-deb -x "$PACKAGE" "$WORK/contents"
-depends=$(dpkg-deb -f "$PACKAGE" Depends)
-for package in fonts-liberation2 fonts-dejavu-core libqt6widgets6 libavcodec59 libavfilter8 libudev1; do
-  [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
-done
-expected=(usr/bin/vintrel usr/bin/vintrel-cli usr/share/applications/vintrel.desktop
-  usr/share/man/man1/vintrel.1.gz usr/share/man/man1/vintrel-cli.1.gz
-  usr/share/bash-completion/completions/vintrel-cli)
-for size in 16 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x$size/apps/vintrel.png"); done
-for file in "${expected[@]}"; do [ -f "$WORK/contents/$file" ] || fail "the package lacks /$file"; done
-metainfo=("$WORK"/contents/usr/share/metainfo/*.metainfo.xml)
-[ -f "${metainfo[0]}" ] || fail "the package lacks /usr/share/metainfo/ID.metainfo.xml"
-unexpected=$(cd "$WORK/contents" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' || true)
-[ -z "$unexpected" ] || fail "files outside /usr/bin and /usr/share: $unexpected"
-desktop-file-validate "$WORK/contents/usr/share/applications/vintrel.desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "${metainfo[0]}" >"$WORK/appstream.log" 2>&1 || { cat "$WORK/appstream.log" >&2; fail "appstreamcli validate"; }
-say "contents and validators: ok ($(dpkg-deb -f "$PACKAGE" Installed-Size) KiB installed)"
-
-# 3. A clean Debian 12 root: made once, copied for every run.
+# 1. A clean Debian 12 root: made once, copied for every build and install.
 mirror=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
 [ -n "$mirror" ] || mirror=$(awk '/^deb / {print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
 [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
@@ -92,22 +68,83 @@ if [ ! -e "$BASE/.complete" ]; then
   touch "$BASE/.complete"
   say "root made in $(seconds "$started") s"
 fi
-started=$(date +%s%N)
-cp -a "$BASE" "$TARGET"
+
+# fresh_root DIR: a copy of the clean root at DIR, with /proc and apt's shared downloads mounted.
 # /proc for the programs' own path; no /sys, so nothing in the root can find the machine's disks.
-mount -t proc proc "$TARGET/proc" || fail "mount /proc in the root"
-MOUNTS+=("$TARGET/proc")
-mount --bind "$CACHE/archives" "$TARGET/var/cache/apt/archives" || fail "mount apt's cache in the root"
-MOUNTS+=("$TARGET/var/cache/apt/archives")
+fresh_root() {
+  cp -a "$BASE" "$1"
+  mount -t proc proc "$1/proc" || fail "mount /proc in $1"
+  MOUNTS+=("$1/proc")
+  mount --bind "$CACHE/archives" "$1/var/cache/apt/archives" || fail "mount apt's cache in $1"
+  MOUNTS+=("$1/var/cache/apt/archives")
+}
+# chrooted DIR COMMAND...: COMMAND as root in the root at DIR, with a clean environment.
+chrooted() { local dir=$1; shift; chroot "$dir" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+
+# 2. The package.
+version=$(sed -n 's/^ *project(Vintrel VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+[ -n "$version" ] || fail "no version in the project() line of CMakeLists.txt"
+architecture=$(dpkg --print-architecture)
+mkdir "$WORK/packages"
+started=$(date +%s%N)
+if [ -z "$BUILD" ]; then
+  # The README's own line, from a copy of the files git keeps (a clean clone holds the same).
+  line=$(grep -m 1 'cpack -G DEB' "$ROOT/README.md" | sed 's/^ *//')
+  [[ $line == "bash scripts/setup.sh && "* ]] || fail "README.md has no package line that starts with the setup script"
+  BUILDER=$WORK/build-root
+  fresh_root "$BUILDER"
+  # The root is thrown away afterwards: dpkg need not sync every file it unpacks.
+  echo force-unsafe-io >"$BUILDER/etc/dpkg/dpkg.cfg.d/vintrel-check-unsafe-io"
+  mkdir "$BUILDER/project"
+  (cd "$ROOT" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$BUILDER/project")
+  say "building in a fresh Debian 12 root: $line"
+  chrooted "$BUILDER" bash -c "cd /project && $line" >"$WORK/build.log" 2>&1 ||
+    { tail -60 "$WORK/build.log" >&2; fail "the README's package line in a fresh root"; }
+  cp "$BUILDER"/project/build/*.deb "$WORK/packages/" 2>/dev/null || true
+  say "built in the fresh root in $(seconds "$started") s" \
+    "($(grep -c '^Setting up' "$WORK/build.log") packages installed by scripts/setup.sh)"
+else
+  [ -f "$BUILD/CMakeCache.txt" ] || fail "$BUILD is not a configured build folder"
+  rm -f "$BUILD"/*.deb
+  (cd "$BUILD" && cpack -G DEB >"$WORK/cpack.log" 2>&1) || { cat "$WORK/cpack.log" >&2; fail "cpack"; }
+  cp "$BUILD"/*.deb "$WORK/packages/" 2>/dev/null || true
+  say "cpack in $BUILD: $(seconds "$started") s"
+fi
+PACKAGE=$WORK/packages/vintrel_${version}_$architecture.deb
+[ -f "$PACKAGE" ] || fail "no vintrel_${version}_$architecture.deb was made: $(ls "$WORK/packages")"
+say "$(basename "$PACKAGE"): $(stat -c %s "$PACKAGE") bytes"
+
+# 3. What it holds, and the validators on the installed files themselves.
+dpkg-deb -x "$PACKAGE" "$WORK/contents"
+depends=$(dpkg-deb -f "$PACKAGE" Depends)
+for package in fonts-liberation2 fonts-dejavu-core libqt6widgets6 libavcodec59 libavfilter8 libudev1; do
+  [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
+done
+expected=(usr/bin/vintrel usr/bin/vintrel-cli usr/share/applications/vintrel.desktop
+  usr/share/man/man1/vintrel.1.gz usr/share/man/man1/vintrel-cli.1.gz
+  usr/share/bash-completion/completions/vintrel-cli)
+for size in 16 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x$size/apps/vintrel.png"); done
+for file in "${expected[@]}"; do [ -f "$WORK/contents/$file" ] || fail "the package lacks /$file"; done
+metainfo=("$WORK"/contents/usr/share/metainfo/*.metainfo.xml)
+[ -f "${metainfo[0]}" ] || fail "the package lacks /usr/share/metainfo/ID.metainfo.xml"
+unexpected=$(cd "$WORK/contents" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' || true)
+[ -z "$unexpected" ] || fail "files outside /usr/bin and /usr/share: $unexpected"
+desktop-file-validate "$WORK/contents/usr/share/applications/vintrel.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "${metainfo[0]}" >"$WORK/appstream.log" 2>&1 || { cat "$WORK/appstream.log" >&2; fail "appstreamcli validate"; }
+say "contents and validators: ok ($(dpkg-deb -f "$PACKAGE" Installed-Size) KiB installed)"
+
+# 4. A clean Debian 12 root to install the package into.
+started=$(date +%s%N)
+fresh_root "$TARGET"
 cp "$PACKAGE" "$TARGET/tmp/"
-in_root() { chroot "$TARGET" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+in_root() { chrooted "$TARGET" "$@"; }
 in_root apt-get update -qq >"$WORK/apt.log" 2>&1 || { cat "$WORK/apt.log" >&2; fail "apt-get update in the root"; }
 in_root sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -o Dpkg::Options::=--force-unsafe-io ./$(basename "$PACKAGE")" \
   >>"$WORK/apt.log" 2>&1 || { tail -40 "$WORK/apt.log" >&2; fail "apt-get install ./$(basename "$PACKAGE")"; }
 say "copied the clean Debian 12 root and installed the package with apt in $(seconds "$started") s" \
   "($(grep -c '^Setting up' "$WORK/apt.log") packages)"
 
-# 4. The programs from /usr/bin, as root.
+# 5. The programs from /usr/bin, as root.
 [ "$(in_root vintrel-cli --version)" = "vintrel-cli $version" ] || fail "vintrel-cli --version in the root"
 [ "$(in_root vintrel --version)" = "vintrel $version" ] || fail "vintrel --version in the root"
 in_root vintrel-cli make-image /tmp/root-card.img 64M >/dev/null || fail "vintrel-cli make-image as root"
@@ -117,7 +154,7 @@ completed=$(in_root bash -c 'source /usr/share/bash-completion/completions/vintr
   COMP_WORDS=(vintrel-cli write-); COMP_CWORD=1; _vintrel_cli; echo "${COMPREPLY[*]}"')
 [ "$completed" = "write-clip write-clock" ] || fail "completion of 'vintrel-cli write-' gave '$completed'"
 
-# 5. An ordinary user: vintrel-cli makes a card image, both programs find it through
+# 6. An ordinary user: vintrel-cli makes a card image, both programs find it through
 # ~/.config/vintrel/vintrel.ini, and the window, closed by SIGTERM as at a logout, keeps its place there.
 in_root useradd --create-home --shell /bin/bash "$USER_NAME"
 AS_USER=(chroot --userspec="$USER_NAME:$USER_NAME" "$TARGET" env -i PATH=/usr/bin:/bin HOME="/home/$USER_NAME"

@@ -26,9 +26,10 @@ PACKAGES=(
   # The tests that run the window under Xvfb read its pixels and close it through X directly, and
   # count its disk syncs with strace.
   libxcb1-dev strace
-  # The Debian package (cpack, dpkg-shlibdeps), its validators and manual page checks, and the clean
-  # Debian 12 root that scripts/check-package.sh installs it into.
-  dpkg-dev fakeroot debootstrap appstream desktop-file-utils man-db
+  # The Debian package (cpack, which asks file what each installed file is, and dpkg-shlibdeps), its
+  # validators (lintian, hardening-check of devscripts) and manual page checks, and the clean Debian 12
+  # root that scripts/check-package.sh builds and installs it in.
+  dpkg-dev fakeroot file lintian devscripts debootstrap appstream desktop-file-utils man-db
 )
 missing=()
 for package in "${PACKAGES[@]}"; do
