@@ -7,8 +7,39 @@ include(GNUInstallDirs)
 set(VINTREL_APP_ID "org.vintrel.Vintrel" CACHE STRING "AppStream component id")
 set(VINTREL_HOMEPAGE "https://vintrel.example" CACHE STRING "The project's web page")
 set(VINTREL_SCREENSHOTS_URL "${VINTREL_HOMEPAGE}/docs" CACHE STRING "Where docs/*.png are published")
-# The date of this version's release: the manual pages' date and the metainfo's newest release.
+# The date of this version's release: the manual pages' date, the metainfo's newest release and the
+# changelog's newest entry.
 set(VINTREL_RELEASE_DATE "2026-12-18")
+
+# The packages' maintainer ("Name <address>") is whoever builds them: this option, else the DEBFULLNAME
+# and DEBEMAIL (or EMAIL) that Debian's own packaging tools read, else the login at this machine.
+set(VINTREL_MAINTAINER "" CACHE STRING "Maintainer of the Debian packages: Name <address> (default: DEBFULLNAME <DEBEMAIL>)")
+function(vintrel_package_maintainer result)
+  set(address "$ENV{DEBEMAIL}")
+  if(NOT address)
+    set(address "$ENV{EMAIL}")
+  endif()
+  if(address MATCHES "<")
+    # DEBEMAIL may carry the name itself, as "Name <address>".
+    set(${result} "${address}" PARENT_SCOPE)
+    return()
+  endif()
+  set(name "$ENV{DEBFULLNAME}")
+  if(NOT address)
+    execute_process(COMMAND id -un OUTPUT_VARIABLE login OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND hostname --fqdn OUTPUT_VARIABLE host OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    set(address "${login}@${host}")
+    message(STATUS "The Debian packages name ${address} as their maintainer: set DEBFULLNAME and DEBEMAIL, or VINTREL_MAINTAINER")
+  endif()
+  if(NOT name)
+    string(REGEX REPLACE "@.*" "" name "${address}")
+  endif()
+  set(${result} "${name} <${address}>" PARENT_SCOPE)
+endfunction()
+set(VINTREL_PACKAGE_MAINTAINER "${VINTREL_MAINTAINER}")
+if(NOT VINTREL_PACKAGE_MAINTAINER)
+  vintrel_package_maintainer(VINTREL_PACKAGE_MAINTAINER)
+endif()
 
 install(TARGETS vintrel vintrel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/vintrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -36,5 +67,16 @@ foreach(page vintrel vintrel-cli)
 endforeach()
 add_custom_target(vintrel_man_pages ALL DEPENDS ${compressed_pages})
 install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Each package's copyright (machine-readable) and changelog, as Debian keeps them: the changelog with its
+# maintainer, compressed with gzip -n like the manual pages.
+set(VINTREL_CHANGELOG ${PROJECT_BINARY_DIR}/share/doc/changelog)
+configure_file(${PROJECT_SOURCE_DIR}/resources/doc/changelog.in ${VINTREL_CHANGELOG} @ONLY)
+add_custom_command(OUTPUT ${VINTREL_CHANGELOG}.gz
+  COMMAND gzip -9 -n -k -f ${VINTREL_CHANGELOG}
+  DEPENDS ${VINTREL_CHANGELOG} VERBATIM)
+add_custom_target(vintrel_changelog ALL DEPENDS ${VINTREL_CHANGELOG}.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/doc/copyright ${VINTREL_CHANGELOG}.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vintrel)
 
 include(${PROJECT_SOURCE_DIR}/cmake/Package.cmake)

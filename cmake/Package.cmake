@@ -6,7 +6,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vintrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Vintrel developers")
-set(CPACK_PACKAGE_CONTACT "Vintrel maintainers <maintainers@users.noreply.c-seed-fa9a64a1.example>")
+set(CPACK_PACKAGE_CONTACT "${VINTREL_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "prepare memory cards for the Pavix video player")
 # The summary is the first line of the package's description; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks what it holds with the desktop and AppStream validators, installs
-# it with apt into a clean Debian 12 root and runs both programs from /usr/bin there: as root and as an
-# ordinary user, the window under Xvfb. Needs root (debootstrap, chroot, mount).
+# Builds the Debian package, checks what it holds with the desktop and AppStream validators, lintian and
+# hardening-check, installs it with apt into a clean Debian 12 root and runs both programs from /usr/bin
+# there: as root and as an ordinary user, the window under Xvfb. Needs root (debootstrap, chroot, mount).
 # Usage: scripts/check-package.sh [BUILD_DIR]
 # Without BUILD_DIR (as CI runs it) the package is built as on a new machine: in a fresh copy of the
 # clean root, from a copy of the source tree, with scripts/setup.sh and then the package line of
@@ -25,7 +25,8 @@ say() { echo "check-package: $*"; }
 seconds() { local tenths=$((($(date +%s%N) - $1) / 100000000)); echo "$((tenths / 10)).$((tenths % 10))"; }
 fail() { echo "check-package: FAILED: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "run as root (debootstrap and chroot need it)"
-for tool in cpack dpkg-deb dpkg-shlibdeps fakeroot debootstrap desktop-file-validate appstreamcli Xvfb xdotool git; do
+for tool in cpack dpkg-deb dpkg-shlibdeps fakeroot debootstrap desktop-file-validate appstreamcli lintian hardening-check \
+  Xvfb xdotool git; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup.sh"
 done
 
@@ -98,7 +99,9 @@ if [ -z "$BUILD" ]; then
   mkdir "$BUILDER/project"
   (cd "$ROOT" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$BUILDER/project")
   say "building in a fresh Debian 12 root: $line"
-  chrooted "$BUILDER" bash -c "cd /project && $line" >"$WORK/build.log" 2>&1 ||
+  # A test build: its maintainer is this check, at a name reserved for addresses that never resolve.
+  chrooted "$BUILDER" env DEBFULLNAME="Vintrel package check" DEBEMAIL=package-check@vintrel.invalid \
+    bash -c "cd /project && $line" >"$WORK/build.log" 2>&1 ||
     { tail -60 "$WORK/build.log" >&2; fail "the README's package line in a fresh root"; }
   cp "$BUILDER"/project/build/*.deb "$WORK/packages/" 2>/dev/null || true
   say "built in the fresh root in $(seconds "$started") s" \
@@ -121,6 +124,7 @@ for package in fonts-liberation2 fonts-dejavu-core libqt6widgets6 libavcodec59 l
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
 expected=(usr/bin/vintrel usr/bin/vintrel-cli usr/share/applications/vintrel.desktop
+  usr/share/doc/vintrel/copyright usr/share/doc/vintrel/changelog.gz
   usr/share/man/man1/vintrel.1.gz usr/share/man/man1/vintrel-cli.1.gz
   usr/share/bash-completion/completions/vintrel-cli)
 for size in 16 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x$size/apps/vintrel.png"); done
@@ -131,7 +135,13 @@ unexpected=$(cd "$WORK/contents" && find . -type f | grep -v -e '^./usr/bin/' -e
 [ -z "$unexpected" ] || fail "files outside /usr/bin and /usr/share: $unexpected"
 desktop-file-validate "$WORK/contents/usr/share/applications/vintrel.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "${metainfo[0]}" >"$WORK/appstream.log" 2>&1 || { cat "$WORK/appstream.log" >&2; fail "appstreamcli validate"; }
-say "contents and validators: ok ($(dpkg-deb -f "$PACKAGE" Installed-Size) KiB installed)"
+# Debian's own rules for packages, and the hardening of both programs as packaged (stripped).
+lintian --info --fail-on error,warning "$PACKAGE" >"$WORK/lintian.log" 2>&1 || { cat "$WORK/lintian.log" >&2; fail "lintian"; }
+[ -z "$(grep -v '^running with root privileges' "$WORK/lintian.log")" ] || { cat "$WORK/lintian.log" >&2; fail "lintian: not clean"; }
+# Debian 12's C start files carry no control-flow (IBT/SHSTK) mark, so no program linked there has one.
+hardening-check --nocfprotection "$WORK/contents/usr/bin/vintrel" "$WORK/contents/usr/bin/vintrel-cli" >"$WORK/hardening.log" ||
+  { cat "$WORK/hardening.log" >&2; fail "hardening-check"; }
+say "contents, validators, lintian and hardening-check: ok ($(dpkg-deb -f "$PACKAGE" Installed-Size) KiB installed)"
 
 # 4. A clean Debian 12 root to install the package into.
 started=$(date +%s%N)
