@@ -1,6 +1,7 @@
-# cmake --install (and the Debian package of cmake/Package.cmake): both programs, the desktop entry,
+# cmake --install (and the Debian packages of cmake/Package.cmake): both programs, the desktop entry,
 # the icon at the hicolor theme's sizes, the AppStream metainfo, the manual pages and the bash
-# completion. Installed programs keep their settings in the user's config folder (ProgramPath.cpp).
+# completion, in two components: "cli" (vintrel-cli, its page and completion) and "window" (the rest).
+# Installed programs keep their settings in the user's config folder (ProgramPath.cpp).
 include(GNUInstallDirs)
 
 # The software centres' id of the window; it never changes once published.
@@ -41,19 +42,24 @@ if(NOT VINTREL_PACKAGE_MAINTAINER)
   vintrel_package_maintainer(VINTREL_PACKAGE_MAINTAINER)
 endif()
 
-install(TARGETS vintrel vintrel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/resources/vintrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The component of each program, its manual page and its package's documents.
+set(VINTREL_COMPONENT_vintrel-cli cli)
+set(VINTREL_COMPONENT_vintrel window)
+install(TARGETS vintrel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
+install(TARGETS vintrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT window)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/vintrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        COMPONENT window)
 foreach(size 16 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/vintrel-${size}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME vintrel.png)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME vintrel.png COMPONENT window)
 endforeach()
 
 set(VINTREL_METAINFO ${PROJECT_BINARY_DIR}/share/metainfo/${VINTREL_APP_ID}.metainfo.xml)
 configure_file(${PROJECT_SOURCE_DIR}/resources/metainfo/vintrel.metainfo.xml.in ${VINTREL_METAINFO} @ONLY)
-install(FILES ${VINTREL_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${VINTREL_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT window)
 
 install(FILES ${PROJECT_SOURCE_DIR}/resources/completion/vintrel-cli
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT cli)
 
 # Manual pages carry the version; installed compressed with gzip -n, so the same page gives the same bytes.
 set(VINTREL_MAN_DIR ${PROJECT_BINARY_DIR}/share/man/man1)
@@ -64,9 +70,9 @@ foreach(page vintrel vintrel-cli)
     COMMAND gzip -9 -n -k -f ${VINTREL_MAN_DIR}/${page}.1
     DEPENDS ${VINTREL_MAN_DIR}/${page}.1 VERBATIM)
   list(APPEND compressed_pages ${VINTREL_MAN_DIR}/${page}.1.gz)
+  install(FILES ${VINTREL_MAN_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${VINTREL_COMPONENT_${page}})
 endforeach()
 add_custom_target(vintrel_man_pages ALL DEPENDS ${compressed_pages})
-install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Each package's copyright (machine-readable) and changelog, as Debian keeps them: the changelog with its
 # maintainer, compressed with gzip -n like the manual pages.
@@ -76,7 +82,9 @@ add_custom_command(OUTPUT ${VINTREL_CHANGELOG}.gz
   COMMAND gzip -9 -n -k -f ${VINTREL_CHANGELOG}
   DEPENDS ${VINTREL_CHANGELOG} VERBATIM)
 add_custom_target(vintrel_changelog ALL DEPENDS ${VINTREL_CHANGELOG}.gz)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/doc/copyright ${VINTREL_CHANGELOG}.gz
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vintrel)
+foreach(package vintrel-cli vintrel)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/doc/copyright ${VINTREL_CHANGELOG}.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${VINTREL_COMPONENT_${package}})
+endforeach()
 
 include(${PROJECT_SOURCE_DIR}/cmake/Package.cmake)

@@ -113,50 +113,86 @@ else
   cp "$BUILD"/*.deb "$WORK/packages/" 2>/dev/null || true
   say "cpack in $BUILD: $(seconds "$started") s"
 fi
-PACKAGE=$WORK/packages/vintrel_${version}_$architecture.deb
-[ -f "$PACKAGE" ] || fail "no vintrel_${version}_$architecture.deb was made: $(ls "$WORK/packages")"
-say "$(basename "$PACKAGE"): $(stat -c %s "$PACKAGE") bytes"
-
-# 3. What it holds, and the validators on the installed files themselves.
-dpkg-deb -x "$PACKAGE" "$WORK/contents"
-depends=$(dpkg-deb -f "$PACKAGE" Depends)
-for package in fonts-liberation2 fonts-dejavu-core libqt6widgets6 libavcodec59 libavfilter8 libudev1; do
-  [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
+CLI_PACKAGE=$WORK/packages/vintrel-cli_${version}_$architecture.deb
+WINDOW_PACKAGE=$WORK/packages/vintrel_${version}_$architecture.deb
+for package in "$CLI_PACKAGE" "$WINDOW_PACKAGE"; do
+  [ -f "$package" ] || fail "no $(basename "$package") was made: $(ls "$WORK/packages")"
+  say "$(basename "$package"): $(stat -c %s "$package") bytes, $(dpkg-deb -f "$package" Installed-Size) KiB installed"
 done
-expected=(usr/bin/vintrel usr/bin/vintrel-cli usr/share/applications/vintrel.desktop
-  usr/share/doc/vintrel/copyright usr/share/doc/vintrel/changelog.gz
-  usr/share/man/man1/vintrel.1.gz usr/share/man/man1/vintrel-cli.1.gz
-  usr/share/bash-completion/completions/vintrel-cli)
-for size in 16 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x$size/apps/vintrel.png"); done
-for file in "${expected[@]}"; do [ -f "$WORK/contents/$file" ] || fail "the package lacks /$file"; done
-metainfo=("$WORK"/contents/usr/share/metainfo/*.metainfo.xml)
-[ -f "${metainfo[0]}" ] || fail "the package lacks /usr/share/metainfo/ID.metainfo.xml"
-unexpected=$(cd "$WORK/contents" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' || true)
-[ -z "$unexpected" ] || fail "files outside /usr/bin and /usr/share: $unexpected"
-desktop-file-validate "$WORK/contents/usr/share/applications/vintrel.desktop" || fail "desktop-file-validate"
+
+# 3. What they hold, and the validators on the installed files themselves.
+# has_depends PACKAGE NAME...: every NAME is among the package's dependencies.
+has_depends() {
+  local depends name
+  depends=$(dpkg-deb -f "$1" Depends)
+  shift
+  for name in "$@"; do
+    [[ ", $depends," == *", $name"[\ ,]* ]] || fail "Depends lacks $name: $depends"
+  done
+}
+has_depends "$CLI_PACKAGE" fonts-liberation2 libavcodec59 "libavfilter8 (>="
+has_depends "$WINDOW_PACKAGE" "vintrel-cli (= $version)" fonts-liberation2 fonts-dejavu-core libqt6widgets6 libudev1 \
+  "libavfilter8 (>="
+# A headless machine needs no window system for the command line.
+for name in libqt6gui6 libqt6widgets6 libgl1 libegl1 libopengl0; do
+  [[ ", $(dpkg-deb -f "$CLI_PACKAGE" Depends)," != *", $name"[\ ,]* ]] || fail "vintrel-cli depends on $name"
+done
+# holds PACKAGE FILE...: the package has every FILE, and nothing outside /usr/bin and /usr/share.
+holds() {
+  local package=$1 contents=$WORK/contents/$(basename "$1" .deb) file unexpected
+  shift
+  mkdir -p "$contents"
+  dpkg-deb -x "$package" "$contents"
+  for file in "$@"; do [ -f "$contents/$file" ] || fail "$(basename "$package") lacks /$file"; done
+  unexpected=$(cd "$contents" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' || true)
+  [ -z "$unexpected" ] || fail "$(basename "$package") has files outside /usr/bin and /usr/share: $unexpected"
+}
+holds "$CLI_PACKAGE" usr/bin/vintrel-cli usr/share/man/man1/vintrel-cli.1.gz \
+  usr/share/bash-completion/completions/vintrel-cli usr/share/doc/vintrel-cli/copyright usr/share/doc/vintrel-cli/changelog.gz
+icons=()
+for size in 16 32 48 64 128 256; do icons+=("usr/share/icons/hicolor/${size}x$size/apps/vintrel.png"); done
+holds "$WINDOW_PACKAGE" usr/bin/vintrel usr/share/applications/vintrel.desktop usr/share/man/man1/vintrel.1.gz \
+  usr/share/doc/vintrel/copyright usr/share/doc/vintrel/changelog.gz "${icons[@]}"
+CLI_FILES=$WORK/contents/$(basename "$CLI_PACKAGE" .deb)
+WINDOW_FILES=$WORK/contents/$(basename "$WINDOW_PACKAGE" .deb)
+[ ! -e "$WINDOW_FILES/usr/bin/vintrel-cli" ] || fail "both packages hold vintrel-cli"
+metainfo=("$WINDOW_FILES"/usr/share/metainfo/*.metainfo.xml)
+[ -f "${metainfo[0]}" ] || fail "the window's package lacks /usr/share/metainfo/ID.metainfo.xml"
+desktop-file-validate "$WINDOW_FILES/usr/share/applications/vintrel.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "${metainfo[0]}" >"$WORK/appstream.log" 2>&1 || { cat "$WORK/appstream.log" >&2; fail "appstreamcli validate"; }
 # Debian's own rules for packages, and the hardening of both programs as packaged (stripped).
-lintian --info --fail-on error,warning "$PACKAGE" >"$WORK/lintian.log" 2>&1 || { cat "$WORK/lintian.log" >&2; fail "lintian"; }
+lintian --info --fail-on error,warning "$CLI_PACKAGE" "$WINDOW_PACKAGE" >"$WORK/lintian.log" 2>&1 ||
+  { cat "$WORK/lintian.log" >&2; fail "lintian"; }
 [ -z "$(grep -v '^running with root privileges' "$WORK/lintian.log")" ] || { cat "$WORK/lintian.log" >&2; fail "lintian: not clean"; }
 # Debian 12's C start files carry no control-flow (IBT/SHSTK) mark, so no program linked there has one.
-hardening-check --nocfprotection "$WORK/contents/usr/bin/vintrel" "$WORK/contents/usr/bin/vintrel-cli" >"$WORK/hardening.log" ||
+hardening-check --nocfprotection "$CLI_FILES/usr/bin/vintrel-cli" "$WINDOW_FILES/usr/bin/vintrel" >"$WORK/hardening.log" ||
   { cat "$WORK/hardening.log" >&2; fail "hardening-check"; }
-say "contents, validators, lintian and hardening-check: ok ($(dpkg-deb -f "$PACKAGE" Installed-Size) KiB installed)"
+say "contents, validators, lintian (no error or warning) and hardening-check: ok"
 
-# 4. A clean Debian 12 root to install the package into.
+# 4. A clean Debian 12 root, vintrel-cli alone installed into it as a headless machine would.
 started=$(date +%s%N)
 fresh_root "$TARGET"
-cp "$PACKAGE" "$TARGET/tmp/"
+cp "$CLI_PACKAGE" "$WINDOW_PACKAGE" "$TARGET/tmp/"
 in_root() { chrooted "$TARGET" "$@"; }
+# apt_install LOG PACKAGE...: installs the package files of /tmp with apt, without recommended packages.
+apt_install() {
+  local log=$1
+  shift
+  in_root sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+    -o Dpkg::Options::=--force-unsafe-io $*" >"$log" 2>&1 || { tail -40 "$log" >&2; fail "apt-get install $*"; }
+}
 in_root apt-get update -qq >"$WORK/apt.log" 2>&1 || { cat "$WORK/apt.log" >&2; fail "apt-get update in the root"; }
-in_root sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -o Dpkg::Options::=--force-unsafe-io ./$(basename "$PACKAGE")" \
-  >>"$WORK/apt.log" 2>&1 || { tail -40 "$WORK/apt.log" >&2; fail "apt-get install ./$(basename "$PACKAGE")"; }
-say "copied the clean Debian 12 root and installed the package with apt in $(seconds "$started") s" \
-  "($(grep -c '^Setting up' "$WORK/apt.log") packages)"
+apt_install "$WORK/apt-cli.log" "./$(basename "$CLI_PACKAGE")"
+pulled=$(sed -n 's/^Setting up \([^: ]*\).*/\1/p' "$WORK/apt-cli.log" | grep -vx vintrel-cli | sort)
+size=$(sed -n 's/^After this operation, \(.*\) of additional disk space will be used\./\1/p' "$WORK/apt-cli.log")
+say "vintrel-cli alone in a clean Debian 12 root: $(wc -l <<<"$pulled") packages besides itself, $size" \
+  "(installed with apt in $(seconds "$started") s): $(tr '\n' ' ' <<<"$pulled")"
+for name in libqt6gui6 libqt6widgets6 libgl1 libegl1 libgl1-mesa-dri; do
+  ! in_root dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "ok installed" || fail "vintrel-cli brought $name"
+done
 
-# 5. The programs from /usr/bin, as root.
+# 5. vintrel-cli from /usr/bin, as root.
 [ "$(in_root vintrel-cli --version)" = "vintrel-cli $version" ] || fail "vintrel-cli --version in the root"
-[ "$(in_root vintrel --version)" = "vintrel $version" ] || fail "vintrel --version in the root"
 in_root vintrel-cli make-image /tmp/root-card.img 64M >/dev/null || fail "vintrel-cli make-image as root"
 in_root test -d /root/.config/vintrel || fail "root's vintrel-cli did not take ~/.config/vintrel"
 [ -z "$(ls "$TARGET"/usr/bin/vintrel.* 2>/dev/null)" ] || fail "a program wrote into /usr/bin: $(ls "$TARGET"/usr/bin/vintrel.*)"
@@ -164,8 +200,9 @@ completed=$(in_root bash -c 'source /usr/share/bash-completion/completions/vintr
   COMP_WORDS=(vintrel-cli write-); COMP_CWORD=1; _vintrel_cli; echo "${COMPREPLY[*]}"')
 [ "$completed" = "write-clip write-clock" ] || fail "completion of 'vintrel-cli write-' gave '$completed'"
 
-# 6. An ordinary user: vintrel-cli makes a card image, both programs find it through
-# ~/.config/vintrel/vintrel.ini, and the window, closed by SIGTERM as at a logout, keeps its place there.
+# 6. An ordinary user: vintrel-cli makes a card image and finds it through ~/.config/vintrel/vintrel.ini,
+# converts a video, writes it with its title frame and draws that frame as PNG; then the window, closed
+# by SIGTERM as at a logout, finds the same card there and keeps its place.
 in_root useradd --create-home --shell /bin/bash "$USER_NAME"
 AS_USER=(chroot --userspec="$USER_NAME:$USER_NAME" "$TARGET" env -i PATH=/usr/bin:/bin HOME="/home/$USER_NAME"
   USER="$USER_NAME" LANG=C.UTF-8)
@@ -182,6 +219,18 @@ in_root chown "$USER_NAME:$USER_NAME" "/home/$USER_NAME/trip.mp4"
 "${AS_USER[@]}" vintrel-cli open-clip "/home/$USER_NAME/trip.mp4" --convert "/home/$USER_NAME/trip.dv" >"$WORK/convert.log" 2>&1 ||
   { cat "$WORK/convert.log" >&2; fail "vintrel-cli open-clip --convert as $USER_NAME"; }
 grep -qx "frames 5" "$WORK/convert.log" || { cat "$WORK/convert.log" >&2; fail "the converted clip"; }
+"${AS_USER[@]}" vintrel-cli write-clip 1 "/home/$USER_NAME/trip.dv" --yes >"$WORK/write.log" 2>&1 ||
+  { cat "$WORK/write.log" >&2; fail "vintrel-cli write-clip as $USER_NAME"; }
+"${AS_USER[@]}" vintrel-cli title-frame 1 "/home/$USER_NAME/title.png" 2>"$WORK/title.log" ||
+  { cat "$WORK/title.log" >&2; fail "vintrel-cli title-frame as $USER_NAME"; }
+[ "$(identify -format '%m %wx%h' "$TARGET/home/$USER_NAME/title.png")" = "PNG 720x576" ] || fail "the title frame's PNG"
+say "vintrel-cli ran from /usr/bin as root and as $USER_NAME: card image, conversion, clip and title frame"
+
+# 7. The window's package on top, and the window on the same card.
+started=$(date +%s%N)
+apt_install "$WORK/apt-window.log" "./$(basename "$WINDOW_PACKAGE")"
+say "then vintrel: $(grep -c '^Setting up' "$WORK/apt-window.log") packages with it (apt, $(seconds "$started") s)"
+[ "$(in_root vintrel --version)" = "vintrel $version" ] || fail "vintrel --version in the root"
 start_xvfb "$WORK" || fail "Xvfb did not start"
 display=$XVFB_DISPLAY
 # The root shares the machine's network namespace, so the server's abstract socket reaches it.
@@ -206,6 +255,15 @@ settings=$TARGET/home/$USER_NAME/.config/vintrel/vintrel.ini
 grep -qx "Image1=$card" "$settings" && grep -q '^Width=' "$settings" ||
   { cat "$settings" >&2; fail "the window did not keep its place in ~/.config/vintrel/vintrel.ini"; }
 [ -z "$(ls "$TARGET"/usr/bin/vintrel.* 2>/dev/null)" ] || fail "a program wrote into /usr/bin"
-say "both programs ran from /usr/bin on one card through ~/.config/vintrel/vintrel.ini: vintrel-cli," \
-  "and the window (\"$title\") under Xvfb"
+say "the window (\"$title\") ran from /usr/bin under Xvfb on the card of ~/.config/vintrel/vintrel.ini"
+
+# 8. Both packages purged: nothing of theirs is left.
+in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q vintrel vintrel-cli >"$WORK/purge.log" 2>&1 ||
+  { tail -20 "$WORK/purge.log" >&2; fail "apt-get purge vintrel vintrel-cli"; }
+for package in vintrel vintrel-cli; do
+  ! in_root dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "installed" || fail "$package is still known to dpkg"
+done
+left=$(cd "$TARGET" && find usr -name 'vintrel*' | sort)
+[ -z "$left" ] || fail "left after purging: $left"
+say "both packages purged, nothing of theirs left"
 say "ok in $(seconds "$BEGUN") s"

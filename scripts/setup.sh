@@ -19,6 +19,9 @@ PACKAGES=(
   # The dialog font is DejaVu Sans (Liberation Sans where it is missing); title frames draw in
   # Liberation Sans, which stands in for Arial.
   fonts-dejavu-core fonts-liberation2 fontconfig
+  # Title frames are drawn, and vintrel-cli writes its PNG files, without Qt's GUI: fonts found by
+  # fontconfig, shaped by HarfBuzz and drawn by FreeType; PNG files by libpng.
+  libfontconfig-dev libfreetype-dev libharfbuzz-dev libpng-dev
   ffmpeg imagemagick
   clang libclang-rt-14-dev
   # Screenshots of the window under a virtual X server; xdotool presses its buttons.
