@@ -4,10 +4,12 @@
 # Installed programs keep their settings in the user's config folder (ProgramPath.cpp).
 include(GNUInstallDirs)
 
-# The software centres' id of the window; it never changes once published.
-set(VINTREL_APP_ID "org.vintrel.Vintrel" CACHE STRING "AppStream component id")
-set(VINTREL_HOMEPAGE "https://vintrel.example" CACHE STRING "The project's web page")
-set(VINTREL_SCREENSHOTS_URL "${VINTREL_HOMEPAGE}/docs" CACHE STRING "Where docs/*.png are published")
+# The software centres' id of the window (lower case, as AppStream wants); it never changes once published.
+set(VINTREL_APP_ID "org.vintrel.vintrel" CACHE STRING "AppStream component id")
+# Addresses go into the packages and the metainfo only when they are given: the project has none yet.
+set(VINTREL_HOMEPAGE "" CACHE STRING "The project's web page (none by default)")
+set(VINTREL_BUGTRACKER "" CACHE STRING "Where bugs are reported (none by default)")
+set(VINTREL_SCREENSHOTS_URL "" CACHE STRING "Where docs/*.png are published (none by default: no screenshots)")
 # The date of this version's release: the manual pages' date, the metainfo's newest release and the
 # changelog's newest entry.
 set(VINTREL_RELEASE_DATE "2026-12-18")
@@ -55,6 +57,18 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 
 set(VINTREL_METAINFO ${PROJECT_BINARY_DIR}/share/metainfo/${VINTREL_APP_ID}.metainfo.xml)
+set(VINTREL_METAINFO_URLS "")
+if(VINTREL_HOMEPAGE)
+  string(APPEND VINTREL_METAINFO_URLS "\n  <url type=\"homepage\">${VINTREL_HOMEPAGE}</url>")
+endif()
+if(VINTREL_BUGTRACKER)
+  string(APPEND VINTREL_METAINFO_URLS "\n  <url type=\"bugtracker\">${VINTREL_BUGTRACKER}</url>")
+endif()
+set(VINTREL_METAINFO_SCREENSHOTS "")
+if(VINTREL_SCREENSHOTS_URL)
+  file(READ ${PROJECT_SOURCE_DIR}/resources/metainfo/screenshots.xml.in screenshots)
+  string(CONFIGURE "${screenshots}" VINTREL_METAINFO_SCREENSHOTS @ONLY)
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/resources/metainfo/vintrel.metainfo.xml.in ${VINTREL_METAINFO} @ONLY)
 install(FILES ${VINTREL_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT window)
 
