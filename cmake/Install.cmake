@@ -51,10 +51,24 @@ install(TARGETS vintrel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONEN
 install(TARGETS vintrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT window)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/vintrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         COMPONENT window)
+# The icon is drawn once, as SVG (the hicolor theme's scalable folder); every PNG size is rendered from
+# it at build time by rsvg-convert (librsvg2-bin), which writes no time stamps.
+find_program(VINTREL_RSVG_CONVERT rsvg-convert REQUIRED)
+set(VINTREL_ICON ${PROJECT_SOURCE_DIR}/resources/icons/vintrel.svg)
+set(icon_dir ${PROJECT_BINARY_DIR}/share/icons)
+set(icons "")
 foreach(size 16 32 48 64 128 256)
-  install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/vintrel-${size}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME vintrel.png COMPONENT window)
+  set(icon ${icon_dir}/vintrel-${size}.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
+    COMMAND ${VINTREL_RSVG_CONVERT} --width ${size} --height ${size} --output ${icon} ${VINTREL_ICON}
+    DEPENDS ${VINTREL_ICON} VERBATIM)
+  list(APPEND icons ${icon})
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME vintrel.png
+          COMPONENT window)
 endforeach()
+add_custom_target(vintrel_icons ALL DEPENDS ${icons})
+install(FILES ${VINTREL_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT window)
 
 set(VINTREL_METAINFO ${PROJECT_BINARY_DIR}/share/metainfo/${VINTREL_APP_ID}.metainfo.xml)
 set(VINTREL_METAINFO_URLS "")

@@ -152,7 +152,8 @@ holds "$CLI_PACKAGE" usr/bin/vintrel-cli usr/share/man/man1/vintrel-cli.1.gz \
 icons=()
 for size in 16 32 48 64 128 256; do icons+=("usr/share/icons/hicolor/${size}x$size/apps/vintrel.png"); done
 holds "$WINDOW_PACKAGE" usr/bin/vintrel usr/share/applications/vintrel.desktop usr/share/man/man1/vintrel.1.gz \
-  usr/share/doc/vintrel/copyright usr/share/doc/vintrel/changelog.gz "${icons[@]}"
+  usr/share/doc/vintrel/copyright usr/share/doc/vintrel/changelog.gz usr/share/icons/hicolor/scalable/apps/vintrel.svg \
+  "${icons[@]}"
 CLI_FILES=$WORK/contents/$(basename "$CLI_PACKAGE" .deb)
 WINDOW_FILES=$WORK/contents/$(basename "$WINDOW_PACKAGE" .deb)
 [ ! -e "$WINDOW_FILES/usr/bin/vintrel-cli" ] || fail "both packages hold vintrel-cli"

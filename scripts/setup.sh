@@ -23,6 +23,8 @@ PACKAGES=(
   # fontconfig, shaped by HarfBuzz and drawn by FreeType; PNG files by libpng.
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libpng-dev
   ffmpeg imagemagick
+  # The icon's PNG sizes, rendered from its SVG at build time.
+  librsvg2-bin
   clang libclang-rt-14-dev
   # Screenshots of the window under a virtual X server; xdotool presses its buttons.
   xvfb xauth xdotool
