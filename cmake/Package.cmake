@@ -26,7 +26,7 @@ set(CPACK_STRIP_FILES ON)
 
 # libavfilter is loaded by name when a video is first imported (media/FilterLibrary), so shlibdeps cannot
 # see it: its dependency is worked out as shlibdeps would, from the library package's symbols file and
-# the functions FilterLibrary looks up, else from the version of its headers.
+# the functions FilterLibrary looks up (unversioned where there is no symbols file to read).
 function(vintrel_loaded_library_depends result package source)
   execute_process(COMMAND dpkg-query --control-show ${package} symbols
                   OUTPUT_VARIABLE symbols ERROR_QUIET RESULT_VARIABLE status)

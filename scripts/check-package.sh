@@ -93,6 +93,8 @@ if [ -z "$BUILD" ]; then
   line=$(grep -m 1 'cpack -G DEB' "$ROOT/README.md" | sed 's/^ *//')
   [[ $line == "bash scripts/setup.sh && "* ]] || fail "README.md has no package line that starts with the setup script"
   BUILDER=$WORK/build-root
+  # What this machine's own setup has downloaded need not come from the mirror again.
+  cp -n /var/cache/apt/archives/*.deb "$CACHE/archives/" 2>/dev/null || true
   fresh_root "$BUILDER"
   # The root is thrown away afterwards: dpkg need not sync every file it unpacks.
   echo force-unsafe-io >"$BUILDER/etc/dpkg/dpkg.cfg.d/vintrel-check-unsafe-io"
@@ -163,7 +165,7 @@ desktop-file-validate "$WINDOW_FILES/usr/share/applications/vintrel.desktop" || 
 appstreamcli validate --no-net "${metainfo[0]}" >"$WORK/appstream.log" 2>&1 || { cat "$WORK/appstream.log" >&2; fail "appstreamcli validate"; }
 # Debian's own rules for packages, and the hardening of both programs as packaged (stripped).
 lintian --info --fail-on error,warning "$CLI_PACKAGE" "$WINDOW_PACKAGE" >"$WORK/lintian.log" 2>&1 ||
-  { cat "$WORK/lintian.log" >&2; fail "lintian"; }
+  { cat "$WORK/lintian.log" >&2; fail "lintian (a build's maintainer is VINTREL_MAINTAINER, else DEBFULLNAME and DEBEMAIL)"; }
 [ -z "$(grep -v '^running with root privileges' "$WORK/lintian.log")" ] || { cat "$WORK/lintian.log" >&2; fail "lintian: not clean"; }
 # Debian 12's C start files carry no control-flow (IBT/SHSTK) mark, so no program linked there has one.
 hardening-check --nocfprotection "$CLI_FILES/usr/bin/vintrel-cli" "$WINDOW_FILES/usr/bin/vintrel" >"$WORK/hardening.log" ||
