@@ -42,6 +42,7 @@ public:
   void UpdateThumbnail(int slot) override;
   void UpdateSlotLabel(int) override {}
   void ClearSlotSelection(int) override {}
+  void SelectSlot(int) override {}
   void ScrollToSlot(int) override {}
   int GetSelectedSlot() override { return m_SelectedSlot; }
   void ShowCardList(const std::vector<CardListItem>& items, int selected) override;

@@ -45,6 +45,7 @@ public:
   virtual void UpdateThumbnail(int slot) = 0;
   virtual void UpdateSlotLabel(int slot) = 0;
   virtual void ClearSlotSelection(int slot) = 0;  // clear the row's selected and focused states
+  virtual void SelectSlot(int slot) = 0;          // make the row the selected and focused one
   virtual void ScrollToSlot(int slot) = 0;
   virtual int GetSelectedSlot() = 0;  // -1 when no slot is selected
   virtual void ShowCardList(const std::vector<CardListItem>& items, int selected) = 0;

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -107,17 +109,73 @@ std::uint64_t SizeOf(int handle) {
   if (S_ISBLK(status.st_mode) && ::ioctl(handle, BLKGETSIZE64, &bytes) == 0) return bytes;
   return 0;
 }
+
+// Another program holds the card: its lock (this program's own kind) or, for a block device that
+// refused O_EXCL while no file system of it is mounted, its exclusive open.
+bool HeldByAnotherProgram(const std::string& path) {
+  int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (handle < 0) return false;
+  // Shared: udevd's own short shared lock while it probes a disk is no holder.
+  bool locked = ::flock(handle, LOCK_SH | LOCK_NB) != 0;
+  struct stat status {};
+  bool mounted = ::fstat(handle, &status) == 0 && S_ISBLK(status.st_mode) && IsDiskMounted(status.st_rdev);
+  ::close(handle);
+  return locked || !mounted;
+}
 }  // namespace
 
+bool IsDiskMounted(dev_t disk) {
+  std::string wanted = WholeDiskName("/sys", disk);
+  if (wanted.empty()) return false;
+  std::ifstream mounts("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(mounts, line)) {
+    // "ID PARENT MAJOR:MINOR ROOT MOUNTPOINT ..."
+    std::istringstream fields(line);
+    std::string id, parent, number;
+    fields >> id >> parent >> number;
+    unsigned major = 0, minor = 0;
+    if (std::sscanf(number.c_str(), "%u:%u", &major, &minor) != 2 || major == 0) continue;
+    if (WholeDiskName("/sys", makedev(major, minor)) == wanted) return true;
+  }
+  return false;
+}
+
+DriveProbe ProbeCardDevice(const std::string& path, CDesktopCards* desktop) {
+  DriveProbe probe;
+  int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (handle < 0) {
+    int error = errno;
+    if (error != EACCES && error != EPERM) return probe;
+    std::uint64_t bytes = desktop ? desktop->ListedSize(path) : 0;
+    probe.result = bytes != 0 ? OPEN_OK : OPEN_ACCESS_DENIED;
+    probe.sectors = bytes / 512;
+    return probe;
+  }
+  bool locked = ::flock(handle, LOCK_SH | LOCK_NB) != 0;
+  probe.sectors = SizeOf(handle) / 512;
+  ::close(handle);
+  if (locked) {
+    probe.result = OPEN_IN_USE;
+  } else if (probe.sectors != 0) {
+    probe.result = OPEN_OK;
+  }
+  return probe;
+}
+
 int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device,
-                   CDesktopCards* desktop) {
+                   CDesktopCards* desktop, const std::string& cardName) {
   // O_EXCL on a block device fails while it is mounted or held, so a file system in use is never written.
   int handle = ::open(path.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
+  if (handle < 0 && errno == EBUSY && HeldByAnotherProgram(path)) {
+    LogMessage("drive %s is in use by another program", path.c_str());
+    return OPEN_IN_USE;
+  }
   // A write-protected card still lists and reads; its writes then fail with the write-protection
   // message, as they would on a card opened for writing.
   if (handle < 0 && errno == EROFS) handle = ::open(path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
   if (handle < 0 && desktop) {
-    int result = desktop->OpenAfter(path, errno, handle);
+    int result = desktop->OpenAfter(path, errno, handle, cardName);
     if (result != OPEN_OK) return result;
   }
   if (handle < 0) {
@@ -180,23 +238,57 @@ std::string CLinuxDriveAccess::ImageFor(int drive) const {
   return GetProfileString("Cards", "Image" + std::to_string(drive), "");
 }
 
-int CLinuxDriveAccess::OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) {
-  device.reset();
-  if (physicalDrive < 1) return OPEN_NO_CARD;  // the system disk
-  std::string image = ImageFor(physicalDrive);
-  auto isCardDisk = [this](const std::string& name) { return IsCardDisk(name); };
-  if (m_ImagesOnly) {
-    return image.empty() ? OPEN_NO_CARD : OpenCardImage(image, m_SysRoot, isCardDisk, device, m_Desktop.get());
-  }
+std::string CLinuxDriveAccess::ChoosePath(int physicalDrive, bool& image) const {
+  image = false;
+  if (physicalDrive < 1) return {};  // the system disk
+  std::string imagePath = ImageFor(physicalDrive);
+  image = !imagePath.empty();
+  if (m_ImagesOnly) return imagePath;
   std::vector<std::string> drives = ListDrives();
   std::string name = physicalDrive < static_cast<int>(drives.size()) ? drives[static_cast<std::size_t>(physicalDrive)] : "";
   // Asked once: on a desktop the answer may come from the disk service.
   bool removable = !name.empty() && IsRemovableDisk(name);
   // A real card in a reader of this number wins over an image entry for the same number.
   bool realCard = removable && HasMedium(m_SysRoot, name);
-  if (!image.empty() && !realCard) return OpenCardImage(image, m_SysRoot, isCardDisk, device, m_Desktop.get());
-  if (!removable) return OPEN_NO_CARD;
-  return OpenCardDevice(m_DeviceRoot + "/" + name, true, device, m_Desktop.get());
+  if (image && !realCard) return imagePath;
+  image = false;
+  return removable ? m_DeviceRoot + "/" + name : std::string();
+}
+
+int CLinuxDriveAccess::OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) {
+  device.reset();
+  bool image = false;
+  std::string path = ChoosePath(physicalDrive, image);
+  if (path.empty()) return OPEN_NO_CARD;
+  std::string cardName = "CARD" + std::to_string(physicalDrive);
+  if (image) {
+    auto isCardDisk = [this](const std::string& name) { return IsCardDisk(name); };
+    return OpenCardImage(path, m_SysRoot, isCardDisk, device, m_Desktop.get(), cardName);
+  }
+  return OpenCardDevice(path, true, device, m_Desktop.get(), cardName);
+}
+
+DriveProbe CLinuxDriveAccess::ProbeDrive(int physicalDrive) {
+  bool image = false;
+  std::string path = ChoosePath(physicalDrive, image);
+  if (path.empty()) return {};
+  if (image && !IsAcceptedImage(path, m_SysRoot, [this](const std::string& name) { return IsCardDisk(name); })) return {};
+  return ProbeCardDevice(path, m_Desktop.get());
+}
+
+bool CLinuxDriveAccess::IsCardCandidate(const std::string& name) const {
+  if (name.empty()) return false;
+  std::vector<std::string> drives = ListDrives();
+  if (std::find(drives.begin() + 1, drives.end(), name) != drives.end()) return true;
+  for (int drive = 1; drive <= MAX_IMAGE_DRIVE; ++drive) {
+    struct stat status {};
+    std::string image = ImageFor(drive);
+    if (!image.empty() && ::stat(image.c_str(), &status) == 0 && S_ISBLK(status.st_mode) &&
+        WholeDiskName(m_SysRoot, status.st_rdev) == name) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<std::string> CLinuxDriveAccess::ListDrives() const {

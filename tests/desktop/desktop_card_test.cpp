@@ -26,7 +26,8 @@ namespace {
 const std::string STACK = VINTREL_SOURCE_DIR "/tests/desktop/desktop-stack.sh";
 const std::string CLI = VINTREL_BINARY_DIR "/bin/vintrel-cli";
 constexpr int CARD_MIB = 1024;  // room for the clock area and a few clusters
-const std::string NO_RIGHTS = "No rights to access memory card!\nPlease login using Administrator account rights.";
+// The Linux hint (the password prompt and the polkit rule), not an administrator login.
+const std::string NO_RIGHTS = "No rights to access memory card!\nThe system's password prompt was refused or dismissed, or there is no disk service (UDisks2) to ask. Press Refresh to be asked again, or ask the administrator for the polkit rule for card readers that Vintrel's README explains.";
 const std::string AGENT_PROMPT = "AUTHENTICATING FOR org.freedesktop.udisks2.open-device";
 
 struct CRun {
@@ -200,8 +201,10 @@ TEST_F(DesktopCard, RefusedOrUnanswerableAuthorisationGivesTheOneMessageAndChang
     // No terminal: no text agent and so no prompt.
     EXPECT_EQ(Count(format.output, "AUTHENTICATING"), 0u) << format.output;
     EXPECT_EQ(format.output.find("org.freedesktop"), std::string::npos) << format.output;
+    // Listing asks for nothing: the disk service tells the card's size without a password.
     CRun cards = Cli("cards");
-    EXPECT_NE(cards.output.find("Empty"), std::string::npos) << cards.output;
+    EXPECT_NE(cards.output.find("CARD1  (1024 MB)"), std::string::npos) << cards.output;
+    EXPECT_EQ(cards.output.find("No rights"), std::string::npos) << cards.output;
     EXPECT_EQ(CardBytes(0, 1 << 20), before);
   }
 }

@@ -42,6 +42,7 @@ public:
   void UpdateThumbnail(int slot) override;
   void UpdateSlotLabel(int slot) override;
   void ClearSlotSelection(int slot) override;
+  void SelectSlot(int slot) override;
   void ScrollToSlot(int slot) override;
   int GetSelectedSlot() override { return m_SelectedSlot; }
   void ShowCardList(const std::vector<CardListItem>& items, int selected) override;
