@@ -37,6 +37,7 @@ public:
   void UpdateSlotLabel(int) override {}
   void ClearSlotSelection(int) override {}
   void SelectSlot(int) override {}
+  void SetProgressRate(const std::string&) override {}
   void ScrollToSlot(int) override {}
   int GetSelectedSlot() override { return -1; }
   void ShowCardList(const std::vector<CardListItem>&, int) override {}

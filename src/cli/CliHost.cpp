@@ -45,10 +45,22 @@ void CliHost::ShowProgress(bool visible, std::uint32_t) {
 void CliHost::SetProgressPosition(std::uint32_t) {}
 
 void CliHost::SetProgressPercent(int percent) {
+  m_Percent = percent;
+  DrawProgress();
+}
+
+void CliHost::SetProgressRate(const std::string& text) {
+  m_Rate = text;
+  if (!text.empty()) DrawProgress();
+}
+
+void CliHost::DrawProgress() {
   if (!m_Terminal) return;  // redirected output gets the messages only
-  int filled = percent * BAR_WIDTH / 100;
-  std::fprintf(stderr, "\r[%s%s] %3d %%", std::string(static_cast<std::size_t>(filled), '#').c_str(),
-               std::string(static_cast<std::size_t>(BAR_WIDTH - filled), '.').c_str(), percent);
+  int filled = m_Percent * BAR_WIDTH / 100;
+  // The line is cleared to its end: a shorter rate text leaves nothing of a longer one.
+  std::fprintf(stderr, "\r[%s%s] %3d %%%s%s\033[K", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+               std::string(static_cast<std::size_t>(BAR_WIDTH - filled), '.').c_str(), m_Percent,
+               m_Rate.empty() ? "" : "  ", m_Rate.c_str());
   std::fflush(stderr);
   g_ProgressLineOpen = true;
 }

@@ -126,7 +126,7 @@ void WriteClockRecords(CCardSession& session, IClockRecordSource& source) {
 void CreateClock(CCardSession& session, ClockInputs& inputs) {
   if (!session.IsCardReady() || session.m_Busy) return;
   if (ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return;
-  session.BeginProgress(CLOCK_RECORD_COUNT);
+  session.BeginProgress(CLOCK_RECORD_COUNT, CLOCK_RECORD_SIZE);
   session.Host().UpdateControls();
   std::unique_ptr<IClockRecordSource> source = MakeSource(inputs);
   WriteClockRecords(session, *source);
@@ -147,7 +147,7 @@ void OnWriteClockFromFile(CCardSession& session) {
   }
   if (ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return;
 
-  session.BeginProgress(CLOCK_RECORD_COUNT + 1);
+  session.BeginProgress(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
   session.Host().UpdateControls();
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
   try {
@@ -190,7 +190,7 @@ void OnReadClockToFile(CCardSession& session) {
     if (!ShowRefusedOutput(path, errno)) ShowFileMessage(ERROR_OPENING_FILE_TEXT, path);
     return;
   }
-  session.BeginProgress(CLOCK_RECORD_COUNT + 1);
+  session.BeginProgress(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
   session.Host().UpdateControls();
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
   try {

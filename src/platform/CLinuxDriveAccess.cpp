@@ -26,6 +26,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+// Writes to a card go out in chunks of this size while the next chunk is being written; at most two
+// chunks are unwritten at any time, so the progress follows the card and an Abort or a close waits
+// for at most that much. Measured on a card writing at 20 MB/s: 2 MiB and 4 MiB keep it as busy as
+// one sync at the end (total time 1.04 x the card's own), periodic fdatasync of 4 MiB a little less.
+constexpr std::uint64_t WRITEBACK_CHUNK = 2u << 20;
+
 // Virtual and aggregate disks are never cards.
 constexpr const char* EXCLUDED_PREFIXES[] = {"loop", "ram", "zram", "dm-", "md", "sr", "nbd"};
 
@@ -47,6 +53,7 @@ public:
       m_Inode = status.st_ino;
       RegisterCardFile(m_Device, m_Inode);
     }
+    m_Paced = S_ISBLK(status.st_mode);
   }
   ~CLinuxBlockDevice() override {
     if (m_Inode != 0) UnregisterCardFile(m_Device, m_Inode);
@@ -63,9 +70,16 @@ public:
     return Finish(::pread(m_Handle, buffer, size, static_cast<off_t>(m_Position)), moved, error);
   }
   bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override {
-    return Finish(::pwrite(m_Handle, buffer, size, static_cast<off_t>(m_Position)), moved, error);
+    std::uint64_t at = m_Position;
+    bool done = Finish(::pwrite(m_Handle, buffer, size, static_cast<off_t>(at)), moved, error);
+    if (done && m_Paced && moved > 0) done = FollowCard(at, moved, error);
+    return done;
   }
-  bool Flush() override { return ::fdatasync(m_Handle) == 0; }
+  bool Flush() override {
+    m_Pending = {};
+    m_Started = {};
+    return ::fdatasync(m_Handle) == 0;
+  }
   // Clean pages only: Flush has made every written page clean.
   bool DropCache() override { return ::posix_fadvise(m_Handle, 0, 0, POSIX_FADV_DONTNEED) == 0; }
 
@@ -85,6 +99,39 @@ public:
   bool IsImageFile() const override { return m_Inode != 0; }
 
 private:
+  struct Range {
+    std::uint64_t start = 0, length = 0;
+  };
+
+  // Starts the card's writeback of each full chunk and waits for the chunk before it, so the card
+  // takes one chunk while the next is being written. A failure here is the write's failure (a card
+  // pulled out shows first when its data is written back).
+  bool FollowCard(std::uint64_t at, std::size_t size, int& error) {
+    bool adjacent = m_Pending.length != 0 && m_Pending.start + m_Pending.length == at;
+    if (m_Pending.length != 0 && !adjacent && !StartPending(error)) return false;
+    if (m_Pending.length == 0) m_Pending.start = at;
+    m_Pending.length += size;
+    return m_Pending.length < WRITEBACK_CHUNK || StartPending(error);
+  }
+  bool StartPending(int& error) {
+    Range pending = m_Pending;
+    m_Pending = {};
+    if (::sync_file_range(m_Handle, static_cast<off_t>(pending.start), static_cast<off_t>(pending.length),
+                          SYNC_FILE_RANGE_WRITE) != 0) {
+      error = errno;
+      return false;
+    }
+    Range previous = m_Started;
+    m_Started = pending;
+    if (previous.length == 0) return true;
+    if (::sync_file_range(m_Handle, static_cast<off_t>(previous.start), static_cast<off_t>(previous.length),
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+      error = errno;
+      return false;
+    }
+    return true;
+  }
+
   bool Finish(ssize_t result, std::size_t& moved, int& error) {
     error = result < 0 ? errno : 0;
     moved = result < 0 ? 0 : static_cast<std::size_t>(result);
@@ -98,6 +145,9 @@ private:
   std::uint64_t m_Position = 0;
   std::uint64_t m_Device = 0;
   std::uint64_t m_Inode = 0;
+  bool m_Paced = false;  // a block device: its writes follow the card
+  Range m_Pending;       // written, not yet sent to the card
+  Range m_Started;       // sent to the card, not yet waited for
 };
 
 // Size in bytes of an open block device or regular file; 0 when unknown.

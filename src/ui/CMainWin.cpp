@@ -454,6 +454,12 @@ void CMainWin::SetProgressPosition(std::uint32_t position) {
 
 void CMainWin::SetProgressPercent(int percent) { m_Percent->setText(QString::asprintf("%d %%", percent)); }
 
+// Inside the bar, which is wide enough for it at the window's minimum size; the percent stays beside it.
+void CMainWin::SetProgressRate(const std::string& text) {
+  m_Progress->setFormat(QString::fromStdString(text));
+  m_Progress->setTextVisible(!text.empty());
+}
+
 void CMainWin::ProcessEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   // Every later phase of the operation stops too, not only the one running when the session ended.

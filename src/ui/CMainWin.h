@@ -57,6 +57,7 @@ public:
   void ShowProgress(bool visible, std::uint32_t total) override;
   void SetProgressPosition(std::uint32_t position) override;
   void SetProgressPercent(int percent) override;
+  void SetProgressRate(const std::string& text) override;
   void ProcessEvents() override;
   void SetWaitCursor(bool on) override;
   void UpdateControls() override;

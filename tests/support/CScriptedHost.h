@@ -36,6 +36,8 @@ public:
   void ShowProgress(bool visible, std::uint32_t total) override;
   void SetProgressPosition(std::uint32_t position) override;
   void SetProgressPercent(int percent) override;
+  void SetProgressRate(const std::string& text) override { m_Rates.push_back(text); }
+  std::vector<std::string> m_Rates;
   void ProcessEvents() override;
   void SetWaitCursor(bool on) override;
   void UpdateControls() override;
