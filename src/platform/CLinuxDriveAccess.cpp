@@ -31,6 +31,10 @@ namespace {
 // for at most that much. Measured on a card writing at 20 MB/s: 2 MiB and 4 MiB keep it as busy as
 // one sync at the end (total time 1.04 x the card's own), periodic fdatasync of 4 MiB a little less.
 constexpr std::uint64_t WRITEBACK_CHUNK = 2u << 20;
+// Consecutive small writes (clock records of 20480 bytes at 512 + k x 20480) are gathered into one
+// request of this size: written one by one, each would first read the card's partly covered pages
+// (43200 reads for a clock), and the card would get small requests.
+constexpr std::size_t GATHER_BYTES = 1u << 20;
 
 // Virtual and aggregate disks are never cards.
 constexpr const char* EXCLUDED_PREFIXES[] = {"loop", "ram", "zram", "dm-", "md", "sr", "nbd"};
@@ -53,9 +57,12 @@ public:
       m_Inode = status.st_ino;
       RegisterCardFile(m_Device, m_Inode);
     }
-    m_Paced = S_ISBLK(status.st_mode);
+    // A write-protected card, open for reading, refuses each write at once, as it should be told.
+    m_Paced = S_ISBLK(status.st_mode) && (::fcntl(m_Handle, F_GETFL) & O_ACCMODE) != O_RDONLY;
   }
   ~CLinuxBlockDevice() override {
+    int error = 0;
+    WriteGathered(error);
     if (m_Inode != 0) UnregisterCardFile(m_Device, m_Inode);
     ::close(m_Handle);
   }
@@ -67,23 +74,35 @@ public:
     return true;
   }
   bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override {
+    moved = 0;
+    if (!WriteGathered(error)) return false;
     return Finish(::pread(m_Handle, buffer, size, static_cast<off_t>(m_Position)), moved, error);
   }
   bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override {
+    moved = 0;
+    error = 0;
+    if (m_Paced && size < GATHER_BYTES) return Gather(buffer, size, moved, error);
+    if (!WriteGathered(error)) return false;
     std::uint64_t at = m_Position;
     bool done = Finish(::pwrite(m_Handle, buffer, size, static_cast<off_t>(at)), moved, error);
     if (done && m_Paced && moved > 0) done = FollowCard(at, moved, error);
     return done;
   }
   bool Flush() override {
+    int error = 0;
+    bool gathered = WriteGathered(error);
     m_Pending = {};
     m_Started = {};
-    return ::fdatasync(m_Handle) == 0;
+    return ::fdatasync(m_Handle) == 0 && gathered;
   }
   // Clean pages only: Flush has made every written page clean.
-  bool DropCache() override { return ::posix_fadvise(m_Handle, 0, 0, POSIX_FADV_DONTNEED) == 0; }
+  bool DropCache() override {
+    int error = 0;
+    WriteGathered(error); return ::posix_fadvise(m_Handle, 0, 0, POSIX_FADV_DONTNEED) == 0; }
 
   std::uint64_t NextDataOffset(std::uint64_t offset) override {
+    int error = 0;
+    WriteGathered(error);
     off_t data = ::lseek(m_Handle, static_cast<off_t>(offset), SEEK_DATA);
     if (data >= 0) return static_cast<std::uint64_t>(data);
     // ENXIO: nothing but a hole up to the end of an image. Block devices and other file systems
@@ -102,6 +121,33 @@ private:
   struct Range {
     std::uint64_t start = 0, length = 0;
   };
+
+  // Adds a write to the gathered request; the request goes to the device when it is full or the
+  // next write does not follow it. A failure there is the failure of the write that sent it.
+  bool Gather(const void* buffer, std::size_t size, std::size_t& moved, int& error) {
+    if (!m_Gathered.empty() && m_GatherStart + m_Gathered.size() != m_Position && !WriteGathered(error)) return false;
+    if (m_Gathered.empty()) {
+      m_Gathered.reserve(GATHER_BYTES);
+      m_GatherStart = m_Position;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    m_Gathered.insert(m_Gathered.end(), bytes, bytes + size);
+    m_Position += size;
+    moved = size;
+    return m_Gathered.size() < GATHER_BYTES || WriteGathered(error);
+  }
+  bool WriteGathered(int& error) {
+    if (m_Gathered.empty()) return true;
+    std::uint64_t at = m_GatherStart;
+    std::size_t size = m_Gathered.size();
+    ssize_t written = ::pwrite(m_Handle, m_Gathered.data(), size, static_cast<off_t>(at));
+    m_Gathered.clear();
+    if (written < 0 || static_cast<std::size_t>(written) != size) {
+      error = written < 0 ? errno : EIO;
+      return false;
+    }
+    return FollowCard(at, size, error);
+  }
 
   // Starts the card's writeback of each full chunk and waits for the chunk before it, so the card
   // takes one chunk while the next is being written. A failure here is the write's failure (a card
@@ -148,6 +194,8 @@ private:
   bool m_Paced = false;  // a block device: its writes follow the card
   Range m_Pending;       // written, not yet sent to the card
   Range m_Started;       // sent to the card, not yet waited for
+  std::vector<std::uint8_t> m_Gathered;  // consecutive small writes not yet given to the system
+  std::uint64_t m_GatherStart = 0;
 };
 
 // Size in bytes of an open block device or regular file; 0 when unknown.
