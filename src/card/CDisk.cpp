@@ -17,6 +17,9 @@ constexpr int CARD_GONE_TEXT = 10202;
 
 // What the system answers for a card that was taken out or stopped answering (a write-protected card
 // answers EROFS, EPERM or EBADF instead).
+// Unknown: only the card itself fails a flush of writes it accepted.
+int FlushErrorOf(const IBlockDevice& device) { return device.FlushError() != 0 ? device.FlushError() : EIO; }
+
 bool IsCardGone(int error) {
   return error == EIO || error == ENOMEDIUM || error == ENODEV || error == ENXIO || error == ENOTCONN;
 }
@@ -170,7 +173,7 @@ bool CDisk::WriteFAT() {
   LogMessage("write FAT: %d, error: %d", done ? 1 : 0, done ? 0 : error);
   UpdateFree();
   // Only the card itself fails a flush of writes it accepted.
-  if (!done) ReportError(true, flushed ? error : EIO);
+  if (!done) ReportError(true, flushed ? error : FlushErrorOf(*m_Device));
   return done;
 }
 
@@ -196,8 +199,7 @@ void CDisk::ClearSlot(int slot) {
 
 bool CDisk::Flush() {
   if (m_Device && m_Device->Flush()) return true;
-  // Nothing but the card itself fails a flush of writes it accepted.
-  ReportError(true, EIO);
+  ReportError(true, m_Device ? FlushErrorOf(*m_Device) : EIO);
   return false;
 }
 

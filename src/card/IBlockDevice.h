@@ -19,6 +19,8 @@ public:
   virtual bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) = 0;
   // Makes every write so far durable on the medium. False on failure.
   virtual bool Flush() = 0;
+  // The system error code of the last failed Flush (a write it sent on may have failed); 0 unknown.
+  virtual int FlushError() const { return 0; }
   // Forgets data the system keeps in memory for the device, so that the next reads come from the
   // medium itself (checking what a card really holds). Call after Flush. False on failure.
   virtual bool DropCache() { return true; }

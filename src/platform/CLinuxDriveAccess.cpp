@@ -58,7 +58,8 @@ public:
       RegisterCardFile(m_Device, m_Inode);
     }
     // A write-protected card, open for reading, refuses each write at once, as it should be told.
-    m_Paced = S_ISBLK(status.st_mode) && (::fcntl(m_Handle, F_GETFL) & O_ACCMODE) != O_RDONLY;
+    m_ReadOnly = (::fcntl(m_Handle, F_GETFL) & O_ACCMODE) == O_RDONLY;
+    m_Paced = S_ISBLK(status.st_mode) && !m_ReadOnly;
   }
   ~CLinuxBlockDevice() override {
     int error = 0;
@@ -93,8 +94,12 @@ public:
     bool gathered = WriteGathered(error);
     m_Pending = {};
     m_Started = {};
-    return ::fdatasync(m_Handle) == 0 && gathered;
+    // Nothing was written through a read-only descriptor; its writes failed on their own.
+    bool synced = m_ReadOnly || ::fdatasync(m_Handle) == 0;
+    m_FlushError = !gathered ? error : synced ? 0 : errno;
+    return synced && gathered;
   }
+  int FlushError() const override { return m_FlushError; }
   // Clean pages only: Flush has made every written page clean.
   bool DropCache() override {
     int error = 0;
@@ -191,6 +196,8 @@ private:
   std::uint64_t m_Position = 0;
   std::uint64_t m_Device = 0;
   std::uint64_t m_Inode = 0;
+  bool m_ReadOnly = false;  // a write-protected card
+  int m_FlushError = 0;
   bool m_Paced = false;  // a block device: its writes follow the card
   Range m_Pending;       // written, not yet sent to the card
   Range m_Started;       // sent to the card, not yet waited for
