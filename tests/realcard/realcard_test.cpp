@@ -1,0 +1,155 @@
+// A real desktop with a card that behaves like one: the desktop stack (a private system bus, polkitd,
+// udevd with its watch on disks, udisksd) over the emulated card, a loop device over the file that
+// tests/emulated serves at 20 MB/s and can pull out. The programs run as the user nobody, whose
+// card opens go through the disk service and polkit, as on a desktop.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+const std::string STACK = VINTREL_SOURCE_DIR "/tests/desktop/desktop-stack.sh";
+const std::string BIN = VINTREL_BINARY_DIR "/bin/";
+constexpr int CARD_MIB = 1024;
+constexpr long long RATE = 20000000;           // bytes per second
+const std::string CARD_GONE = "The memory card was removed or has failed.";
+
+struct CRun {
+  int status = -1;
+  std::string output;
+};
+
+CRun Capture(const std::string& command) {
+  CRun run;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+  int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+bool WaitFor(const std::function<bool()>& done, double seconds) {
+  auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+std::string ValueOf(const std::string& output, const std::string& key) {
+  std::size_t at = output.find(key);
+  if (at == std::string::npos) return {};
+  at += key.size();
+  return output.substr(at, output.find('\n', at) - at);
+}
+
+class RealCard : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "the daemons, a loop device and a FUSE mount need root";
+    if (!fs::exists(BIN + "vintrel_emulated_card")) GTEST_SKIP() << "built without fuse3";
+    char folder[] = "/tmp/vintrel-realcard-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    m_Dir = folder;
+    ::chmod(m_Dir.c_str(), 0755);
+    CRun started = Capture("bash " + STACK + " start " + m_Dir + " " + std::to_string(CARD_MIB) + " other emulated " +
+                           BIN + "vintrel_emulated_card rate=" + std::to_string(RATE));
+    m_Started = true;
+    if (started.status == 2) GTEST_SKIP() << "this machine cannot run the desktop stack: " << started.output;
+    ASSERT_EQ(started.status, 0) << started.output;
+    m_Device = ValueOf(started.output, "DEVICE=");
+    m_Other = ValueOf(started.output, "OTHER=");
+    m_Control = ValueOf(started.output, "CONTROL=");
+    m_Bus = ValueOf(started.output, "BUS=");
+    ASSERT_FALSE(m_Device.empty() || m_Other.empty() || m_Control.empty()) << started.output;
+    Capture("bash " + STACK + " rule " + m_Dir + " yes");
+    for (const char* program : {"vintrel-cli", "vintrel"}) fs::copy_file(BIN + program, m_Dir + "/" + program);
+    fs::create_directories(m_Dir + "/home/config/vintrel");
+    ASSERT_EQ(RunCommand("chown -R nobody " + m_Dir + "/home"), 0);
+    // A small clip: 100 frames, 14.4 MB, 0.7 s of the card's time.
+    m_Clip = m_Dir + "/clip.dv";
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
+                         "anullsrc=r=48000:cl=stereo -frames:v 100 -target pal-dv " + m_Clip), 0);
+    ::chmod(m_Clip.c_str(), 0644);
+  }
+
+  void TearDown() override {
+    if (m_Window > 0) {
+      ::kill(m_Window, SIGKILL);
+      Capture("wait");
+    }
+    if (!m_Started) return;
+    CRun stopped = Capture("bash " + STACK + " stop " + m_Dir);
+    EXPECT_EQ(stopped.status, 0) << stopped.output;
+    std::error_code error;
+    fs::remove_all(m_Dir, error);
+  }
+
+  std::string AsNobody(const std::string& command) const {
+    return "runuser -u nobody -- env DBUS_SYSTEM_BUS_ADDRESS=" + m_Bus + " HOME=" + m_Dir + "/home XDG_CONFIG_HOME=" +
+           m_Dir + "/home/config XDG_STATE_HOME=" + m_Dir + "/home/state QT_QPA_PLATFORM=offscreen " + command;
+  }
+  CRun Cli(const std::string& arguments) const {
+    return Capture(AsNobody(m_Dir + "/vintrel-cli --settings " + m_Dir + "/home/vintrel.ini --image " + m_Device + " " +
+                            arguments) + " </dev/null");
+  }
+  void Control(const std::string& command) const { std::ofstream(m_Control) << command << "\n"; }
+  std::uint64_t Written() const {
+    std::ifstream control(m_Control);
+    std::string name;
+    std::uint64_t value = 0;
+    while (control >> name >> value) {
+      if (name == "written") return value;
+    }
+    return 0;
+  }
+
+  std::string m_Dir, m_Device, m_Other, m_Control, m_Bus, m_Clip;
+  bool m_Started = false;
+  pid_t m_Window = -1;
+};
+
+// The card is pulled out in the middle of a clip: the command says so (not that the card is
+// write-protected), fails, and ends at once.
+TEST_F(RealCard, ACardPulledMidWriteIsReportedAsRemovedInTheCommandLine) {
+  ASSERT_EQ(Cli("format --yes").status, 0);
+  Control("reset");
+  CRun write;
+  std::thread command([&] { write = Cli("write-clip 1 " + m_Clip + " --yes"); });
+  // Pulled by hand once a third of the clip is on the card.
+  bool started = WaitFor([&] { return Written() > 5000000; }, 20);
+  Control("pull");
+  auto pulled = Clock::now();
+  command.join();
+  double seconds = std::chrono::duration<double>(Clock::now() - pulled).count();
+  ASSERT_TRUE(started) << write.output;
+  EXPECT_NE(write.status, 0) << write.output;
+  EXPECT_EQ(Count(write.output, CARD_GONE), 1u) << write.output;
+  EXPECT_EQ(write.output.find("write-protected"), std::string::npos) << write.output;
+  EXPECT_LT(seconds, 2.0);
+}
+}  // namespace
