@@ -93,7 +93,7 @@ protected:
     // A small clip: 100 frames, 14.4 MB, 0.7 s of the card's time.
     m_Clip = m_Dir + "/clip.dv";
     ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
-                         "anullsrc=r=48000:cl=stereo -frames:v 100 -target pal-dv " + m_Clip), 0);
+                         "anullsrc=r=48000:cl=stereo -t 4 -target pal-dv " + m_Clip), 0);
     ::chmod(m_Clip.c_str(), 0644);
   }
 
@@ -151,5 +151,44 @@ TEST_F(RealCard, ACardPulledMidWriteIsReportedAsRemovedInTheCommandLine) {
   EXPECT_EQ(Count(write.output, CARD_GONE), 1u) << write.output;
   EXPECT_EQ(write.output.find("write-protected"), std::string::npos) << write.output;
   EXPECT_LT(seconds, 2.0);
+}
+
+// The window idle on the card for 30 s while udevd watches the disk: after the first discovery it
+// rescans nothing, asks the disk service nothing and so polkit nothing (each rescan used to close
+// the card it had written, which udev announced as a change, which the window took for a new card).
+TEST_F(RealCard, AnIdleWindowLeavesTheCardAndTheDesktopAlone) {
+  std::string config = m_Dir + "/home/config/vintrel";
+  std::ofstream(config + "/vintrel.ini") << "[Cards]\nImage1=" << m_Device << "\n[Debug]\nLog=1\n";
+  RunCommand("chown -R nobody " + config);
+  std::string calls = m_Dir + "/calls.txt";
+  std::string monitor = "dbus-monitor --address " + m_Bus +
+                        " \"type='method_call',destination='org.freedesktop.UDisks2'\""
+                        " \"type='method_call',interface='org.freedesktop.PolicyKit1.Authority'\"";
+  ASSERT_EQ(RunCommand("(" + monitor + " >" + calls + " 2>&1 & echo $! >" + m_Dir + "/monitor.pid)"), 0);
+  ASSERT_EQ(RunCommand("(" + AsNobody(m_Dir + "/vintrel") + " >" + m_Dir + "/window.txt 2>&1 & echo $! >" + m_Dir + "/window.pid)"), 0);
+  std::string log = config + "/vintrel.log";
+  auto discovered = [&] { return Count(ReadWholeFile(log), "CDisk::ReadFAT()") >= 1; };
+  ASSERT_TRUE(WaitFor(discovered, 20)) << ReadWholeFile(m_Dir + "/window.txt");
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the first discovery's own calls end
+  std::size_t callsBefore = ReadWholeFile(calls).size();
+  std::string logBefore = ReadWholeFile(log);
+  std::this_thread::sleep_for(std::chrono::seconds(30));
+  std::string logAfter = ReadWholeFile(log).substr(logBefore.size());
+  std::string callsAfter = ReadWholeFile(calls).substr(callsBefore);
+  std::size_t rescans = Count(logAfter, "CDisk::ReadFAT()");
+  std::size_t serviceCalls = Count(callsAfter, "destination=org.freedesktop.UDisks2");
+  std::size_t polkitChecks = Count(callsAfter, "member=CheckAuthorization");
+  std::printf("idle window, 30 s: %zu rescans, %zu disk-service calls, %zu polkit checks\n", rescans, serviceCalls,
+              polkitChecks);
+  EXPECT_EQ(rescans, 0u) << logAfter;
+  EXPECT_EQ(serviceCalls, 0u) << callsAfter;
+  EXPECT_EQ(polkitChecks, 0u) << callsAfter;
+  // And a termination request still ends it at once.
+  std::string pid = ValueOf("=" + ReadWholeFile(m_Dir + "/window.pid"), "=");
+  ASSERT_EQ(RunCommand("kill -TERM " + pid), 0);
+  // Ended: gone, or a zombie nobody has reaped yet.
+  std::string ended = "test ! -e /proc/" + pid + " || grep -q '^[0-9]* ([^)]*) Z' /proc/" + pid + "/stat";
+  EXPECT_TRUE(WaitFor([&] { return RunCommand(ended) == 0; }, 3));
+  RunCommand("kill -9 " + pid + " " + ValueOf("=" + ReadWholeFile(m_Dir + "/monitor.pid"), "=") + " 2>/dev/null");
 }
 }  // namespace
