@@ -153,6 +153,38 @@ TEST_F(RealCard, ACardPulledMidWriteIsReportedAsRemovedInTheCommandLine) {
   EXPECT_LT(seconds, 2.0);
 }
 
+// Ctrl-C in the middle of a clock at the card's pace (44 s of the card's time) ends the command
+// within about a second, and what the card still takes afterwards is the little that was unwritten.
+TEST_F(RealCard, CtrlCStopsAClockWriteAtTheCardsPace) {
+  ASSERT_EQ(Cli("format --yes").status, 0);
+  std::string clock = m_Dir + "/clock.clk";
+  std::ofstream(clock).close();
+  fs::resize_file(clock, 884736000);  // 43200 records of 20480 bytes
+  ::chmod(clock.c_str(), 0644);
+  Control("reset");
+  std::string pidFile = m_Dir + "/home/cli.pid";  // nobody writes it
+  CRun write;
+  std::thread command([&] {
+    write = Capture(AsNobody("sh -c 'echo $$ >" + pidFile + "; exec " + m_Dir + "/vintrel-cli --settings " + m_Dir +
+                             "/home/vintrel.ini --image " + m_Device + " write-clock " + clock + " --yes' </dev/null"));
+  });
+  bool started = WaitFor([&] { return Written() > 30000000; }, 20);  // 1.5 s of the card's time
+  std::string pid = ValueOf("=" + ReadWholeFile(pidFile), "=");
+  auto pressed = Clock::now();
+  RunCommand("kill -INT " + pid);
+  command.join();
+  double seconds = std::chrono::duration<double>(Clock::now() - pressed).count();
+  std::uint64_t atEnd = Written();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(started) << write.output;
+  EXPECT_NE(write.status, 0) << write.output;
+  EXPECT_NE(write.output.find("Operation aborted."), std::string::npos) << write.output;
+  std::printf("Ctrl-C to the end: %.3f s; the card took %llu bytes of %llu before and %llu after\n", seconds,
+              static_cast<unsigned long long>(atEnd), 884736000ull, static_cast<unsigned long long>(Written() - atEnd));
+  EXPECT_LT(seconds, 1.5);
+  EXPECT_LT(Written() - atEnd, 8u << 20);
+}
+
 // The window idle on the card for 30 s while udevd watches the disk: after the first discovery it
 // rescans nothing, asks the disk service nothing and so polkit nothing (each rescan used to close
 // the card it had written, which udev announced as a change, which the window took for a new card).
