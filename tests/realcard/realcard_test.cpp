@@ -16,6 +16,13 @@
 #include <string>
 #include <thread>
 
+#include <QLabel>
+#include <QTimer>
+
+#include "../ui/UiFixture.h"
+#include "display/DisplayLayer.h"
+#include "media/MediaLayer.h"
+#include "platform/CLinuxDriveAccess.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -183,6 +190,102 @@ TEST_F(RealCard, CtrlCStopsAClockWriteAtTheCardsPace) {
               static_cast<unsigned long long>(atEnd), 884736000ull, static_cast<unsigned long long>(Written() - atEnd));
   EXPECT_LT(seconds, 1.5);
   EXPECT_LT(Written() - atEnd, 8u << 20);
+}
+
+// The window in this process (as root) on the emulated card, with its udev monitor.
+class RealCardWindow : public RealCard {
+protected:
+  void SetUp() override {
+    RealCard::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    TestApplication();
+    UseEnglish();
+    InstallMediaLayer();
+    InstallDisplayLayer();
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", m_Bus.c_str(), 1);  // the stack's disk service makes it a card
+    m_Drives = std::make_unique<CLinuxDriveAccess>();
+    m_Drives->SetImage(1, m_Device);
+    m_Drives->SetImagesOnly(true);
+    m_Window = std::make_unique<CTestWin>(m_Drives.get(), &m_Dialogs);
+    CLinuxDriveAccess* drives = m_Drives.get();
+    ASSERT_TRUE(m_Window->StartDeviceMonitor([drives](const std::string& name) { return drives->IsCardCandidate(name); }));
+    m_Window->show();
+    m_Window->OnStartTimer();
+    CDisk& disk = m_Window->Session().m_Disk;
+    ASSERT_TRUE(disk.m_Open);
+    disk.Format();
+    ASSERT_TRUE(disk.WriteFAT());
+    m_Window->UpdateControls();
+  }
+  void TearDown() override {
+    m_Window.reset();
+    m_Drives.reset();
+    ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    RealCard::TearDown();
+  }
+  void Pump(double seconds) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  void OpenClip(const std::string& clip) {
+    m_Window->Session().m_ClipPath = clip;
+    ASSERT_EQ(m_Window->Session().m_Clip.Open(clip, true), 0);
+    m_Window->UpdateControls();
+  }
+  void ClickWriteClip() { static_cast<QPushButton*>(m_Window->Control(2004))->click(); }
+
+  CScriptedDialogs m_Dialogs;
+  std::unique_ptr<CLinuxDriveAccess> m_Drives;
+  std::unique_ptr<CTestWin> m_Window;
+};
+
+// Twenty change events of a disk that is no card, as a busy desktop sends them: no rescan, the
+// highlighted clock background slot stays highlighted, and Write clip writes there (it used to land
+// in the first free slot, 03, after the rescans had cleared the selection).
+TEST_F(RealCardWindow, ABurstOfAnotherDisksEventsKeepsTheSelectionTheCommandActsOn) {
+  CDisk& disk = m_Window->Session().m_Disk;
+  for (int slot : {1, 2}) {
+    disk.m_Slots[static_cast<std::size_t>(slot)].start = slot * 10;
+    disk.m_Slots[static_cast<std::size_t>(slot)].length = 5;
+  }
+  disk.UpdateFree();
+  ASSERT_TRUE(disk.WriteFAT());
+  m_Window->UpdateControls();
+  m_Window->SlotList()->item(0)->setSelected(true);
+  std::size_t boxes = m_Window->m_Boxes.size();
+  for (int i = 0; i < 20; ++i) RunCommand("udevadm trigger --action=change " + m_Other);
+  Pump(1.5);
+  EXPECT_EQ(m_Window->SlotList()->GetSelectedSlot(), 0);
+  EXPECT_TRUE(m_Window->SlotList()->item(0)->isSelected());
+  EXPECT_EQ(m_Window->m_Boxes.size(), boxes);  // no rescan read the placed slots again
+  OpenClip(m_Clip);
+  m_Window->m_Answers = {QMessageBox::Yes};  // replace the clock background
+  ClickWriteClip();
+  EXPECT_GT(disk.m_Slots[0].length, 0);
+  EXPECT_EQ(disk.m_Slots[3].length, 0);
+}
+
+// The card pulled out while the window writes a clip: it says so, and what the card held is no
+// longer shown (slots, thumbnails, sizes), since none of it can be read any more.
+TEST_F(RealCardWindow, ACardPulledMidWriteIsReportedAndClearedInTheWindow) {
+  OpenClip(m_Clip);
+  m_Window->SlotList()->item(1)->setSelected(true);
+  QTimer puller;
+  QObject::connect(&puller, &QTimer::timeout, [&] {
+    if (Written() > 5000000) Control("pull");
+  });
+  Control("reset");
+  puller.start(20);
+  ClickWriteClip();
+  puller.stop();
+  std::vector<std::string> texts;
+  for (const RecordedBox& box : m_Window->m_Boxes) texts.push_back(box.text);
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& text) { return text.rfind(CARD_GONE, 0) == 0; }), 1)
+      << ::testing::PrintToString(texts);
+  for (const std::string& text : texts) EXPECT_EQ(text.find("write-protected"), std::string::npos) << text;
+  EXPECT_FALSE(m_Window->Session().m_Disk.m_Open);
+  EXPECT_EQ(static_cast<QLabel*>(m_Window->Control(1005))->text().toStdString(), "");
+  EXPECT_EQ(m_Window->SlotList()->item(1)->text().toStdString(), "01");
 }
 
 // The window idle on the card for 30 s while udevd watches the disk: after the first discovery it
