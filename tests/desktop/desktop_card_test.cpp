@@ -229,9 +229,18 @@ TEST_F(DesktopCard, MountedCardIsUnmountedOnlyWhenTheUserAgrees) {
                .output.find(mountPoint) != std::string::npos;
   }));
 
+  // Listing the cards is no command on this card: nothing is asked, nothing unmounted, even with --yes.
+  CRun listed = Cli("--yes cards");
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_EQ(listed.output.find("mounted at"), std::string::npos) << listed.output;
+  EXPECT_EQ(MountPoint(), mountPoint + "\n");
+
+  // The question names the card: its number, size and model, then the mount points.
   CRun declined = Cli("info");
   EXPECT_NE(declined.status, 0);
-  EXPECT_NE(declined.output.find("mounted at:\n\n" + mountPoint + "\n"), std::string::npos) << declined.output;
+  EXPECT_NE(declined.output.find("CARD1  (1024 MB, Vintrel Test Reader) holds a file system that is mounted at:\n\n" +
+                                 mountPoint + "\n"),
+            std::string::npos) << declined.output;
   EXPECT_EQ(MountPoint(), mountPoint + "\n");
   EXPECT_EQ(Count(declined.output, NO_RIGHTS), 0u) << declined.output;
 
