@@ -125,6 +125,16 @@ protected:
                             arguments) + " </dev/null");
   }
   void Control(const std::string& command) const { std::ofstream(m_Control) << command << "\n"; }
+  // Records the calls to the disk service and polkit's checks on the private bus into DIR/calls.txt.
+  void StartBusMonitor() const {
+    std::string monitor = "dbus-monitor --address " + m_Bus +
+                          " \"type='method_call',destination='org.freedesktop.UDisks2'\""
+                          " \"type='method_call',interface='org.freedesktop.PolicyKit1.Authority'\"";
+    RunCommand("(" + monitor + " >" + m_Dir + "/calls.txt 2>&1 & echo $! >" + m_Dir + "/monitor.pid)");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // it has subscribed
+  }
+  std::string BusCalls() const { return ReadWholeFile(m_Dir + "/calls.txt"); }
+  void StopBusMonitor() const { RunCommand("kill " + ValueOf("=" + ReadWholeFile(m_Dir + "/monitor.pid"), "=") + " 2>/dev/null"); }
   std::uint64_t Written() const {
     std::ifstream control(m_Control);
     std::string name;
@@ -190,6 +200,23 @@ TEST_F(RealCard, CtrlCStopsAClockWriteAtTheCardsPace) {
               static_cast<unsigned long long>(atEnd), 884736000ull, static_cast<unsigned long long>(Written() - atEnd));
   EXPECT_LT(seconds, 1.5);
   EXPECT_LT(Written() - atEnd, 8u << 20);
+}
+
+// One command, one polkit check (a password prompt where the policy asks for one): the listing that
+// finds the card asks none, since the disk service tells the card's size from its properties.
+TEST_F(RealCard, ACommandAsksPolkitOnceAndAListingNever) {
+  StartBusMonitor();
+  CRun cards = Cli("cards");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::size_t afterCards = Count(BusCalls(), "member=CheckAuthorization");
+  CRun info = Cli("info");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::size_t afterInfo = Count(BusCalls(), "member=CheckAuthorization");
+  StopBusMonitor();
+  EXPECT_NE(cards.output.find("CARD1  (1024 MB)"), std::string::npos) << cards.output;
+  EXPECT_EQ(info.status, 0) << info.output;
+  EXPECT_EQ(afterCards, 0u) << BusCalls();
+  EXPECT_EQ(afterInfo - afterCards, 1u) << BusCalls();
 }
 
 // The window in this process (as root) on the emulated card, with its udev monitor.
@@ -296,10 +323,7 @@ TEST_F(RealCard, AnIdleWindowLeavesTheCardAndTheDesktopAlone) {
   std::ofstream(config + "/vintrel.ini") << "[Cards]\nImage1=" << m_Device << "\n[Debug]\nLog=1\n";
   RunCommand("chown -R nobody " + config);
   std::string calls = m_Dir + "/calls.txt";
-  std::string monitor = "dbus-monitor --address " + m_Bus +
-                        " \"type='method_call',destination='org.freedesktop.UDisks2'\""
-                        " \"type='method_call',interface='org.freedesktop.PolicyKit1.Authority'\"";
-  ASSERT_EQ(RunCommand("(" + monitor + " >" + calls + " 2>&1 & echo $! >" + m_Dir + "/monitor.pid)"), 0);
+  StartBusMonitor();
   ASSERT_EQ(RunCommand("(" + AsNobody(m_Dir + "/vintrel") + " >" + m_Dir + "/window.txt 2>&1 & echo $! >" + m_Dir + "/window.pid)"), 0);
   std::string log = config + "/vintrel.log";
   auto discovered = [&] { return Count(ReadWholeFile(log), "CDisk::ReadFAT()") >= 1; };
@@ -324,6 +348,7 @@ TEST_F(RealCard, AnIdleWindowLeavesTheCardAndTheDesktopAlone) {
   // Ended: gone, or a zombie nobody has reaped yet.
   std::string ended = "test ! -e /proc/" + pid + " || grep -q '^[0-9]* ([^)]*) Z' /proc/" + pid + "/stat";
   EXPECT_TRUE(WaitFor([&] { return RunCommand(ended) == 0; }, 3));
-  RunCommand("kill -9 " + pid + " " + ValueOf("=" + ReadWholeFile(m_Dir + "/monitor.pid"), "=") + " 2>/dev/null");
+  RunCommand("kill -9 " + pid + " 2>/dev/null");
+  StopBusMonitor();
 }
 }  // namespace
