@@ -219,6 +219,23 @@ TEST_F(RealCard, ACommandAsksPolkitOnceAndAListingNever) {
   EXPECT_EQ(afterInfo - afterCards, 1u) << BusCalls();
 }
 
+// A card another program holds (opened exclusively and locked, as this program holds a card) is
+// listed as in use and refused with the message, not taken for a missing card.
+TEST_F(RealCard, ADeviceHeldByAnotherProgramIsInUse) {
+  std::string holder = "python3 -c 'import os, fcntl, time; fd = os.open(\"" + m_Device +
+                       "\", os.O_RDWR | os.O_EXCL); fcntl.flock(fd, fcntl.LOCK_EX); open(\"" + m_Dir +
+                       "/held\", \"w\").close(); time.sleep(30)'";
+  ASSERT_EQ(RunCommand("(" + holder + " & echo $! >" + m_Dir + "/holder.pid)"), 0);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(m_Dir + "/held"); }, 10));
+  CRun cards = Capture("env DBUS_SYSTEM_BUS_ADDRESS=" + m_Bus + " " + m_Dir + "/vintrel-cli --settings " + m_Dir +
+                       "/root.ini --image " + m_Device + " cards");
+  CRun info = Cli("info");
+  RunCommand("kill " + ValueOf("=" + ReadWholeFile(m_Dir + "/holder.pid"), "="));
+  EXPECT_NE(cards.output.find("CARD1  (in use)"), std::string::npos) << cards.output;
+  EXPECT_NE(info.status, 0);
+  EXPECT_NE(info.output.find("The memory card is in use by another program."), std::string::npos) << info.output;
+}
+
 // The window in this process (as root) on the emulated card, with its udev monitor.
 class RealCardWindow : public RealCard {
 protected:
