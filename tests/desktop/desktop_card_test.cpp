@@ -18,6 +18,7 @@
 
 #include "card/IBlockDevice.h"
 #include "platform/CLinuxDriveAccess.h"
+#include "support/CommandOutput.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -30,30 +31,7 @@ constexpr int CARD_MIB = 1024;  // room for the clock area and a few clusters
 const std::string NO_RIGHTS = "No rights to access memory card!\nThe system's password prompt was refused or dismissed, or there is no disk service (UDisks2) to ask. Press Refresh to be asked again, or ask the administrator for the polkit rule for card readers that Vintrel's README explains.";
 const std::string AGENT_PROMPT = "AUTHENTICATING FOR org.freedesktop.udisks2.open-device";
 
-struct CRun {
-  int status = -1;
-  std::string output;  // stdout and stderr together
-};
-
-CRun Capture(const std::string& command) {
-  CRun run;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-  return count;
-}
 
 bool WaitFor(const std::function<bool()>& done, int seconds = 10) {
   for (int i = 0; i < seconds * 10; ++i) {

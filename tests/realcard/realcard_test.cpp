@@ -23,6 +23,7 @@
 #include "display/DisplayLayer.h"
 #include "media/MediaLayer.h"
 #include "platform/CLinuxDriveAccess.h"
+#include "support/CommandOutput.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -34,29 +35,6 @@ const std::string BIN = VINTREL_BINARY_DIR "/bin/";
 constexpr int CARD_MIB = 1024;
 constexpr long long RATE = 20000000;           // bytes per second
 const std::string CARD_GONE = "The memory card was removed or has failed.";
-
-struct CRun {
-  int status = -1;
-  std::string output;
-};
-
-CRun Capture(const std::string& command) {
-  CRun run;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-  return count;
-}
 
 bool WaitFor(const std::function<bool()>& done, double seconds) {
   auto end = Clock::now() + std::chrono::duration<double>(seconds);
@@ -135,15 +113,8 @@ protected:
   }
   std::string BusCalls() const { return ReadWholeFile(m_Dir + "/calls.txt"); }
   void StopBusMonitor() const { RunCommand("kill " + ValueOf("=" + ReadWholeFile(m_Dir + "/monitor.pid"), "=") + " 2>/dev/null"); }
-  std::uint64_t Written() const {
-    std::ifstream control(m_Control);
-    std::string name;
-    std::uint64_t value = 0;
-    while (control >> name >> value) {
-      if (name == "written") return value;
-    }
-    return 0;
-  }
+  std::uint64_t Written() const { return EmulatedCardFigure(m_Control, "written"); }
+
 
   std::string m_Dir, m_Device, m_Other, m_Control, m_Bus, m_Clip;
   bool m_Started = false;
