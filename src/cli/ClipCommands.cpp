@@ -1,10 +1,6 @@
 // vintrel-cli commands about the clips on the card: writing a clip file into a slot, reading one back,
 // deleting, moving and the Loop flag.
-#include <QtGui/QGuiApplication>
-
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,29 +21,16 @@
 namespace {
 constexpr int WRITE_COMPLETED_TEXT = 10039;
 
-// Title frames need fonts, which need a QGuiApplication; the CLI has no window, so it runs offscreen.
-// It lives for one command: destroyed at process exit it would outlive Qt's own globals.
+// Title frames need the display layer's fonts and date format; installed for one command.
 class CDisplayScope {
 public:
-  CDisplayScope() {
-    if (!QGuiApplication::instance()) {
-      setenv("QT_QPA_PLATFORM", "offscreen", 0);
-      m_Application = std::make_unique<QGuiApplication>(m_Argc, m_Argv);
-    }
-    InstallDisplayLayer();
-  }
+  CDisplayScope() { InstallDisplayLayer(); }
   ~CDisplayScope() {
     SetTextPainter(nullptr);
     SetDateFormatter(nullptr);
   }
   CDisplayScope(const CDisplayScope&) = delete;
   CDisplayScope& operator=(const CDisplayScope&) = delete;
-
-private:
-  int m_Argc = 1;
-  char m_Name[12] = "vintrel-cli";
-  char* m_Argv[2] = {m_Name, nullptr};
-  std::unique_ptr<QGuiApplication> m_Application;
 };
 
 const char* const WRITE_USAGE =
