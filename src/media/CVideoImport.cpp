@@ -27,6 +27,19 @@ bool MayBeInterlaced(const AVStream* stream) {
   return order != AV_FIELD_PROGRESSIVE;
 }
 
+// The stream's own word on its fields where it has one, else the first frame's.
+SourceMotion DescribeMotion(const AVStream* stream, const AVFrame* first) {
+  SourceMotion motion;
+  AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+  if (rate.num > 0 && rate.den > 0) motion.frameRate = av_q2d(rate);
+  AVFieldOrder order = stream->codecpar->field_order;
+  bool declared = order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB || order == AV_FIELD_BT;
+  motion.interlaced = declared || first->interlaced_frame;
+  // TB and BT are coded one way and shown the other: the order shown is what counts.
+  motion.topFieldFirst = first->interlaced_frame ? first->top_field_first != 0 : order == AV_FIELD_TT || order == AV_FIELD_BT;
+  return motion;
+}
+
 // The clip starts with its first picture; the sound is placed against that.
 std::int64_t ClipOrigin(const AVFormatContext* input, const AVStream* video) {
   if (video->start_time != AV_NOPTS_VALUE) return video->start_time;
@@ -79,14 +92,14 @@ int CVideoImport::OpenSource(const std::string& source) {
     // A sound stream that cannot be decoded leaves the clip silent rather than unconverted.
     if (!m_Audio->Open(m_AudioStream, true, origin)) m_Audio.reset();
   }
-  SourcePicture picture = DescribeSource(m_Input.get(), m_Video);
-  PictureGeometry geometry = PlacePicture(picture, m_Options.aspect, m_Options.fill);
-  m_FilterText = BuildVideoFilter(picture, geometry, MayBeInterlaced(m_Video));
-  m_Wide = geometry.wide;
+  m_Picture = DescribeSource(m_Input.get(), m_Video);
+  m_Geometry = PlacePicture(m_Picture, m_Options.aspect, m_Options.fill);
   return MEDIA_DONE;
 }
 
 // 720 x 576 yuv420p at 25 frames a second is the 625/50 profile; the sample aspect sets the 16:9 flag.
+// Each macroblock is coded as a frame or as two fields, whichever differs less, as DV cameras do: fields
+// in motion are not smeared into each other, and still or progressive pictures lose nothing.
 bool CVideoImport::OpenEncoder() {
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_DVVIDEO);
   if (!codec) return false;
@@ -97,7 +110,8 @@ bool CVideoImport::OpenEncoder() {
   m_Encoder->pix_fmt = AV_PIX_FMT_YUV420P;
   m_Encoder->time_base = FRAME_TIME_BASE;
   m_Encoder->framerate = AVRational{FRAMES_PER_SECOND, 1};
-  m_Encoder->sample_aspect_ratio = m_Wide ? AVRational{64, 45} : AVRational{16, 15};
+  m_Encoder->sample_aspect_ratio = m_Geometry.wide ? AVRational{64, 45} : AVRational{16, 15};
+  m_Encoder->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
   m_Encoder->thread_count = 0;
   return avcodec_open2(m_Encoder.get(), codec, nullptr) >= 0;
 }
@@ -145,10 +159,18 @@ bool CVideoImport::FilterFrame(AVFrame* frame) {
   if (frame->best_effort_timestamp != AV_NOPTS_VALUE) m_NextPts = frame->best_effort_timestamp - m_Origin;
   frame->pts = m_NextPts;
   m_NextPts += frame->pkt_duration > 0 ? frame->pkt_duration : m_FrameDuration;
-  if (!m_Filter.IsOpen() && !m_Filter.Open(frame, m_Video->time_base, m_FilterText)) return false;
+  if (!m_Filter.IsOpen() && !OpenFilter(frame)) return false;
   // A stream that changes its picture size mid-way keeps the frames of its first size.
   if (!m_Filter.Accepts(frame)) return true;
   return m_Filter.Push(frame) && DrainFilter();
+}
+
+// The plan for the motion needs the first frame: many streams tell their fields only in their frames.
+bool CVideoImport::OpenFilter(const AVFrame* first) {
+  SourceMotion motion = DescribeMotion(m_Video, first);
+  MotionPlan plan = PlanMotion(motion, m_Picture, m_Geometry);
+  bool deinterlace = motion.interlaced || MayBeInterlaced(m_Video);
+  return m_Filter.Open(first, m_Video->time_base, BuildVideoFilter(m_Picture, m_Geometry, plan, deinterlace));
 }
 
 bool CVideoImport::DrainFilter() {
@@ -162,7 +184,9 @@ bool CVideoImport::DrainFilter() {
   }
 }
 
-bool CVideoImport::Encode(const AVFrame* frame) {
+bool CVideoImport::Encode(AVFrame* frame) {
+  // The frame's field order goes into the DV frame's video control pack: PAL DV is bottom field first.
+  if (frame) frame->top_field_first = 0;
   if (avcodec_send_frame(m_Encoder.get(), frame) < 0) return false;
   for (;;) {
     PacketHandle packet(av_packet_alloc());

@@ -30,8 +30,9 @@ private:
   int Convert();
   bool DecodeVideo(const AVPacket* packet);
   bool FilterFrame(AVFrame* frame);
+  bool OpenFilter(const AVFrame* first);
   bool DrainFilter();
-  bool Encode(const AVFrame* frame);
+  bool Encode(AVFrame* frame);
   bool Finish();
   bool ReportProgress();
 
@@ -49,8 +50,8 @@ private:
   FrameHandle m_Decoded;
   FrameHandle m_Filtered;
   PacketHandle m_Packet;
-  std::string m_FilterText;
-  bool m_Wide = false;
+  SourcePicture m_Picture;
+  PictureGeometry m_Geometry;
   std::int64_t m_Origin = 0;  // the clip's start, in the video stream's time base
   std::int64_t m_NextPts = 0;  // of the next decoded frame, relative to the origin
   std::int64_t m_FrameDuration = 1;

@@ -9,12 +9,14 @@
 
 #include <csignal>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
 #include "MediaFixtures.h"
 #include "media/CFfmpegFrameCodec.h"
 #include "media/CVideoFilter.h"
+#include "media/MotionPlan.h"
 #include "media/PictureGeometry.h"
 #include "video/CDvSource.h"
 
@@ -76,6 +78,17 @@ void MakeSource(const std::string& name, const CTempDir& folder) {
     // The sound starts 0.4 s after the picture.
     Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 1) + " -itsoffset 0.4" + tone + x264 + "-c:a flac -t 1 " +
            path(name));
+  } else if (name == "1080i50.mp4") {
+    // 50 pictures a second woven into 25 frames, top field first, coded as fields.
+    Ffmpeg("-f lavfi -i testsrc2=size=1920x1080:rate=50 -t 0.4 -vf interlace=scan=tff:lowpass=0" + x264 +
+           "-flags +ildct+ilme -x264opts tff=1 " + path(name));
+  } else if (name == "576i-tff.mpg" || name == "576i-bff.mpg") {
+    bool top = name == "576i-tff.mpg";
+    Ffmpeg(std::string("-f lavfi -i testsrc2=size=720x576:rate=50 -t 0.4 -vf interlace=scan=") + (top ? "tff" : "bff") +
+           ":lowpass=0,setsar=16/15 -c:v mpeg2video -b:v 8M -flags +ildct+ilme -top " + (top ? "1 " : "0 ") + path(name));
+  } else if (name == "720p60.mp4" || name == "720p25.mp4") {
+    Ffmpeg("-f lavfi -i testsrc2=size=1280x720:rate=" + std::string(name == "720p60.mp4" ? "60" : "25") + " -t 0.4" +
+           x264 + path(name));
   } else if (name == "sound.m4a") {
     Ffmpeg(tone + "-c:a aac " + path(name));
   } else if (name == "cover.mp3") {
@@ -95,6 +108,24 @@ std::string Source(const std::string& name) {
 struct Rect {
   int x, y, width, height;
 };
+
+// What ffmpeg's interlace detector makes of a DV file's pictures (by their content, not their flags):
+// "tff", "bff" or "progressive", whichever most frames showed, or "" when it could not tell.
+std::string DetectedFields(const std::string& path) {
+  std::string report = path + ".idet";
+  RunCommand("ffmpeg -nostdin -i '" + path + "' -vf idet -f null - 2>'" + report + "'");
+  std::string text = ReadWholeFile(report);
+  std::size_t at = text.find("Multi frame detection:");
+  if (at == std::string::npos) return "";
+  int tff = 0, bff = 0, progressive = 0;
+  if (std::sscanf(text.c_str() + at, "Multi frame detection: TFF: %d BFF: %d Progressive: %d", &tff, &bff,
+                  &progressive) != 3) {
+    return "";
+  }
+  if (tff > bff && tff > progressive) return "tff";
+  if (bff > tff && bff > progressive) return "bff";
+  return progressive > tff && progressive > bff ? "progressive" : "";
+}
 
 enum Colour { BLACK, RED, BLUE, GREEN, WHITE, OTHER };
 
@@ -152,6 +183,12 @@ const std::uint8_t* FrameAt(const Converted& clip, std::size_t index) {
 bool IsWideFrame(const std::uint8_t* frame) {
   const std::uint8_t* pack = frame + 80 * 5 + 48 + 5;
   return pack[0] == 0x61 && (pack[2] & 0x07) == 0x02;
+}
+
+// The same pack's first/second field bit: set when field 1, the bottom one in 625/50, comes first.
+bool SaysBottomFieldFirst(const std::uint8_t* frame) {
+  const std::uint8_t* pack = frame + 80 * 5 + 48 + 5;
+  return pack[0] == 0x61 && (pack[3] & 0x40) != 0;
 }
 
 double RootMeanSquare(const std::vector<std::int16_t>& samples, int channel, std::size_t from, std::size_t to) {
@@ -390,14 +427,76 @@ TEST_F(VideoImport, AbortAndFailureLeaveNoFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Folder.Path()), {}), 1);
 }
 
+// The player shows 50 fields a second: sources with that much motion keep it, woven bottom field
+// first; slower ones stay whole pictures.
+TEST_F(VideoImport, MotionKeepsItsFields) {
+  struct Case {
+    std::string source;
+    const char* fields;
+    const char* why;
+  };
+  const Case cases[] = {
+      {Source("1080i50.mp4"), "bff", "1080i50, top field first: 50 pictures scaled and woven"},
+      {Source("576i-tff.mpg"), "bff", "576i top field first: moved a line into DV's order"},
+      {Source("720p60.mp4"), "bff", "60p: 50 of its pictures woven into fields"},
+      {Source("720p25.mp4"), "progressive", "25p stays whole pictures"},
+  };
+  std::string destination = m_Folder.File("fields.dv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_EQ(m_Importer.Import(c.source, destination, {}, nullptr), MEDIA_DONE);
+    Converted clip = ReadConverted(destination);
+    EXPECT_EQ(clip.frames, 10u);
+    EXPECT_EQ(DetectedFields(destination), c.fields);
+    for (std::size_t i = 0; i < clip.frames; ++i) ASSERT_TRUE(SaysBottomFieldFirst(FrameAt(clip, i))) << i;
+  }
+}
+
+TEST(MotionPlanTest, RateFieldsAndSizeDecide) {
+  struct Case {
+    SourceMotion motion;
+    SourcePicture picture;
+    MotionPlan expected;
+    const char* why;
+  };
+  const SourcePicture hd{1920, 1080, 1, 1, 0}, pal{720, 576, 16, 15, 0};
+  const Case cases[] = {
+      {{25, false, false}, hd, MotionPlan::PICTURES, "25p"},
+      {{30000 / 1001.0, false, false}, hd, MotionPlan::PICTURES, "29.97p"},
+      {{0, false, false}, hd, MotionPlan::PICTURES, "rate unknown"},
+      {{50, false, false}, hd, MotionPlan::FIELDS, "50p"},
+      {{60000 / 1001.0, false, false}, hd, MotionPlan::FIELDS, "59.94p"},
+      {{25, true, true}, hd, MotionPlan::FIELDS, "1080i50"},
+      {{30000 / 1001.0, true, false}, {720, 480, 8, 9, 0}, MotionPlan::FIELDS, "NTSC 480i"},
+      {{25, true, false}, pal, MotionPlan::PAL_LINES, "576i bottom field first"},
+      {{25, true, true}, pal, MotionPlan::PAL_LINES, "576i top field first"},
+      {{25, true, false}, {720, 576, 1, 1, 0}, MotionPlan::FIELDS, "576i of square pixels is scaled to 4:3"},
+      {{25, true, false}, {720, 576, 16, 15, 90}, MotionPlan::FIELDS, "576i turned"},
+      {{12.5, true, false}, pal, MotionPlan::PICTURES, "25 fields a second are slow motion"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(PlanMotion(c.motion, c.picture, PlacePicture(c.picture, ImportAspect::AUTO, false)), c.expected);
+  }
+}
+
 TEST(VideoFilterTest, FilterTextFollowsTheSource) {
   SourcePicture phone{1920, 1080, 1, 1, 90};
-  EXPECT_EQ(BuildVideoFilter(phone, PlacePicture(phone, ImportAspect::AUTO, false), true),
+  EXPECT_EQ(BuildVideoFilter(phone, PlacePicture(phone, ImportAspect::AUTO, false), MotionPlan::PICTURES, true),
             "yadif=deint=interlaced,fps=25:start_time=0,transpose=clock,scale=304:576:out_color_matrix=bt601:"
             "out_range=tv,pad=720:576:208:0:black,setsar=16/15,format=yuv420p");
   SourcePicture upsideDown{640, 480, 1, 1, 180};
-  EXPECT_EQ(BuildVideoFilter(upsideDown, PlacePicture(upsideDown, ImportAspect::WIDE, true), false),
+  EXPECT_EQ(BuildVideoFilter(upsideDown, PlacePicture(upsideDown, ImportAspect::WIDE, true), MotionPlan::PICTURES, false),
             "fps=25:start_time=0,hflip,vflip,scale=720:768:out_color_matrix=bt601:out_range=tv,crop=720:576:0:96,"
             "setsar=64/45,format=yuv420p");
+  SourcePicture camera{1920, 1080, 1, 1, 0};
+  EXPECT_EQ(BuildVideoFilter(camera, PlacePicture(camera, ImportAspect::AUTO, false), MotionPlan::FIELDS, true),
+            "bwdif=mode=send_field:deint=interlaced,fps=50:start_time=0,scale=720:576:out_color_matrix=bt601:"
+            "out_range=tv,pad=720:576:0:0:black,setsar=64/45,interlace=scan=bff,format=yuv420p");
+  // Not scaled: only its colours are converted, each field apart.
+  SourcePicture pal{720, 576, 16, 15, 0};
+  EXPECT_EQ(BuildVideoFilter(pal, PlacePicture(pal, ImportAspect::AUTO, false), MotionPlan::PAL_LINES, true),
+            "fps=25:start_time=0,fieldorder=bff,scale=720:576:interl=1:out_color_matrix=bt601:out_range=tv,"
+            "setsar=16/15,format=yuv420p");
 }
 }  // namespace
