@@ -137,6 +137,10 @@ const TextCase ADDED_TEXTS[] = {
     {10197, "Can't read the card file:\n\n%s", "Не удаётся прочитать файл карты:\n\n%s"},
     {10198, "Card copy:\n\n%s", "Копирование карты:\n\n%s"},
     {10199, "Card saved to file.", "Карта сохранена в файл."},
+
+    // Conversions for the card.
+    {10240, "The converted clip will be %s long, but the memory card has room for %s only.\n\nConvert it anyway?", "Преобразованный клип будет длиться %s, а на карте памяти есть место только для %s.\n\nВсё равно преобразовать?"},
+    {10241, "The frames of\n\n%s\n\nare PAL DV already and are kept as they are: their aspect cannot be changed and their picture cannot be cropped.", "Кадры файла\n\n%s\n\nуже в формате PAL DV и сохраняются как есть: их соотношение сторон нельзя изменить, а изображение — обрезать."},
 };
 
 // The captions and every other documented text.

@@ -89,6 +89,11 @@ void MakeSource(const std::string& name, const CTempDir& folder) {
   } else if (name == "720p60.mp4" || name == "720p25.mp4") {
     Ffmpeg("-f lavfi -i testsrc2=size=1280x720:rate=" + std::string(name == "720p60.mp4" ? "60" : "25") + " -t 0.4" +
            x264 + path(name));
+  } else if (name == "paldv.mov") {
+    Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=44100 -t 0.2 -c:v dvvideo -pix_fmt "
+           "yuv420p -c:a pcm_s16le -ac 2 " + path(name));
+  } else if (name == "unpacked.dv") {
+    Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 5 -c:v dvvideo -pix_fmt yuv420p -f rawvideo " + path(name));
   } else if (name == "sound.m4a") {
     Ffmpeg(tone + "-c:a aac " + path(name));
   } else if (name == "cover.mp3") {
@@ -372,8 +377,8 @@ TEST_F(VideoImport, ProbeTellsWhatCanBeConverted) {
       {Source("noaudio.mp4"), true, 0, "picture only"},
       {Source("sound.m4a"), false, 1, "sound only"},
       {Source("cover.mp3"), false, 1, "a cover picture is no clip"},
-      {dv.rawDv, false, 1, "DV keeps its own rules"},
-      {dv.type2, false, 1, "DV AVI too"},
+      {dv.rawDv, true, 1, "PAL DV (asked only when it cannot be a clip as it is)"},
+      {dv.ntscRaw, true, 0, "NTSC DV"},
       {m_Folder.File("missing.mp4"), false, 0, "no file"},
   };
   for (const Case& c : cases) {
@@ -383,7 +388,12 @@ TEST_F(VideoImport, ProbeTellsWhatCanBeConverted) {
     if (c.convertible) {
       EXPECT_EQ(probe.audioStreams, c.audioStreams);
     }
+    // Only PAL DV frames are kept as they are.
+    EXPECT_EQ(probe.keepsFrames, c.path == dv.rawDv);
   }
+  // The length the room on the card is checked against.
+  EXPECT_EQ(m_Importer.Probe(Source("wide.mp4")).frames, 10);
+  EXPECT_EQ(m_Importer.Probe(dv.ntscRaw).frames, 5);
   // A playlist naming other files is not followed.
   WriteWholeFile(m_Folder.File("list.m3u8"), "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + Source("anamorphic.ts") +
                                                  "\n#EXT-X-ENDLIST\n");
@@ -430,25 +440,76 @@ TEST_F(VideoImport, AbortAndFailureLeaveNoFile) {
 // The player shows 50 fields a second: sources with that much motion keep it, woven bottom field
 // first; slower ones stay whole pictures.
 TEST_F(VideoImport, MotionKeepsItsFields) {
+  const MediaFiles& dv = GetMediaFiles();
   struct Case {
     std::string source;
+    std::size_t frames;
     const char* fields;
     const char* why;
   };
   const Case cases[] = {
-      {Source("1080i50.mp4"), "bff", "1080i50, top field first: 50 pictures scaled and woven"},
-      {Source("576i-tff.mpg"), "bff", "576i top field first: moved a line into DV's order"},
-      {Source("720p60.mp4"), "bff", "60p: 50 of its pictures woven into fields"},
-      {Source("720p25.mp4"), "progressive", "25p stays whole pictures"},
+      {Source("1080i50.mp4"), 10, "bff", "1080i50, top field first: 50 pictures scaled and woven"},
+      {Source("576i-tff.mpg"), 10, "bff", "576i top field first: moved a line into DV's order"},
+      {Source("720p60.mp4"), 10, "bff", "60p: 50 of its pictures woven into fields"},
+      {Source("720p25.mp4"), 10, "progressive", "25p stays whole pictures"},
+      {dv.ntscRaw, 5, "bff", "NTSC raw DV: 60 fields a second become 50"},
+      {dv.ntscType2, 4, "bff", "NTSC DV AVI"},
   };
   std::string destination = m_Folder.File("fields.dv");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     ASSERT_EQ(m_Importer.Import(c.source, destination, {}, nullptr), MEDIA_DONE);
     Converted clip = ReadConverted(destination);
-    EXPECT_EQ(clip.frames, 10u);
+    EXPECT_EQ(clip.frames, c.frames);
     EXPECT_EQ(DetectedFields(destination), c.fields);
     for (std::size_t i = 0; i < clip.frames; ++i) ASSERT_TRUE(SaysBottomFieldFirst(FrameAt(clip, i))) << i;
+  }
+}
+
+// The DV packets of a file's video stream, as FFmpeg demuxes them.
+std::vector<std::string> DvPackets(const std::string& path) {
+  std::vector<std::string> frames;
+  AVFormatContext* input = nullptr;
+  if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return frames;
+  avformat_find_stream_info(input, nullptr);
+  int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  AVPacket* packet = av_packet_alloc();
+  while (video >= 0 && av_read_frame(input, packet) >= 0) {
+    if (packet->stream_index == video) frames.emplace_back(reinterpret_cast<const char*>(packet->data), packet->size);
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  avformat_close_input(&input);
+  return frames;
+}
+
+// PAL DV the player cannot take as it is keeps its pictures byte for byte; only the sound is brought
+// into the frames, at 48 kHz.
+TEST_F(VideoImport, PalDvFramesAreKeptAndGetTheirSound) {
+  struct Case {
+    std::string source;
+    bool heard;
+    const char* why;
+  };
+  const Case cases[] = {
+      {Source("paldv.mov"), true, "QuickTime with 44.1 kHz sound, as Mac editors write it"},
+      {Source("unpacked.dv"), false, "raw DV straight from an encoder: no sound packs"},
+  };
+  std::string destination = m_Folder.File("kept.dv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> source = DvPackets(c.source);
+    ASSERT_EQ(source.size(), 5u);
+    ASSERT_FALSE(IsDvFrame(reinterpret_cast<const std::uint8_t*>(source[0].data())));
+    ASSERT_EQ(m_Importer.Import(c.source, destination, {}, nullptr), MEDIA_DONE);
+    Converted clip = ReadConverted(destination);
+    ASSERT_EQ(clip.frames, source.size());
+    for (std::size_t i = 0; i < clip.frames; ++i) {
+      EXPECT_TRUE(IsDvFrame(FrameAt(clip, i))) << i;
+      EXPECT_EQ(PictureBlocks(FrameAt(clip, i)), PictureBlocks(reinterpret_cast<const std::uint8_t*>(source[i].data()))) << i;
+    }
+    EXPECT_EQ(clip.sampleRate, DV_AUDIO_RATE_HZ);
+    EXPECT_EQ(RootMeanSquare(clip.samples, 0, 0, clip.samples.size() / 2) > 1000.0, c.heard);
   }
 }
 
