@@ -22,17 +22,12 @@ SourcePicture DescribeSource(AVFormatContext* input, AVStream* stream) {
   return source;
 }
 
-bool MayBeInterlaced(const AVStream* stream) {
-  AVFieldOrder order = stream->codecpar->field_order;
-  return order != AV_FIELD_PROGRESSIVE;
-}
+bool MayBeInterlaced(AVFieldOrder order) { return order != AV_FIELD_PROGRESSIVE; }
 
 // The stream's own word on its fields where it has one, else the first frame's.
-SourceMotion DescribeMotion(const AVStream* stream, const AVFrame* first) {
+SourceMotion DescribeMotion(AVRational rate, AVFieldOrder order, const AVFrame* first) {
   SourceMotion motion;
-  AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
   if (rate.num > 0 && rate.den > 0) motion.frameRate = av_q2d(rate);
-  AVFieldOrder order = stream->codecpar->field_order;
   bool declared = order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB || order == AV_FIELD_BT;
   motion.interlaced = declared || first->interlaced_frame;
   // TB and BT are coded one way and shown the other: the order shown is what counts.
@@ -79,10 +74,8 @@ int CVideoImport::OpenSource(const std::string& source) {
   }
   m_Video = m_Input->streams[video];
   m_Decoder = OpenStreamDecoder(m_Video);
-  m_Decoded.reset(av_frame_alloc());
   m_Filtered.reset(av_frame_alloc());
-  m_Packet.reset(av_packet_alloc());
-  if (!m_Decoder || !m_Decoded || !m_Filtered || !m_Packet) return MEDIA_GRAPH_FAILED;
+  if (!m_Decoder || !m_Filtered) return MEDIA_GRAPH_FAILED;
   m_Origin = ClipOrigin(m_Input.get(), m_Video);
   m_FrameDuration = OneFrame(m_Video);
   if (audio >= 0) {
@@ -93,6 +86,10 @@ int CVideoImport::OpenSource(const std::string& source) {
     if (!m_Audio->Open(m_AudioStream, true, origin)) m_Audio.reset();
   }
   m_Picture = DescribeSource(m_Input.get(), m_Video);
+  // Read here: once the reading has started, the stream belongs to the reader's thread.
+  m_TimeBase = m_Video->time_base;
+  m_FrameRate = m_Video->avg_frame_rate.num > 0 ? m_Video->avg_frame_rate : m_Video->r_frame_rate;
+  m_FieldOrder = m_Video->codecpar->field_order;
   m_Geometry = PlacePicture(m_Picture, m_Options.aspect, m_Options.fill);
   return MEDIA_DONE;
 }
@@ -127,32 +124,28 @@ bool CVideoImport::StartMuxer(const CDvMuxer::Sink& sink) {
 }
 
 int CVideoImport::Convert() {
-  while (av_read_frame(m_Input.get(), m_Packet.get()) >= 0) {
-    bool going = true;
-    if (m_Packet->stream_index == m_Video->index) {
-      going = DecodeVideo(m_Packet.get());
-    } else if (m_Audio && m_Packet->stream_index == m_AudioStream->index) {
-      going = m_Audio->Feed(m_Packet.get()) && m_Pairing->SoundArrived();
-    }
-    av_packet_unref(m_Packet.get());
-    if (m_Aborted) return IMPORT_ABORTED;
-    if (!going) return m_Muxer->SinkFailed() ? MEDIA_FILE_FAILED : MEDIA_GRAPH_FAILED;
-  }
+  m_Size = avio_size(m_Input->pb);
+  m_Reader.Start(m_Input.get(), m_Video->index, m_Decoder.get(), m_Audio ? m_AudioStream->index : -1);
+  m_Video = nullptr;
+  m_AudioStream = nullptr;
+  int result = ConvertItems();
+  // Only a reading that ran out of memory fails; the end of the file, or any damage in it, is its end.
+  if (!m_Reader.Stop() && result == MEDIA_DONE) return MEDIA_GRAPH_FAILED;
+  if (result != MEDIA_DONE) return result;
   if (!Finish()) return m_Aborted ? IMPORT_ABORTED : MEDIA_GRAPH_FAILED;
   return MEDIA_DONE;
 }
 
-bool CVideoImport::DecodeVideo(const AVPacket* packet) {
-  // A damaged packet loses its pictures only; the rest of the clip still converts.
-  if (avcodec_send_packet(m_Decoder.get(), packet) < 0 && packet) return true;
-  for (;;) {
-    int received = avcodec_receive_frame(m_Decoder.get(), m_Decoded.get());
-    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
-    if (received < 0) return true;  // a picture that did not decode; the next packet goes on
-    bool filtered = FilterFrame(m_Decoded.get());
-    av_frame_unref(m_Decoded.get());
-    if (!filtered) return false;
+int CVideoImport::ConvertItems() {
+  CSourceReader::Item item;
+  while (m_Reader.Next(item)) {
+    m_Position = item.position;
+    bool going = item.picture ? FilterFrame(item.picture.get()) : m_Audio->Feed(item.sound.get()) && m_Pairing->SoundArrived();
+    item = {};
+    if (m_Aborted) return IMPORT_ABORTED;
+    if (!going) return m_Muxer->SinkFailed() ? MEDIA_FILE_FAILED : MEDIA_GRAPH_FAILED;
   }
+  return MEDIA_DONE;
 }
 
 bool CVideoImport::FilterFrame(AVFrame* frame) {
@@ -167,10 +160,10 @@ bool CVideoImport::FilterFrame(AVFrame* frame) {
 
 // The plan for the motion needs the first frame: many streams tell their fields only in their frames.
 bool CVideoImport::OpenFilter(const AVFrame* first) {
-  SourceMotion motion = DescribeMotion(m_Video, first);
+  SourceMotion motion = DescribeMotion(m_FrameRate, m_FieldOrder, first);
   MotionPlan plan = PlanMotion(motion, m_Picture, m_Geometry);
-  bool deinterlace = motion.interlaced || MayBeInterlaced(m_Video);
-  return m_Filter.Open(first, m_Video->time_base, BuildVideoFilter(m_Picture, m_Geometry, plan, deinterlace));
+  bool deinterlace = motion.interlaced || MayBeInterlaced(m_FieldOrder);
+  return m_Filter.Open(first, m_TimeBase, BuildVideoFilter(m_Picture, m_Geometry, plan, deinterlace));
 }
 
 bool CVideoImport::DrainFilter() {
@@ -199,7 +192,6 @@ bool CVideoImport::Encode(AVFrame* frame) {
 }
 
 bool CVideoImport::Finish() {
-  if (!DecodeVideo(nullptr)) return false;
   if (m_Filter.IsOpen() && !(m_Filter.Close(m_NextPts) && DrainFilter())) return false;
   if (!Encode(nullptr)) return false;
   if (m_Audio && !m_Audio->Finish()) return false;
@@ -208,9 +200,8 @@ bool CVideoImport::Finish() {
 
 bool CVideoImport::ReportProgress() {
   if (!m_Progress) return true;
-  std::int64_t size = avio_size(m_Input->pb);
-  std::int64_t position = avio_tell(m_Input->pb);
-  std::uint32_t permille = size > 0 ? static_cast<std::uint32_t>(std::clamp<std::int64_t>(position * PERMILLE / size, 0, PERMILLE)) : 0;
+  std::uint32_t permille =
+      m_Size > 0 ? static_cast<std::uint32_t>(std::clamp<std::int64_t>(m_Position * PERMILLE / m_Size, 0, PERMILLE)) : 0;
   if (!m_Progress(permille)) m_Aborted = true;
   return !m_Aborted;
 }
