@@ -542,22 +542,32 @@ TEST(MotionPlanTest, RateFieldsAndSizeDecide) {
 }
 
 TEST(VideoFilterTest, FilterTextFollowsTheSource) {
-  SourcePicture phone{1920, 1080, 1, 1, 90};
-  EXPECT_EQ(BuildVideoFilter(phone, PlacePicture(phone, ImportAspect::AUTO, false), MotionPlan::PICTURES, true),
-            "yadif=deint=interlaced,fps=25:start_time=0,transpose=clock,scale=304:576:out_color_matrix=bt601:"
-            "out_range=tv,pad=720:576:208:0:black,setsar=16/15,format=yuv420p");
-  SourcePicture upsideDown{640, 480, 1, 1, 180};
-  EXPECT_EQ(BuildVideoFilter(upsideDown, PlacePicture(upsideDown, ImportAspect::WIDE, true), MotionPlan::PICTURES, false),
-            "fps=25:start_time=0,hflip,vflip,scale=720:768:out_color_matrix=bt601:out_range=tv,crop=720:576:0:96,"
-            "setsar=64/45,format=yuv420p");
-  SourcePicture camera{1920, 1080, 1, 1, 0};
-  EXPECT_EQ(BuildVideoFilter(camera, PlacePicture(camera, ImportAspect::AUTO, false), MotionPlan::FIELDS, true),
-            "bwdif=mode=send_field:deint=interlaced,fps=50:start_time=0,scale=720:576:out_color_matrix=bt601:"
-            "out_range=tv,pad=720:576:0:0:black,setsar=64/45,interlace=scan=bff,format=yuv420p");
-  // Not scaled: only its colours are converted, each field apart.
-  SourcePicture pal{720, 576, 16, 15, 0};
-  EXPECT_EQ(BuildVideoFilter(pal, PlacePicture(pal, ImportAspect::AUTO, false), MotionPlan::PAL_LINES, true),
-            "fps=25:start_time=0,fieldorder=bff,scale=720:576:interl=1:out_color_matrix=bt601:out_range=tv,"
-            "setsar=16/15,format=yuv420p");
+  struct Case {
+    SourcePicture source;
+    ImportAspect aspect;
+    bool fill;
+    MotionPlan plan;
+    bool deinterlace;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {{1920, 1080, 1, 1, 90}, ImportAspect::AUTO, false, MotionPlan::PICTURES, true,
+       "yadif=deint=interlaced,fps=25:start_time=0,transpose=clock,scale=304:576:out_color_matrix=bt601:"
+       "out_range=tv,pad=720:576:208:0:black,setsar=16/15,format=yuv420p"},
+      {{640, 480, 1, 1, 180}, ImportAspect::WIDE, true, MotionPlan::PICTURES, false,
+       "fps=25:start_time=0,hflip,vflip,scale=720:768:out_color_matrix=bt601:out_range=tv,crop=720:576:0:96,"
+       "setsar=64/45,format=yuv420p"},
+      {{1920, 1080, 1, 1, 0}, ImportAspect::AUTO, false, MotionPlan::FIELDS, true,
+       "bwdif=mode=send_field:deint=interlaced,fps=50:start_time=0,scale=720:576:out_color_matrix=bt601:"
+       "out_range=tv,pad=720:576:0:0:black,setsar=64/45,interlace=scan=bff,format=yuv420p"},
+      // Not scaled: only its colours are converted, each field apart.
+      {{720, 576, 16, 15, 0}, ImportAspect::AUTO, false, MotionPlan::PAL_LINES, true,
+       "fps=25:start_time=0,fieldorder=bff,scale=720:576:interl=1:out_color_matrix=bt601:out_range=tv,"
+       "setsar=16/15,format=yuv420p"},
+  };
+  for (const Case& c : cases) {
+    PictureGeometry geometry = PlacePicture(c.source, c.aspect, c.fill);
+    EXPECT_EQ(BuildVideoFilter(c.source, geometry, c.plan, c.deinterlace), c.filter);
+  }
 }
 }  // namespace
