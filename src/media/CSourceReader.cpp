@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "media/ImportInput.h"
+
 namespace {
 // Decoded pictures waiting at most: enough to keep both threads busy, 50 MB even in 4K.
 constexpr int MOST_WAITING_PICTURES = 4;
@@ -43,9 +45,11 @@ bool CSourceReader::Stop() {
 void CSourceReader::Read() {
   PacketHandle packet(av_packet_alloc());
   bool going = packet != nullptr;
+  std::int64_t size = avio_size(m_Input->pb);
   while (going && av_read_frame(m_Input, packet.get()) >= 0) {
     if (packet->stream_index == m_VideoIndex) {
-      going = Decode(packet.get());
+      // A picture cut off by the end of the file would show the picture before in its missing part.
+      if (LiesInsideFile(packet.get(), size)) going = Decode(packet.get());
     } else if (packet->stream_index == m_SoundIndex) {
       going = PutSound(packet.get());
     }

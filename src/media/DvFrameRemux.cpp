@@ -5,6 +5,7 @@
 
 #include "media/CAudioTrack.h"
 #include "media/CDvSoundPairing.h"
+#include "media/ImportInput.h"
 #include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
 
@@ -14,6 +15,7 @@ constexpr int BYTES_PER_STEREO_SAMPLE = 4;
 struct Remux {
   const DvFrameSource& source;
   const std::function<bool()>& afterFrame;
+  std::int64_t fileSize = 0;
   std::int64_t videoFrames = 0;
   std::int64_t audioBytes = 0;
   std::int64_t nextAudioPts = 0;
@@ -27,7 +29,9 @@ bool IsMuxableAudio(const AVCodecParameters* audio) {
 }
 
 // A chunk cut off by the end of a capture is no frame: the muxer would refuse it and end the clip.
-bool IsWholeFrame(const AVPacket* packet) { return packet->size == static_cast<int>(FRAME_SIZE); }
+bool IsWholeFrame(const AVPacket* packet, std::int64_t fileSize) {
+  return packet->size == static_cast<int>(FRAME_SIZE) && LiesInsideFile(packet, fileSize);
+}
 
 std::unique_ptr<CDvMuxer> StartMuxer(const DvFrameSource& source, AVRational videoTimeBase, const CDvMuxer::Sink& sink,
                                      const AVCodecParameters* audio, AVRational audioTimeBase) {
@@ -42,7 +46,7 @@ bool CopyPackets(Remux& remux, CDvMuxer& muxer) {
   const DvFrameSource& source = remux.source;
   while (av_read_frame(source.input, packet.get()) >= 0) {
     bool written = true;
-    if (packet->stream_index == source.video->index && IsWholeFrame(packet.get())) {
+    if (packet->stream_index == source.video->index && IsWholeFrame(packet.get(), remux.fileSize)) {
       ++remux.videoFrames;
       written = muxer.WriteVideo(packet.get()) && (!remux.afterFrame || remux.afterFrame());
     } else if (source.audio && packet->stream_index == source.audio->index) {
@@ -91,7 +95,7 @@ bool PairPackets(Remux& remux, CAudioTrack* track, CDvSoundPairing& pairing) {
   const DvFrameSource& source = remux.source;
   while (av_read_frame(source.input, packet.get()) >= 0) {
     bool going = true;
-    if (packet->stream_index == source.video->index && IsWholeFrame(packet.get())) {
+    if (packet->stream_index == source.video->index && IsWholeFrame(packet.get(), remux.fileSize)) {
       PacketHandle frame(av_packet_clone(packet.get()));
       going = frame && pairing.AddFrame(std::move(frame));
     } else if (track && packet->stream_index == source.audio->index) {
@@ -132,7 +136,7 @@ int ResampleRemux(Remux& remux, const CDvMuxer::Sink& sink) {
 }  // namespace
 
 int RemuxDvFrames(const DvFrameSource& source, const CDvMuxer::Sink& sink, const std::function<bool()>& afterFrame) {
-  Remux remux{source, afterFrame};
+  Remux remux{source, afterFrame, avio_size(source.input->pb)};
   bool copy = source.audio ? source.copyDvRatePcm && IsMuxableAudio(source.audio->codecpar) : source.framesCarrySound;
   return copy ? CopyRemux(remux, sink) : ResampleRemux(remux, sink);
 }
@@ -142,7 +146,7 @@ bool FirstFrameCarriesSound(AVFormatContext* input, int index) {
   if (!packet) return false;
   while (av_read_frame(input, packet.get()) >= 0) {
     bool video = packet->stream_index == index;
-    bool carries = video && IsWholeFrame(packet.get()) && IsDvFrame(packet->data);
+    bool carries = video && IsWholeFrame(packet.get(), 0) && IsDvFrame(packet->data);
     av_packet_unref(packet.get());
     if (video) return carries;
   }

@@ -486,24 +486,28 @@ std::vector<std::string> DvPackets(const std::string& path) {
 // PAL DV the player cannot take as it is keeps its pictures byte for byte; only the sound is brought
 // into the frames, at 48 kHz.
 TEST_F(VideoImport, PalDvFramesAreKeptAndGetTheirSound) {
+  // Two and a half frames of DV with its sound: the raw open refuses a length of part frames.
+  std::string cut = m_Folder.File("cut.dv");
+  WriteWholeFile(cut, ReadWholeFile(GetMediaFiles().rawDv).substr(0, FRAME_SIZE * 5 / 2));
   struct Case {
     std::string source;
+    std::size_t frames;
     bool heard;
     const char* why;
   };
   const Case cases[] = {
-      {Source("paldv.mov"), true, "QuickTime with 44.1 kHz sound, as Mac editors write it"},
-      {Source("unpacked.dv"), false, "raw DV straight from an encoder: no sound packs"},
+      {Source("paldv.mov"), 5, true, "QuickTime with 44.1 kHz sound, as Mac editors write it"},
+      {Source("unpacked.dv"), 5, false, "raw DV straight from an encoder: no sound packs"},
+      {cut, 2, true, "raw DV cut in the middle of a frame: its whole frames"},
   };
   std::string destination = m_Folder.File("kept.dv");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     std::vector<std::string> source = DvPackets(c.source);
-    ASSERT_EQ(source.size(), 5u);
-    ASSERT_FALSE(IsDvFrame(reinterpret_cast<const std::uint8_t*>(source[0].data())));
+    ASSERT_GE(source.size(), c.frames);
     ASSERT_EQ(m_Importer.Import(c.source, destination, {}, nullptr), MEDIA_DONE);
     Converted clip = ReadConverted(destination);
-    ASSERT_EQ(clip.frames, source.size());
+    ASSERT_EQ(clip.frames, c.frames);
     for (std::size_t i = 0; i < clip.frames; ++i) {
       EXPECT_TRUE(IsDvFrame(FrameAt(clip, i))) << i;
       EXPECT_EQ(PictureBlocks(FrameAt(clip, i)), PictureBlocks(reinterpret_cast<const std::uint8_t*>(source[i].data()))) << i;
