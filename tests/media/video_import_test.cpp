@@ -450,6 +450,7 @@ TEST_F(VideoImport, MotionKeepsItsFields) {
   const Case cases[] = {
       {Source("1080i50.mp4"), 10, "bff", "1080i50, top field first: 50 pictures scaled and woven"},
       {Source("576i-tff.mpg"), 10, "bff", "576i top field first: moved a line into DV's order"},
+      {Source("576i-bff.mpg"), 10, "bff", "576i in DV's order: its lines as they are"},
       {Source("720p60.mp4"), 10, "bff", "60p: 50 of its pictures woven into fields"},
       {Source("720p25.mp4"), 10, "progressive", "25p stays whole pictures"},
       {dv.ntscRaw, 5, "bff", "NTSC raw DV: 60 fields a second become 50"},
