@@ -9,10 +9,10 @@
 //       interlace=scan=bff,format=yuv420p" -flags +ildct -target pal-dv out.dv
 //
 // (each one line; the filter text is the one the import builds for that clip; the ffmpeg benchmarks
-// print the command they ran as their label), and both write byte-identical files. The clips show ffmpeg's testsrc2, made once with x264
-// "veryfast" and a 48 kHz stereo AAC tone. Clips and outputs live in $VINTREL_BENCH_DIR, else in
-// /dev/shm where there is one: the import syncs its file before renaming it and ffmpeg does not, and a
-// shared disk's write-back speed would otherwise decide both figures.
+// print the command they ran as their label), and both write byte-identical files. The clips show
+// ffmpeg's testsrc2, made once with x264 "veryfast" and a 48 kHz stereo AAC tone. Clips and outputs
+// live in $VINTREL_BENCH_DIR, else in /dev/shm where there is one: the import syncs its file before
+// renaming it and ffmpeg does not, and a shared disk's write-back speed would otherwise decide both.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
