@@ -37,7 +37,6 @@ constexpr int NAME_FIELD_DESCRIPTION_TEXT = 2148;
 
 constexpr int CANT_OPEN_FILE_TEXT = 10010;
 constexpr int NOT_DV_FILE_TEXT = 10011;
-constexpr int NO_RIGHTS_TEXT = 10013;
 constexpr int READ_ERROR_TEXT = 10015;
 constexpr int WRITE_ERROR_TEXT = 10016;
 // File dialog types: "All supported file types", then one name per file type from 10023 on.
@@ -75,7 +74,6 @@ constexpr int IN_USE_ITEM_TEXT = 10081;
 constexpr int PICTURE_OUT_OF_MEMORY_TEXT = 10090;
 constexpr int OUT_OF_MEMORY_TEXT = 10091;
 // The desktop's disk service.
-constexpr int UNMOUNT_QUESTION_TEXT = 10100;
 constexpr int UNMOUNT_BUSY_TEXT = 10101;
 constexpr int UNMOUNT_NO_RIGHTS_TEXT = 10102;
 constexpr int SERVICE_FAILED_TEXT = 10103;
@@ -113,6 +111,15 @@ constexpr int CANT_WRITE_CARD_FILE_TEXT = 10196;
 constexpr int CANT_READ_CARD_FILE_TEXT = 10197;
 constexpr int COPY_SUMMARY_TEXT = 10198;
 constexpr int CARD_SAVED_TEXT = 10199;
+// Cards on a desktop: missing rights (the Linux hint), a mounted card, a card taken out; the rate.
+constexpr int NO_RIGHTS_TEXT = 10200;
+constexpr int UNMOUNT_QUESTION_TEXT = 10201;
+constexpr int CARD_GONE_TEXT = 10202;
+constexpr int RATE_AND_LEFT_TEXT = 10203;
+constexpr int LEFT_TEXT = 10204;
+// Conversions onto the card.
+constexpr int NO_ROOM_QUESTION_TEXT = 10240;
+constexpr int FRAMES_KEPT_TEXT = 10241;
 // Feedback of the window and its operations.
 constexpr int PLAYER_READOUT_TEXT = 10260;
 constexpr int NO_FREE_SLOT_TEXT = 10261;

@@ -1,11 +1,23 @@
 #include "card/CDisk.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "app/ByteOrder.h"
 #include "card/Directory.h"
 #include "video/DvFrame.h"
 #include "video/StoredResources.h"
+
+namespace {
+// What the system answers for a card that was taken out or stopped answering (a write-protected card
+// answers EROFS, EPERM or EBADF instead).
+// Unknown: only the card itself fails a flush of writes it accepted.
+int FlushErrorOf(const IBlockDevice& device) { return device.FlushError() != 0 ? device.FlushError() : EIO; }
+
+bool IsCardGone(int error) {
+  return error == EIO || error == ENOMEDIUM || error == ENODEV || error == ENXIO || error == ENOTCONN;
+}
+}
 
 CDisk::CDisk(IDriveAccess* drives, CLog* log) : m_Drives(drives), m_Log(log ? log : &m_NoLog) {}
 
@@ -33,7 +45,9 @@ int CDisk::OpenDevice(std::unique_ptr<IBlockDevice> device, int n) {
   m_Log->LogMessage("open disk: %d, total clusters: %d", n + 1, m_TotalClusters);
   m_Device = std::move(device);
   m_Open = true;
+  m_Gone = false;
   m_DirectoryValid = false;
+  ++m_DirectoryReads;
   return OPEN_OK;
 }
 
@@ -75,7 +89,7 @@ bool CDisk::WriteCluster(std::int32_t cluster, const std::uint8_t* buffer) {
   bool positioned = SeekCluster(cluster);
   bool done = positioned && Transfer(true, const_cast<std::uint8_t*>(buffer), CLUSTER_SIZE, error);
   m_Log->LogMessage("write cluster # %d: %d, error: %d", cluster, done ? 1 : 0, done ? 0 : error);
-  if (positioned && !done) Fail(true);
+  if (positioned && !done) Fail(true, error);
   return done;
 }
 
@@ -125,7 +139,7 @@ bool CDisk::WriteClockRecord(int hour, int minute, int second, const std::uint8_
   }
   bool done = Transfer(true, const_cast<std::uint8_t*>(buffer), CLOCK_RECORD_SIZE, error);
   m_Log->LogMessage("write clock file: %d, error: %d", done ? 1 : 0, done ? 0 : error);
-  if (!done) Fail(true);
+  if (!done) Fail(true, error);
   return done;
 }
 
@@ -133,6 +147,7 @@ bool CDisk::ReadFAT() {
   m_Failure = CardFailure::NONE;
   m_Log->LogMessage("CDisk::ReadFAT(): %d bytes", static_cast<int>(SECTOR_SIZE));
   m_DirectoryValid = false;
+  ++m_DirectoryReads;
   if (m_TotalClusters == 0 || !m_Device) return false;
   std::uint8_t sector[SECTOR_SIZE];
   int error = 0;
@@ -150,11 +165,13 @@ bool CDisk::WriteFAT() {
   EncodeDirectory(m_Slots, sector);
   int error = 0;
   // Clusters the new directory refers to must be on the medium before it is.
-  bool done = m_Device->Flush() && m_Device->Seek(0) && Transfer(true, sector, SECTOR_SIZE, error) &&
-              m_Device->Flush();
+  bool flushed = m_Device->Flush();
+  bool done = flushed && m_Device->Seek(0) && Transfer(true, sector, SECTOR_SIZE, error) &&
+              (flushed = m_Device->Flush());
   m_Log->LogMessage("write FAT: %d, error: %d", done ? 1 : 0, done ? 0 : error);
   UpdateFree();
-  if (!done) Fail(true);
+  // Only the card itself fails a flush of writes it accepted.
+  if (!done) Fail(true, flushed ? error : FlushErrorOf(*m_Device));
   return done;
 }
 
@@ -163,6 +180,7 @@ void CDisk::Format() {
   m_Slots.assign(SLOT_COUNT, SlotInfo{});
   UpdateFree();
   m_DirectoryValid = true;
+  ++m_DirectoryReads;
 }
 
 void CDisk::UpdateFree() {
@@ -181,7 +199,7 @@ void CDisk::ClearSlot(int slot) {
 bool CDisk::Flush() {
   m_Failure = CardFailure::NONE;
   if (m_Device && m_Device->Flush()) return true;
-  return Fail(true);
+  return Fail(true, m_Device ? FlushErrorOf(*m_Device) : EIO);
 }
 
 bool CDisk::DropCache() {
@@ -190,7 +208,14 @@ bool CDisk::DropCache() {
   return Fail(false);
 }
 
-bool CDisk::Fail(bool write) {
-  m_Failure = write ? CardFailure::WRITE : CardFailure::READ;
+bool CDisk::Fail(bool write, int error) {
+  if (m_Gone) {
+    m_Failure = CardFailure::NONE;  // told once already
+  } else if (write && IsCardGone(error)) {
+    m_Gone = true;
+    m_Failure = CardFailure::GONE;
+  } else {
+    m_Failure = write ? CardFailure::WRITE : CardFailure::READ;
+  }
   return false;
 }

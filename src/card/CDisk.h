@@ -18,10 +18,11 @@ struct SlotInfo {
   ClipInfo info;
 };
 
-// What a failed transfer was to the user: a read error (10015; a failed positioning counts as one)
-// or a write error (10016). NONE when the call failed for another reason (no device, a directory
-// that does not decode) or did not fail.
-enum class CardFailure { NONE, READ, WRITE };
+// What a failed transfer was to the user: a read error (10015; a failed positioning counts as one), a
+// write error (10016), or the card taken out or failed (10202; after that the card is gone and its
+// later failures are NONE, told once already). NONE also when the call failed for another reason (no
+// device, a directory that does not decode) or did not fail.
+enum class CardFailure { NONE, READ, WRITE, GONE };
 
 class CDisk {
 public:
@@ -60,6 +61,9 @@ public:
   bool DropCache();
   // Set by every transfer call above: what its failure was, NONE after a success.
   CardFailure GetFailure() const { return m_Failure; }
+  // The failure of a transfer made outside these calls (through GetDevice): error (errno) tells a card
+  // that was taken out or failed from a write-protected one. Returns false.
+  bool NoteFailure(bool write, int error = 0) { return Fail(write, error); }
   // The open device itself, for whole-card copies that move its bytes on worker threads and report
   // failures themselves; null when closed.
   IBlockDevice* GetDevice() const { return m_Device.get(); }
@@ -67,16 +71,19 @@ public:
   // Read directly by the window's code, as the card object's fields.
   bool m_Open = false;
   bool m_DirectoryValid = false;
+  bool m_Gone = false;                // a transfer found the card taken out or failed; cleared by Open
   std::uint32_t m_Capacity = 0;       // MiB
   std::uint64_t m_SectorCount = 0;    // as the device reported it when opened
   std::int32_t m_TotalClusters = 0;
   std::int32_t m_FreeClusters = 0;
   std::vector<SlotInfo> m_Slots;      // empty until the first ReadFAT or Format, then SLOT_COUNT
+  // Counts every open, ReadFAT and Format: a view can tell a directory it has not seen yet.
+  std::uint64_t m_DirectoryReads = 0;
 
 private:
   bool Seek(std::uint64_t offset, bool logged);
   bool Transfer(bool write, std::uint8_t* buffer, std::size_t size, int& error);
-  bool Fail(bool write);
+  bool Fail(bool write, int error = 0);
 
   IDriveAccess* m_Drives;
   CLog m_NoLog;

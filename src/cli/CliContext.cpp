@@ -14,6 +14,8 @@
 #include "app/Profile.h"
 #include "app/TextIds.h"
 #include "app/Texts.h"
+#include "cli/QtMessages.h"
+#include "display/DisplayLayer.h"
 #include "media/MediaLayer.h"
 #include "ops/CServices.h"
 #include "platform/CIniFile.h"
@@ -90,21 +92,33 @@ std::string DefaultSettingsPath(const std::string& extension) {
   return SettingsFilePathFor((folder / "vintrel").string(), extension);
 }
 
+namespace {
+// --settings FILE keeps its log beside it (FILE's name with ".log"), else the window program's.
+std::string SettingsPathOf(const CliOptions& options) {
+  return options.settingsPath.empty() ? DefaultSettingsPath(".ini") : options.settingsPath;
+}
+std::string LogPathOf(const CliOptions& options) {
+  const std::string& path = options.settingsPath;
+  return path.empty() ? DefaultSettingsPath(".log") : path.substr(0, path.rfind('.')) + ".log";
+}
+}  // namespace
+
+// The settings and the log first: from then on Qt's messages, whichever part makes them, are logged.
 struct CliContext::Impl {
+  explicit Impl(const CliOptions& options)
+      : settings(SettingsPathOf(options)), log(LogPathOf(options), settings), qtMessages(log) {}
   CIniFile settings;
   CLog log;
+  CQtMessageRoute qtMessages;
   CLinuxDriveAccess drives;
   CStateFolder journals;
   CMediaLayer media;
+  CDisplayLayer display;
   CServices services;
 };
 
-CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), m_Impl(std::make_unique<Impl>()) {
-  bool ownFile = !options.settingsPath.empty();
-  m_Impl->settings.SetPath(ownFile ? options.settingsPath : DefaultSettingsPath(".ini"));
-  const std::string& path = m_Impl->settings.GetPath();
-  std::string logPath = ownFile ? path.substr(0, path.rfind('.')) + ".log" : DefaultSettingsPath(".log");
-  m_Impl->log = CLog(logPath, m_Impl->settings);
+CliContext::CliContext(const CliOptions& givenOptions)
+    : options(givenOptions), m_Impl(std::make_unique<Impl>(givenOptions)) {
   CServices& services = m_Impl->services;
   services.settings = &m_Impl->settings;
   services.log = &m_Impl->log;
@@ -122,6 +136,8 @@ CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), 
   services.codec = &m_Impl->media.Codec();
   services.importer = &m_Impl->media.Importer();
   services.aviReaders = CMediaLayer::AviReaders();
+  services.painter = &m_Impl->display.Painter();
+  services.dates = &m_Impl->display.Dates();
 }
 
 IDriveAccess& CliContext::Drives() { return m_Impl->drives; }

@@ -46,6 +46,8 @@ public:
   void UpdateThumbnail(int slot) override;
   void UpdateSlotLabel(int) override {}
   void ClearSlotSelection(int) override {}
+  void SetProgressRate(const std::string& text) override;
+  void SelectSlot(int) override {}
   void ScrollToSlot(int) override {}
   int GetSelectedSlot() override { return m_SelectedSlot; }
   void ShowCardList(const std::vector<CardListItem>& items, int selected) override;
@@ -53,7 +55,11 @@ public:
   void ShowClockPreview(const CPicture* picture) override;
 
 private:
+  void DrawProgress();
+
   bool m_Terminal = false;  // stderr is a terminal: draw the progress bar
+  int m_Percent = 0;
+  std::string m_Rate;       // "20.0 MB/s, 0:42 left", empty until known
 };
 
 // Ctrl-C: the next ProcessEvents of a running operation presses Abort. Safe in a signal handler.

@@ -1,12 +1,7 @@
 // vintrel-cli commands about the clips on the card: writing a clip file into a slot, reading one back,
 // deleting, moving and the Loop flag.
-#include <QtGui/QGuiApplication>
-
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/TextIds.h"
@@ -15,7 +10,6 @@
 #include "cli/CliContext.h"
 #include "cli/CliConversion.h"
 #include "cli/CliHost.h"
-#include "display/DisplayLayer.h"
 #include "ops/ClipOpening.h"
 #include "ops/ClipReading.h"
 #include "ops/ClipWriting.h"
@@ -25,38 +19,6 @@
 #include "video/DvFrame.h"
 
 namespace {
-// Title frames need fonts, which need a QGuiApplication; the CLI has no window, so it runs offscreen.
-// It lives for one command: destroyed at process exit it would outlive Qt's own globals. Meanwhile
-// the run's services draw with its fonts.
-class CDisplayScope {
-public:
-  explicit CDisplayScope(CServices& services) : m_Services(services) {
-    if (!QGuiApplication::instance()) {
-      setenv("QT_QPA_PLATFORM", "offscreen", 0);
-      m_Application = std::make_unique<QGuiApplication>(m_Argc, m_Argv);
-    }
-    m_Display = std::make_unique<CDisplayLayer>();
-    m_Painter = std::exchange(services.painter, &m_Display->Painter());
-    m_Dates = std::exchange(services.dates, &m_Display->Dates());
-  }
-  ~CDisplayScope() {
-    m_Services.painter = m_Painter;
-    m_Services.dates = m_Dates;
-  }
-  CDisplayScope(const CDisplayScope&) = delete;
-  CDisplayScope& operator=(const CDisplayScope&) = delete;
-
-private:
-  CServices& m_Services;
-  ITextPainter* m_Painter;
-  IDateFormatter* m_Dates;
-  int m_Argc = 1;
-  char m_Name[12] = "vintrel-cli";
-  char* m_Argv[2] = {m_Name, nullptr};
-  std::unique_ptr<QGuiApplication> m_Application;
-  std::unique_ptr<CDisplayLayer> m_Display;
-};
-
 const char* const WRITE_USAGE =
     "write-clip SLOT FILE [--convert OUT.dv [--aspect 4:3|16:9] [--fill] [--audio-stream N]] [--verify] [--yes]";
 
@@ -85,16 +47,18 @@ int WriteClip(CliContext& context, const std::vector<std::string>& given) {
   bool verify = TakeFlag(words, "--verify");
   if (!ParseWriteClip(words, arguments)) return Usage(WRITE_USAGE);
   if (!ParseSlot(arguments.words[0], 0, slot)) return 2;
-  CDisplayScope display(context.Services());
   CliCardSession card(context);
   if (verify) card.RecordWrites();
   if (!card.OpenCard(true)) return 1;
   CCardSession& session = card.m_Session;
   session.m_ClipPath = arguments.words[1];
   session.m_ImportOptions = arguments.import;
+  if (!arguments.convert.empty() && RefuseEmptySource(arguments.words[1])) return 1;
   // Without --convert a type-2 AVI is written as it is and another video file is refused; with it
-  // either is converted to OUT.dv first, and that file is written.
+  // either is converted to OUT.dv first, and that file is written, unless it cannot fit into the slot.
   PresetConversion(context, card.m_Host, arguments.convert);
+  DeclineConversionWithoutRoom(context);
+  card.m_Host.m_SelectedSlot = slot;
   LoadClip(session);
   bool convertedAvi = !arguments.convert.empty() && session.m_ClipPath == arguments.convert;
   if (convertedAvi && !session.m_Clip.IsOpen()) LoadClip(session);
@@ -102,7 +66,6 @@ int WriteClip(CliContext& context, const std::vector<std::string>& given) {
     TellHowToConvert(context, arguments.words[1]);
     return 1;
   }
-  card.m_Host.m_SelectedSlot = slot;
   context.lastMessageId = 0;
   OnWriteClip(card.m_Session);
   if (context.lastMessageId != WRITE_COMPLETED_TEXT) return 1;
@@ -159,7 +122,6 @@ int MoveClip(CliContext& context, const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "vintrel-cli: SOURCE and TARGET must differ\n");
     return 2;
   }
-  CDisplayScope display(context.Services());
   CliCardSession card(context);
   if (!card.OpenCardWithClip(source)) return 1;
   MoveSlot(card.m_Session, source, target);

@@ -1,8 +1,9 @@
-// The display layer's services for the core: the text painter (Qt's fonts) and the short-date
-// formatter (the user's locale). A front end makes one after its QGuiApplication and hands its parts
-// to the core's services.
+// The display layer's services for the core: the text painter (fontconfig's fonts, drawn with
+// FreeType) and the short-date formatter (the user's locale). A front end makes one at start-up, for
+// the whole run, and hands its parts to the core's services; neither needs a window system.
 #pragma once
-#include "display/CQtTextPainter.h"
+#include "display/CFontTextPainter.h"
+#include "display/CQtDateFormatter.h"
 
 class CDisplayLayer {
 public:
@@ -10,6 +11,6 @@ public:
   IDateFormatter& Dates() { return m_Dates; }
 
 private:
-  CQtTextPainter m_Painter;
+  CFontTextPainter m_Painter;
   CQtDateFormatter m_Dates;
 };

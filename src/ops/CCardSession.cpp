@@ -3,14 +3,48 @@
 #include <cstdarg>
 
 #include "app/TextIds.h"
+#include "ops/ProgressRate.h"
+
+namespace {
+// The rate needs a second of history to mean anything, and changes twice a second at most.
+constexpr auto RATE_FIRST = std::chrono::seconds(1);
+constexpr auto RATE_EVERY = std::chrono::milliseconds(500);
+}  // namespace
 
 CCardSession::CCardSession(CHost& host, IDriveAccess* drives, CServices& services)
     : m_Disk(drives, services.log), m_Clip(services.aviReaders), m_Host(host), m_Services(services) {}
 
+int CCardSession::ShowFormatted(int textId, MsgKind kind, ...) const {
+  va_list arguments;
+  va_start(arguments, kind);
+  int answer = Messages().ShowFormattedV(textId, kind, arguments);
+  va_end(arguments);
+  return answer;
+}
 
-void CCardSession::BeginProgress(std::uint32_t total) {
+bool CCardSession::ReportCardFailure() const {
+  int text = 0;
+  switch (m_Disk.GetFailure()) {
+    case CardFailure::NONE: return false;
+    case CardFailure::READ: text = READ_ERROR_TEXT; break;
+    case CardFailure::WRITE: text = WRITE_ERROR_TEXT; break;
+    case CardFailure::GONE: text = CARD_GONE_TEXT; break;
+  }
+  ShowMessage(text, MsgKind::ERROR);
+  return false;
+}
+
+bool CCardSession::ReportCardError(bool write, int error) {
+  m_Disk.NoteFailure(write, error);
+  return ReportCardFailure();
+}
+
+void CCardSession::BeginProgress(std::uint32_t total, std::uint32_t bytesPerStep) {
   m_ProgressTotal = total;
   m_LastPercent = -1;
+  m_StepBytes = bytesPerStep;
+  m_ProgressStart = m_RateShown = std::chrono::steady_clock::now();
+  m_Host.SetProgressRate({});
   m_Busy = true;
   m_Abort = false;
   m_Host.ShowProgress(true, total);
@@ -25,6 +59,15 @@ void CCardSession::SetProgress(std::uint32_t position) {
     m_LastPercent = percent;
     m_Host.SetProgressPercent(percent);
   }
+  ShowRate(position);
+}
+
+void CCardSession::ShowRate(std::uint32_t position) {
+  auto now = std::chrono::steady_clock::now();
+  if (now - m_ProgressStart < RATE_FIRST || now - m_RateShown < RATE_EVERY) return;
+  m_RateShown = now;
+  double seconds = std::chrono::duration<double>(now - m_ProgressStart).count();
+  m_Host.SetProgressRate(FormatProgressRate(Texts(), position, m_ProgressTotal, m_StepBytes, seconds));
 }
 
 bool CCardSession::PumpMessages() {
@@ -35,16 +78,29 @@ bool CCardSession::PumpMessages() {
 void CCardSession::EndProgress() {
   m_Host.ShowProgress(false, 0);
   m_Busy = false;
+  if (m_Disk.m_Gone) ForgetGoneCard();
   m_Host.OperationEnded();
 }
 
-void CCardSession::BeginOperation(std::uint32_t total) {
-  BeginProgress(total);
+void CCardSession::BeginOperation(std::uint32_t total, std::uint32_t bytesPerStep) {
+  BeginProgress(total, bytesPerStep);
   m_Host.UpdateControls();
 }
 
 void CCardSession::EndOperation() {
   EndProgress();
+  m_Host.UpdateControls();
+}
+
+void CCardSession::ForgetGoneCard() {
+  // Nothing of the card that was taken out is shown as if it were still there.
+  m_Disk.Close();
+  m_Disk.m_DirectoryValid = false;
+  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+    m_Host.UpdateThumbnail(slot);
+    m_Host.UpdateSlotLabel(slot);
+  }
+  m_Host.ShowClockPreview(nullptr);
   m_Host.UpdateControls();
 }
 
@@ -59,22 +115,6 @@ void CCardSession::EndBusy() {
   m_Host.UpdateControls();
   m_Host.SetWaitCursor(false);
   m_Host.OperationEnded();
-}
-
-int CCardSession::ShowFormatted(int textId, MsgKind kind, ...) const {
-  va_list arguments;
-  va_start(arguments, kind);
-  int answer = Messages().ShowFormattedV(textId, kind, arguments);
-  va_end(arguments);
-  return answer;
-}
-
-bool CCardSession::ReportCardFailure() const {
-  CardFailure failure = m_Disk.GetFailure();
-  if (failure != CardFailure::NONE) {
-    ShowMessage(failure == CardFailure::WRITE ? WRITE_ERROR_TEXT : READ_ERROR_TEXT, MsgKind::ERROR);
-  }
-  return false;
 }
 
 bool CCardSession::IsSlotUsed(int slot) const {

@@ -2,6 +2,7 @@
 // list, the busy and abort flags, and the long-operation protocol. Every operation of src/ops works on
 // one session: the user through its CHost, everything else through its services.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,18 +36,22 @@ public:
   int ShowMessageWith(int textId, const std::string& argument, MsgKind kind) const {
     return Messages().ShowMessageWith(textId, argument, kind);
   }
-  // Tells the user the card's last failed transfer (CDisk::GetFailure: the read or the write error);
-  // nothing when the failure was none of the card's. Always false, so a failure path can return it.
+  // Tells the user the card's last failed transfer (CDisk::GetFailure: the read or the write error,
+  // or the card gone); nothing when the failure was none of the card's. Always false, so a failure
+  // path can return it.
   bool ReportCardFailure() const;
+  // The same for a transfer made through the card's device itself (CDisk::NoteFailure).
+  bool ReportCardError(bool write, int error = 0);
 
   // Long-operation protocol.
-  void BeginProgress(std::uint32_t total);
+  // bytesPerStep: what one step moves to or from the card, for the rate shown; 0 shows the time left only.
+  void BeginProgress(std::uint32_t total, std::uint32_t bytesPerStep = 0);
   void SetProgress(std::uint32_t position);
   bool PumpMessages();  // dispatches waiting events, returns the abort flag
-  void EndProgress();
+  void EndProgress();  // also lets go of a card that was taken out meanwhile
   // The usual frame of an operation: BeginProgress or EndProgress, then the controls updated for the
   // session's new state.
-  void BeginOperation(std::uint32_t total);
+  void BeginOperation(std::uint32_t total, std::uint32_t bytesPerStep = 0);
   void EndOperation();
   void RequestAbort() { m_Abort = true; }  // the Abort button; failing steps set it too
   // Busy without progress (discovery, list refills), under the wait cursor.
@@ -71,9 +76,15 @@ public:
   IJournalStore* m_Journals = nullptr;
 
 private:
+  void ForgetGoneCard();
+
   CHost& m_Host;
   CServices& m_Services;
+  void ShowRate(std::uint32_t position);
 
   std::uint32_t m_ProgressTotal = 0;
   int m_LastPercent = -1;
+  std::uint32_t m_StepBytes = 0;
+  std::chrono::steady_clock::time_point m_ProgressStart;
+  std::chrono::steady_clock::time_point m_RateShown;
 };

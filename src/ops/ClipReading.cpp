@@ -56,7 +56,7 @@ void OnReadClip(CCardSession& session) {
     if (!ShowRefusedOutput(session, path, errno)) ShowCantOpen(session, path);
     return;
   }
-  session.BeginOperation(static_cast<std::uint32_t>(info.length + 1));
+  session.BeginOperation(static_cast<std::uint32_t>(info.length + 1), CLUSTER_SIZE);
   CopyOutcome outcome = CopyClipToFile(session, info, file);
   file.Close();
   session.EndProgress();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <vector>
@@ -28,11 +29,14 @@ int ChooseSlot(CCardSession& session) {
   return -1;
 }
 
-bool HasRoom(CCardSession& session, int slot, std::int64_t need) {
+// The clusters a clip may take at slot: the free ones and those of the clip it replaces.
+std::int64_t AvailableClusters(CCardSession& session, int slot) {
   std::int64_t available = session.m_Disk.m_FreeClusters;
   if (session.IsSlotUsed(slot)) available += session.m_Disk.m_Slots[static_cast<std::size_t>(slot)].length;
-  return need <= available && need <= MAX_CLIP_CLUSTERS;
+  return std::min<std::int64_t>(available, MAX_CLIP_CLUSTERS);
 }
+
+bool HasRoom(CCardSession& session, int slot, std::int64_t need) { return need <= AvailableClusters(session, slot); }
 
 bool ConfirmReplace(CCardSession& session, int slot) {
   const CTexts& texts = session.Texts();
@@ -46,7 +50,7 @@ bool ConfirmReplace(CCardSession& session, int slot) {
 bool Defragment(CCardSession& session, const std::vector<ClipRun>& runs) {
   session.Log().LogMessage("do defrag...");
   CDisk& disk = session.m_Disk;
-  session.BeginOperation(static_cast<std::uint32_t>(disk.m_TotalClusters) + 1);
+  session.BeginOperation(static_cast<std::uint32_t>(disk.m_TotalClusters) + 1, CLUSTER_SIZE);
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
   std::uint32_t moved = 0;
   bool done = true;
@@ -155,13 +159,19 @@ bool CommitClip(CCardSession& session, int slot, std::int32_t first, std::int32_
 }
 
 void WriteClipAt(CCardSession& session, int slot, std::int32_t first, std::int32_t need) {
-  session.BeginOperation(static_cast<std::uint32_t>(need + 1));
+  session.BeginOperation(static_cast<std::uint32_t>(need + 1), CLUSTER_SIZE);
   bool done = CopyFrames(session, first, need) && CommitClip(session, slot, first, need);
   session.SetProgress(static_cast<std::uint32_t>(need + 1));
   session.ShowMessage(done ? WRITE_COMPLETED_TEXT : OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   session.EndOperation();
 }
 }  // namespace
+
+std::int64_t RoomForClip(CCardSession& session) {
+  if (!session.IsCardReady() || session.m_Disk.m_Slots.size() != SLOT_COUNT) return -1;
+  int slot = ChooseSlot(session);
+  return slot < 0 ? -1 : std::max<std::int64_t>(0, AvailableClusters(session, slot) - 1);
+}
 
 void OnWriteClip(CCardSession& session) {
   CDisk& disk = session.m_Disk;

@@ -129,7 +129,7 @@ void CreateClock(CCardSession& session, ClockInputs& inputs) {
   if (!session.IsCardReady() || session.m_Busy) return;
   if (session.ShowMessage(WRITE_CLOCK_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return;
   auto start = std::chrono::steady_clock::now();
-  session.BeginOperation(CLOCK_RECORD_COUNT);
+  session.BeginOperation(CLOCK_RECORD_COUNT, CLOCK_RECORD_SIZE);
   std::unique_ptr<IClockRecordSource> source = MakeSource(inputs);
   if (!WriteClockRecords(session, *source)) return;
   // Minutes of work end in a word, as every other operation does.
@@ -153,7 +153,7 @@ void OnWriteClockFromFile(CCardSession& session) {
   }
   if (session.ShowMessage(WRITE_CLOCK_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return;
 
-  session.BeginOperation(CLOCK_RECORD_COUNT + 1);
+  session.BeginOperation(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
   try {
     for (int k = 0; k < CLOCK_RECORD_COUNT; ++k) {
@@ -197,7 +197,7 @@ void OnReadClockToFile(CCardSession& session) {
     if (!ShowRefusedOutput(session, path, errno)) ShowFileMessage(session, ERROR_OPENING_FILE_TEXT, path);
     return;
   }
-  session.BeginOperation(CLOCK_RECORD_COUNT + 1);
+  session.BeginOperation(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
   try {
     for (int k = 0; k < CLOCK_RECORD_COUNT; ++k) {

@@ -50,7 +50,7 @@ bool IsCommitted(const MoveJournal& journal, const CDisk& disk, const std::uint8
 
 void FinishMove(CCardSession& session, const MoveJournal& journal) {
   session.Log().LogMessage("resuming move of slot %d at cluster %d of %d", journal.slot, journal.progress, journal.length);
-  session.BeginOperation(static_cast<std::uint32_t>(journal.length) + 1);
+  session.BeginOperation(static_cast<std::uint32_t>(journal.length) + 1, CLUSTER_SIZE);
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
   std::uint32_t moved = static_cast<std::uint32_t>(journal.progress);
   bool done = MoveClipJournaled(session, journal, true, buffer.data(), moved);

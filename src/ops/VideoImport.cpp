@@ -1,12 +1,15 @@
 #include "ops/VideoImport.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 
 #include "app/Messages.h"
 #include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
+#include "ops/ClipWriting.h"
 #include "ops/OutputFiles.h"
 #include "ops/SlotViews.h"
 #include "video/CDataFile.h"
@@ -47,6 +50,21 @@ void ShowImportFailure(CCardSession& session, int result, const std::string& des
 }
 }  // namespace
 
+bool ConfirmConversionRoom(CCardSession& session, std::int64_t frames) {
+  std::int64_t room = RoomForClip(session);
+  if (frames <= 0 || room < 0 || frames <= room) return true;
+  auto time = [](std::int64_t count) { return FormatTime(static_cast<int>(std::min<std::int64_t>(count, INT32_MAX))); };
+  return session.ShowFormatted(NO_ROOM_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO, time(frames).c_str(),
+                               time(room).c_str()) == ID_YES;
+}
+
+bool AcceptKeptFrames(CCardSession& session) {
+  const VideoImportOptions& options = session.m_ImportOptions;
+  if (options.aspect == ImportAspect::AUTO && !options.fill) return true;
+  session.ShowFormatted(FRAMES_KEPT_TEXT, MsgKind::ERROR, session.m_ClipPath.c_str());
+  return false;
+}
+
 ImportOutcome OfferVideoImport(CCardSession& session) {
   IVideoImporter& importer = *session.Services().importer;
   VideoProbe probe = importer.Probe(session.m_ClipPath);
@@ -57,9 +75,11 @@ ImportOutcome OfferVideoImport(CCardSession& session) {
     session.ShowMessageWith(NO_SUCH_AUDIO_TEXT, std::to_string(audio), MsgKind::ERROR);
     return ImportOutcome::DECLINED;
   }
+  if (probe.keepsFrames && !AcceptKeptFrames(session)) return ImportOutcome::DECLINED;
   if (session.ShowMessageWith(IMPORT_QUESTION_TEXT, session.m_ClipPath, MsgKind::QUESTION) != ID_YES) {
     return ImportOutcome::DECLINED;
   }
+  if (!ConfirmConversionRoom(session, probe.frames)) return ImportOutcome::DECLINED;
   std::string destination = ProposedDestination(session.m_ClipPath);
   if (!session.Host().PickFile(FileDialog::CONVERT_VIDEO, destination)) return ImportOutcome::DECLINED;
   int result = RunImport(session, importer, destination);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "app/Log.h"
@@ -18,10 +19,12 @@ class CDesktopCards;
 constexpr int MAX_IMAGE_DRIVE = 15;
 
 // What opening a card uses besides its path (none owned): the desktop's disk service, through which
-// a node this user may not open, or a mounted one, is tried (null: none), and the log (null: nowhere).
+// a node this user may not open, or a mounted one, is tried (null: none), the log (null: nowhere)
+// and the card's name ("CARD2") for a question about it.
 struct CardOpening {
   CDesktopCards* desktop = nullptr;
   CLog* log = nullptr;
+  std::string cardName;
 };
 
 class CLinuxDriveAccess : public IDriveAccess {
@@ -33,6 +36,10 @@ public:
   ~CLinuxDriveAccess() override;
 
   int OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) override;
+  DriveProbe ProbeDrive(int physicalDrive) override;
+  // The whole disk named name could be a card: a drive that discovery probes, or the device of a
+  // card image entry.
+  bool IsCardCandidate(const std::string& name) const;
   // True once the desktop's disk service has answered: its password prompt can be tried again.
   bool RetriesAfterDenial() const override;
 
@@ -56,7 +63,9 @@ public:
   std::vector<std::string> ListDrives() const;
 
 private:
-  CardOpening Opening() const;
+  CardOpening Opening(const std::string& cardName) const;
+  // The path that stands for a drive and whether it is an image entry; empty when none.
+  std::string ChoosePath(int physicalDrive, bool& image) const;
   std::string ImageFor(int drive) const;
   bool IsRemovableDisk(const std::string& name) const;
   bool IsCardDisk(const std::string& name) const;
@@ -84,3 +93,9 @@ bool IsSameFile(const std::string& first, const std::string& second);
 // OPEN_ACCESS_DENIED, OPEN_IN_USE, or OPEN_NO_CARD (missing, busy, or of size 0).
 int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device,
                    const CardOpening& opening = {});
+// A file system of the whole disk of block device number disk (or of a partition of it) is mounted.
+bool IsDiskMounted(dev_t disk);
+// Lists a block device or an image file as a card without writing, locking or unmounting anything;
+// OPEN_IN_USE when another program holds it. With desktop, a node this user may not open is
+// described by the disk service (no password asked).
+DriveProbe ProbeCardDevice(const std::string& path, CDesktopCards* desktop = nullptr);

@@ -24,7 +24,9 @@ public:
   // Transparency is ignored. On failure the frame is left untouched.
   virtual int EncodeDvFrame(const std::uint32_t* pixels, std::uint8_t* frame) = 0;
   // Appends stream 0's DV frames, with stream 1's audio muxed in, to a new raw DV file at destination.
-  virtual int ConvertAviToDv(const std::string& source, const std::string& destination) = 0;
+  // audioStream >= 0 takes the file's audio streams counted from 0 instead; IMPORT_NO_SUCH_AUDIO
+  // (video/IVideoImporter.h) when it has no such stream.
+  virtual int ConvertAviToDv(const std::string& source, const std::string& destination, int audioStream) = 0;
 };
 
 // No media platform: every call answers "DirectX 8 missing" (result 1).
@@ -33,6 +35,6 @@ public:
   bool IsDirectX8Present() override { return false; }
   int DecodeDvFrame(const std::uint8_t*, std::uint32_t*) override { return MEDIA_MISSING; }
   int EncodeDvFrame(const std::uint32_t*, std::uint8_t*) override { return MEDIA_MISSING; }
-  int ConvertAviToDv(const std::string&, const std::string&) override { return MEDIA_MISSING; }
+  int ConvertAviToDv(const std::string&, const std::string&, int) override { return MEDIA_MISSING; }
 };
 
