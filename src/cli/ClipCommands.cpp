@@ -1,54 +1,24 @@
 // vintrel-cli commands about the clips on the card: writing a clip file into a slot, reading one back,
 // deleting, moving and the Loop flag.
-#include <QtGui/QGuiApplication>
-
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/CDisplayScope.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
 #include "cli/CliConversion.h"
 #include "cli/CliHost.h"
-#include "display/DisplayLayer.h"
 #include "ops/ClipOpening.h"
 #include "ops/ClipReading.h"
 #include "ops/ClipWriting.h"
-#include "ops/ITextPainter.h"
 #include "ops/SlotViews.h"
 #include "ops/WriteVerification.h"
 #include "video/DvFrame.h"
 
 namespace {
 constexpr int WRITE_COMPLETED_TEXT = 10039;
-
-// Title frames need fonts, which need a QGuiApplication; the CLI has no window, so it runs offscreen.
-// It lives for one command: destroyed at process exit it would outlive Qt's own globals.
-class CDisplayScope {
-public:
-  CDisplayScope() {
-    if (!QGuiApplication::instance()) {
-      setenv("QT_QPA_PLATFORM", "offscreen", 0);
-      m_Application = std::make_unique<QGuiApplication>(m_Argc, m_Argv);
-    }
-    InstallDisplayLayer();
-  }
-  ~CDisplayScope() {
-    SetTextPainter(nullptr);
-    SetDateFormatter(nullptr);
-  }
-  CDisplayScope(const CDisplayScope&) = delete;
-  CDisplayScope& operator=(const CDisplayScope&) = delete;
-
-private:
-  int m_Argc = 1;
-  char m_Name[12] = "vintrel-cli";
-  char* m_Argv[2] = {m_Name, nullptr};
-  std::unique_ptr<QGuiApplication> m_Application;
-};
 
 const char* const WRITE_USAGE =
     "write-clip SLOT FILE [--convert OUT.dv [--aspect 4:3|16:9] [--fill] [--audio-stream N]] [--verify] [--yes]";

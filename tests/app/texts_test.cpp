@@ -151,7 +151,7 @@ const TextCase ADDED_TEXTS[] = {
     {10302, "Looking for clips that can be recovered...", "Поиск клипов, которые можно восстановить..."},
     {10303, "This card holds clips that formatting will lose for good:\n\n%s\n\nFormat memory card anyway?", "На карте есть клипы, которые форматирование уничтожит безвозвратно:\n\n%s\n\nВсё равно отформатировать карту?"},
     {10304, "Write a new directory that lists these clips?\n\n%s\n\nNothing else on the memory card is changed, and the old directory is saved first.", "Записать новый каталог с этими клипами?\n\n%s\n\nБольше ничего на карте памяти не меняется, а старый каталог сначала сохраняется."},
-    {10305, "The directory now lists %d clips.\n\nThe old directory was saved in:\n\n%s\n\nRestoring that file (Restore card from file...) puts it back.", "Клипов в каталоге теперь: %d.\n\nСтарый каталог сохранён в:\n\n%s\n\nВосстановление этого файла (Восстановить карту из файла...) вернёт его."},
+    {10305, "The directory now lists %d clips.\n\nThe old directory was saved in:\n\n%s\n\nRestoring that card file puts it back.", "Клипов в каталоге теперь: %d.\n\nСтарый каталог сохранён в:\n\n%s\n\nВосстановление этого файла карты вернёт его."},
     {10306, "No clips were found on the memory card.", "Клипы на карте памяти не найдены."},
     {10307, "Can't save the old directory:\n\n%s\n\n%s\n\nThe memory card was not changed.", "Не удаётся сохранить старый каталог:\n\n%s\n\n%s\n\nКарта памяти не изменена."},
     {10308, "Put the directory saved in this file back onto the memory card?\n\n%s", "Вернуть на карту памяти каталог, сохранённый в этом файле?\n\n%s"},
