@@ -5,11 +5,13 @@
 #include "app/Log.h"
 #include "app/Messages.h"
 #include "app/Texts.h"
+#include "clock/CPicture.h"
 #include "ops/CCardSession.h"
 #include "ops/CardDiscovery.h"
 #include "ops/DirectoryBackupFile.h"
 #include "ops/SlotViews.h"
 #include "ops/TitleLength.h"
+#include "video/IFrameCodec.h"
 
 namespace {
 constexpr int OPERATION_ABORTED_TEXT = 10038;
@@ -53,11 +55,23 @@ bool ShortenToTitle(CCardSession& session, FoundClip& clip) {
   }
   return true;
 }
+
+bool ShortenEach(CCardSession& session, RecoveryScan& scan) {
+  for (FoundClip& clip : scan.clips) {
+    if (clip.doubt == ClipDoubt::PICTURE && !ShortenToTitle(session, clip)) return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool ScanForClips(CCardSession& session, RecoveryScan& scan) {
   CRecoveryScanner scanner(session.m_Disk);
+  return ScanForClips(session, scanner, scan);
+}
+
+bool ScanForClips(CCardSession& session, CRecoveryScanner& scanner, RecoveryScan& scan) {
   session.BeginProgress(static_cast<std::uint32_t>(scanner.Total()));
+  session.SetProgress(static_cast<std::uint32_t>(scanner.Position()));
   session.Host().UpdateControls();
   bool stopped = false;
   while (scanner.Step(SCAN_STEP)) {
@@ -68,9 +82,7 @@ bool ScanForClips(CCardSession& session, RecoveryScan& scan) {
     }
   }
   bool found = !stopped && scanner.Finish(scan);
-  for (std::size_t i = 0; found && i < scan.clips.size() && !stopped; ++i) {
-    if (scan.clips[i].doubt == ClipDoubt::PICTURE) stopped = !ShortenToTitle(session, scan.clips[i]);
-  }
+  if (found && !ShortenEach(session, scan)) stopped = true;
   found = found && !stopped;
   session.EndProgress();
   session.Host().UpdateControls();
@@ -78,6 +90,30 @@ bool ScanForClips(CCardSession& session, RecoveryScan& scan) {
   LogMessage("recovery scan: %d clusters, %d clips, %d", scanner.Total(), found ? static_cast<int>(scan.clips.size()) : -1,
              stopped ? 1 : 0);
   return found;
+}
+
+bool ShortenToTitles(CCardSession& session, RecoveryScan& scan) {
+  bool any = std::any_of(scan.clips.begin(), scan.clips.end(),
+                         [](const FoundClip& clip) { return clip.doubt == ClipDoubt::PICTURE; });
+  if (!any) return true;
+  session.BeginProgress(0);
+  session.Host().UpdateControls();
+  bool done = ShortenEach(session, scan);
+  session.EndProgress();
+  session.Host().UpdateControls();
+  if (!done) ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  return done;
+}
+
+bool ReadFoundThumbnail(CCardSession& session, const FoundClip& clip, CPicture& thumbnail) {
+  std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
+  if (!session.m_Disk.ReadCluster(clip.start, cluster.data())) return false;
+  CPicture picture;
+  picture.Create(DV_WIDTH, DV_HEIGHT);
+  if (DecodeDvFrame(cluster.data(), picture.GetBits()) != MEDIA_DONE) return false;
+  while (picture.GetWidth() > THUMBNAIL_WIDTH) picture.Halve();
+  thumbnail = std::move(picture);
+  return true;
 }
 
 std::vector<int> DefaultRecoverySlots(const RecoveryScan& scan) {

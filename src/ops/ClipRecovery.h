@@ -11,9 +11,19 @@ class CCardSession;
 
 constexpr int NO_SLOT = -1;
 
-// Scans the open card behind the progress display (Abort stops it; "Operation aborted." is told).
-// False when stopped or when a card read failed (the card told the user).
+class CPicture;
+
+// Scans the open card behind the progress display (Abort stops it; "Operation aborted." is told),
+// then shortens the clips whose title frames show an earlier frame than their middle one to the
+// length the title was drawn for. False when stopped or when a card read failed (the card told the
+// user). The second form goes on from where scanner stands (a scan begun between a window's events).
 bool ScanForClips(CCardSession& session, RecoveryScan& scan);
+bool ScanForClips(CCardSession& session, CRecoveryScanner& scanner, RecoveryScan& scan);
+// The shortening alone, for a scan that was finished without it. False when stopped.
+bool ShortenToTitles(CCardSession& session, RecoveryScan& scan);
+// The found clip's first cluster as a 90 x 72 thumbnail. False when it cannot be read (told by the
+// card) or decoded.
+bool ReadFoundThumbnail(CCardSession& session, const FoundClip& clip, CPicture& thumbnail);
 // Per found clip its slot: in the order found, every clip but the copies into slots 1 to 8.
 std::vector<int> DefaultRecoverySlots(const RecoveryScan& scan);
 // One slot (0..8 or NO_SLOT) per found clip, no slot twice, at least one clip listed.

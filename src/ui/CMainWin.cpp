@@ -32,6 +32,7 @@
 #include "ui/CElidedLabel.h"
 #include "ui/CPictureBox.h"
 #include "ui/CPlayerWin.h"
+#include "ui/CRecoveryHint.h"
 #include "ui/CSlotList.h"
 #include "ui/CWizClock.h"
 #include "ui/MainWinLayout.h"
@@ -184,6 +185,7 @@ void CMainWin::SetupControls() {
                  ID_LANGUAGE_LIST}) {
     SetEnabled(id, false);
   }
+  m_Recovery = std::make_unique<CRecoveryHint>(*this, m_Session, [this](QDialog& dialog) { return RunModalDialog(dialog); });
   for (int id : {ID_PROGRESS, ID_PERCENT, ID_ABORT}) Control(id)->hide();
   for (const char* name : LANGUAGE_NAMES) m_LanguageList->addItem(QString::fromUtf8(name));
   m_TemplateSize = QSize(units.ToPixelsX(MAIN_WINDOW_WIDTH_DU), units.ToPixelsY(MAIN_WINDOW_HEIGHT_DU));
@@ -203,7 +205,7 @@ void CMainWin::SetupConnections() {
   onClick(ID_WRITE_CLOCK, [this] { OnWriteClockFromFile(m_Session); });
   onClick(ID_READ_CLOCK, [this] { OnReadClockToFile(m_Session); });
   onClick(ID_REFRESH, [this] { DiscoverCards(m_Session, true); });
-  onClick(ID_FORMAT, [this] { OnFormat(m_Session); });
+  onClick(ID_FORMAT, [this] { m_Recovery->OnFormat(); });
   onClick(ID_PREVIEW_CLIP, [this] { OnPreviewClip(); });
   onClick(ID_DELETE_CLIP, [this] { OnDeleteClip(m_Session); });
   onClick(ID_LOOP, [this] { OnLoop(); });
@@ -300,6 +302,7 @@ void CMainWin::SetCaptions() {
       group->setTitle(text);
     }
   }
+  m_Recovery->SetCaptions();
 }
 
 void CMainWin::SetEnabled(int id, bool on) {
@@ -339,6 +342,7 @@ void CMainWin::UpdateControls() {
   SetEnabled(ID_REFRESH, !busy && !m_Session.m_RefreshLock);
   SetEnabled(ID_SLOT_LIST, !busy && ready);
   UpdateSelectionControls();
+  m_Recovery->Update();
 }
 
 void CMainWin::UpdateSelectionControls() {

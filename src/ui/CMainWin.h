@@ -21,6 +21,7 @@ class QProgressBar;
 class QPushButton;
 class QSocketNotifier;
 class CPictureBox;
+class CRecoveryHint;
 class CSlotList;
 class CUdevMonitor;
 struct ClockInputs;
@@ -39,6 +40,7 @@ public:
   CSlotList* SlotList() const { return m_SlotList; }
   CPictureBox* PreviewBox() const { return m_PreviewBox; }
   CPictureBox* ClockBox() const { return m_ClockBox; }
+  CRecoveryHint* Recovery() const { return m_Recovery.get(); }
 
   void UpdateSelectionControls();
   void SetCaptions();
@@ -132,6 +134,7 @@ private:
   bool m_Destroyed = false;
   bool m_SessionEnding = false;
   bool m_DiscoveryDue = false;  // the first discovery waits for the window's first paint
+  std::unique_ptr<CRecoveryHint> m_Recovery;  // the hint and Recover... of a damaged card
   std::unique_ptr<CUdevMonitor> m_DeviceMonitor;
   QSocketNotifier* m_DeviceNotifier = nullptr;
 };

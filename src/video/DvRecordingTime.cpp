@@ -16,6 +16,8 @@ constexpr std::size_t VAUX_PACKS = 15;
 constexpr std::size_t BLOCK_ID_SIZE = 3;
 constexpr std::int32_t FRAMES_PER_DAY = 24 * 3600 * FRAMES_PER_SECOND;
 constexpr std::int64_t SECONDS_PER_DAY = 86400;
+// A capture that dropped frames skips time codes: up to a second on is still the same recording.
+constexpr std::int32_t MAX_TIME_CODE_STEP = FRAMES_PER_SECOND;
 
 // Two BCD digits: the tens in the bits of tensMask above the units nibble; -1 when a digit is not one.
 int Bcd(std::uint8_t byte, std::uint8_t tensMask) {
@@ -95,8 +97,9 @@ DvRecordingTime ReadDvRecordingTime(const std::uint8_t* packs) {
 }
 
 TimeStep CompareRecordingTimes(const DvRecordingTime& previous, const DvRecordingTime& next) {
-  if (previous.timeCode >= 0 && next.timeCode >= 0) {
-    return next.timeCode == (previous.timeCode + 1) % FRAMES_PER_DAY ? TimeStep::RUNS_ON : TimeStep::BREAKS;
+  if (previous.timeCode >= 0 && next.timeCode >= 0 && next.timeCode != previous.timeCode) {
+    std::int32_t step = (next.timeCode - previous.timeCode + FRAMES_PER_DAY) % FRAMES_PER_DAY;
+    return step <= MAX_TIME_CODE_STEP ? TimeStep::RUNS_ON : TimeStep::BREAKS;
   }
   if (previous.recorded >= 0 && next.recorded >= 0) {
     std::int64_t step = next.recorded - previous.recorded;

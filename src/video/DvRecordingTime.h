@@ -23,6 +23,7 @@ enum class TimeStep {
   BREAKS,   // it cannot
   UNKNOWN,  // the frames do not carry what would tell
 };
-// Time codes decide where both frames carry one (the next one exactly one frame on, past midnight
-// too); else the recording times, which stand still or move on by one second from frame to frame.
+// Time codes decide where both frames carry different ones: the next one at most a second on (frames a
+// capture dropped), past midnight too. Else the recording times, which stand still or move on by one
+// second from frame to frame (a time code that stands still, as converters write it, tells nothing).
 TimeStep CompareRecordingTimes(const DvRecordingTime& previous, const DvRecordingTime& next);

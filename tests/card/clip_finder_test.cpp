@@ -51,6 +51,7 @@ TEST(ClipFinderTest, ClipsAndWhereTheyEnd) {
     const char* why;
   } cases[] = {
       {"T f0 f1 f2 .", {{0, 4, true, BLANK, SURE}}, "frames up to a blank cluster"},
+      {"T f0 f1 f3 f4 .", {{0, 5, true, BLANK, SURE}}, "a frame the capture dropped"},
       {"T f0 f1 T f5 f6", {{0, 3, true, TITLE, SURE}, {3, 3, true, CARD, SURE}}, "back to back, the last at the end"},
       {"T f10 f11 f3 f4 .", {{0, 3, true, BREAK, SURE}}, "an older clip's frames follow: not claimed"},
       {"T f5 f0 f1", {{0, 2, true, BREAK, SURE}}, "the first frame is compared with the next, not the title"},
@@ -62,10 +63,10 @@ TEST(ClipFinderTest, ClipsAndWhereTheyEnd) {
       {". f7 f0 f1 f2 .", {{1, 4, false, BLANK, SURE}}, "untitled, starting after nothing, running on"},
       {"f9 f0 f1", {{0, 3, false, CARD, SURE}}, "untitled at the card's start"},
       {"x f9 f0 f1 T f0", {{1, 3, false, TITLE, SURE}, {4, 2, true, CARD, SURE}}, "untitled after a foreign trailer"},
-      {". f7 f0 f5 .", {}, "untitled with a break: ambiguous"},
+      {". f7 f0 f90 .", {}, "untitled with a break: ambiguous"},
       {". f7 f f .", {}, "untitled without recording times"},
       {". f7 f0 .", {}, "untitled, one step too short to tell"},
-      {"T f0 f1 f2 f8 f9 f10 .", {{0, 4, true, BREAK, SURE}}, "untitled after a break is an older clip's rest"},
+      {"T f0 f1 f2 f80 f81 f82 .", {{0, 4, true, BREAK, SURE}}, "untitled after a break is an older clip's rest"},
   };
   for (const auto& c : cases) {
     std::vector<FoundClip> found = Find(c.card);

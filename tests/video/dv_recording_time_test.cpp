@@ -68,8 +68,11 @@ TEST(DvRecordingTimeTest, WhatRunsOn) {
     const char* why;
   } cases[] = {
       {tc(100), tc(101), TimeStep::RUNS_ON, "the next frame"},
-      {tc(100), tc(100), TimeStep::BREAKS, "a repeated frame"},
-      {tc(100), tc(102), TimeStep::BREAKS, "a frame left out"},
+      {tc(100), tc(102), TimeStep::RUNS_ON, "a frame the capture dropped"},
+      {tc(100), tc(125), TimeStep::RUNS_ON, "a second's frames dropped"},
+      {tc(100), tc(126), TimeStep::BREAKS, "more than a second on"},
+      {tc(100), tc(100), TimeStep::UNKNOWN, "a time code that stands still tells nothing"},
+      {{100, 5000}, {100, 5000}, TimeStep::RUNS_ON, "then the recording time decides"},
       {tc(100), tc(3), TimeStep::BREAKS, "another recording's start"},
       {tc(lastOfDay), tc(0), TimeStep::RUNS_ON, "past midnight"},
       {{100, 5000}, {101, 90000}, TimeStep::RUNS_ON, "time codes decide over recording times"},
