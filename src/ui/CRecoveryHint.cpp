@@ -8,30 +8,27 @@
 #include "ops/CCardSession.h"
 #include "ops/CardDiscovery.h"
 #include "ui/CRecoverDialog.h"
-#include "ui/MainWinLayout.h"
+#include "ui/Mnemonics.h"
 
 namespace {
 constexpr int RECOVER_TEXT = 2150;
 constexpr int LOOKING_TEXT = 10302;
 constexpr int NOTHING_FOUND_TEXT = 10306;
-// Dialog units: the hint on the line between the free-space label and the Format button, the button
-// right of Format, both inside the current card's group.
-constexpr int HINT_X = 160, HINT_Y = 72, HINT_WIDTH = 232, HINT_HEIGHT = 12;
-constexpr int BUTTON_X = 340, BUTTON_Y = 84, BUTTON_WIDTH = 52, BUTTON_HEIGHT = 14;
 // A slice of the background scan: short enough that the window stays quick.
 constexpr std::chrono::milliseconds SLICE{15};
 }  // namespace
 
 CRecoveryHint::CRecoveryHint(QWidget& window, CCardSession& session, DialogRunner runDialog)
     : QObject(&window), m_Session(session), m_RunDialog(std::move(runDialog)), m_Window(window) {
-  DialogBaseUnits units = DialogBaseUnits::Of(window.font());
   m_Hint = new QLabel(&window);
   m_Hint->setTextFormat(Qt::PlainText);
-  m_Hint->setGeometry(units.ToPixels(HINT_X, HINT_Y, HINT_WIDTH, HINT_HEIGHT));
+  // Its line stays when it is hidden: the card's group does not jump as the hint comes and goes.
+  QSizePolicy policy = m_Hint->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  m_Hint->setSizePolicy(policy);
   m_Hint->hide();
   m_Button = new QPushButton(&window);
   m_Button->setAutoDefault(false);
-  m_Button->setGeometry(units.ToPixels(BUTTON_X, BUTTON_Y, BUTTON_WIDTH, BUTTON_HEIGHT));
   m_Button->setEnabled(false);
   connect(m_Button, &QPushButton::clicked, this, [this] { OnRecover(); });
   m_Timer.setSingleShot(true);
@@ -42,7 +39,7 @@ CRecoveryHint::CRecoveryHint(QWidget& window, CCardSession& session, DialogRunne
 CRecoveryHint::~CRecoveryHint() = default;
 
 void CRecoveryHint::SetCaptions() {
-  m_Button->setText(QString::fromStdString(LoadText(RECOVER_TEXT)));
+  m_Button->setText(CaptionWithMnemonic(RECOVER_TEXT, QString::fromStdString(LoadText(RECOVER_TEXT))));
   ShowHint();
 }
 

@@ -1,6 +1,6 @@
 // The window's side of recovering a card whose directory is damaged: while such a card is current it
 // is scanned a slice at a time between the window's events (never while an operation runs), the hint
-// beside "Not formatted" says how many clips were found, the Recover... button shows them in the
+// beside "Not formatted" says how many clips were found, the Recover clips... button shows them in the
 // Recover dialog, and Format asks once more, naming them.
 #pragma once
 #include <QObject>
@@ -18,8 +18,8 @@ class CCardSession;
 
 class CRecoveryHint : public QObject {
 public:
-  // window: the main window, where the hint and the button are placed (in its dialog units, beside
-  // the free-space label and the Format button). runDialog runs the Recover dialog.
+  // window: the main window, which lays out the hint (the line under the free-space label) and the
+  // button (beside Format). runDialog runs the Recover dialog.
   CRecoveryHint(QWidget& window, CCardSession& session, DialogRunner runDialog);
   ~CRecoveryHint() override;
 
@@ -32,7 +32,7 @@ public:
   // Format: on a card whose directory is damaged, the scan is ended first (behind the progress
   // display) so that the question can name what would be lost.
   void OnFormat();
-  // The Recover... button.
+  // The Recover clips... button.
   void OnRecover();
 
   QLabel* Hint() const { return m_Hint; }

@@ -77,7 +77,7 @@ TEST_F(RecoveryWindowTest, TheHintSaysHowManyClipsTheCardHolds) {
   EXPECT_EQ(static_cast<QLabel*>(window.Control(ID_FREE))->text(), "Not formatted");
   EXPECT_EQ(HintAfterScan(), "This card holds 2 clips that can be recovered");
   EXPECT_TRUE(window.Recovery()->Button()->isEnabled());
-  EXPECT_EQ(window.Recovery()->Button()->text(), "Recover...");
+  EXPECT_EQ(window.Recovery()->Button()->text(), "Recover cl&ips...");
   // Once formatted the hint goes.
   window.Session().m_Disk.Format();
   ASSERT_TRUE(window.Session().m_Disk.WriteFAT());
