@@ -19,7 +19,7 @@ constexpr std::chrono::milliseconds SLICE{15};
 }  // namespace
 
 CRecoveryHint::CRecoveryHint(QWidget& window, CCardSession& session, DialogRunner runDialog)
-    : QObject(&window), m_Session(session), m_RunDialog(std::move(runDialog)), m_Window(window) {
+    : m_Session(session), m_RunDialog(std::move(runDialog)), m_Window(window) {
   m_Hint = new QLabel(&window);
   m_Hint->setTextFormat(Qt::PlainText);
   // Its line stays when it is hidden: the card's group does not jump as the hint comes and goes.
