@@ -130,7 +130,7 @@ void CreateClock(CCardSession& session, ClockInputs& inputs) {
   if (!session.IsCardReady() || session.m_Busy) return;
   if (ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return;
   auto start = std::chrono::steady_clock::now();
-  session.BeginProgress(CLOCK_RECORD_COUNT);
+  session.BeginProgress(CLOCK_RECORD_COUNT, CLOCK_RECORD_SIZE);
   session.Host().UpdateControls();
   std::unique_ptr<IClockRecordSource> source = MakeSource(inputs);
   if (!WriteClockRecords(session, *source)) return;
@@ -156,7 +156,7 @@ void OnWriteClockFromFile(CCardSession& session) {
   }
   if (ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return;
 
-  session.BeginProgress(CLOCK_RECORD_COUNT + 1);
+  session.BeginProgress(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
   session.Host().UpdateControls();
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
   try {
@@ -199,7 +199,7 @@ void OnReadClockToFile(CCardSession& session) {
     if (!ShowRefusedOutput(path, errno)) ShowFileMessage(ERROR_OPENING_FILE_TEXT, path);
     return;
   }
-  session.BeginProgress(CLOCK_RECORD_COUNT + 1);
+  session.BeginProgress(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
   session.Host().UpdateControls();
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
   try {

@@ -4,7 +4,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -37,13 +36,6 @@ inline bool MakeRecoveryClip(const std::string& source, int frames, const std::s
 
 class RecoveryCardTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (!QGuiApplication::instance()) s_Application = new QGuiApplication(s_Argc, s_Argv);
-  }
-  static void TearDownTestSuite() {
-    delete s_Application;
-    s_Application = nullptr;
-  }
   void SetUp() override {
     InstallMediaLayer();
     InstallDisplayLayer();
@@ -128,11 +120,6 @@ protected:
     }
     return ::testing::AssertionSuccess();
   }
-
-  static inline int s_Argc = 1;
-  static inline char s_Name[16] = "recovery_tests";
-  static inline char* s_Argv[2] = {s_Name, nullptr};
-  static inline QGuiApplication* s_Application = nullptr;
 
   CTempDir m_Dir;
   CScriptedHost m_Host;
