@@ -9,6 +9,7 @@
 
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
+#include "cli/QtMessages.h"
 
 namespace {
 constexpr int OUT_OF_MEMORY_TEXT = 10091;
@@ -97,6 +98,7 @@ int RunCli(const std::vector<std::string>& arguments) {
   const std::string& name = arguments[index];
   for (const CliCommand& command : Commands()) {
     if (command.name != name) continue;
+    RouteQtMessagesToLog();
     CliContext context(options);
     std::vector<std::string> rest(arguments.begin() + static_cast<long>(index) + 1, arguments.end());
     int status = RunStoppable(command, context, rest);

@@ -55,9 +55,12 @@ int WriteClip(CliContext& context, const std::vector<std::string>& given) {
   CCardSession& session = card.m_Session;
   session.m_ClipPath = arguments.words[1];
   session.m_ImportOptions = arguments.import;
+  if (!arguments.convert.empty() && RefuseEmptySource(arguments.words[1])) return 1;
   // Without --convert a type-2 AVI is written as it is and another video file is refused; with it
-  // either is converted to OUT.dv first, and that file is written.
+  // either is converted to OUT.dv first, and that file is written, unless it cannot fit into the slot.
   PresetConversion(context, card.m_Host, arguments.convert);
+  DeclineConversionWithoutRoom(context);
+  card.m_Host.m_SelectedSlot = slot;
   LoadClip(session);
   bool convertedAvi = !arguments.convert.empty() && session.m_ClipPath == arguments.convert;
   if (convertedAvi && !session.m_Clip.IsOpen()) LoadClip(session);
@@ -65,7 +68,6 @@ int WriteClip(CliContext& context, const std::vector<std::string>& given) {
     TellHowToConvert(context, arguments.words[1]);
     return 1;
   }
-  card.m_Host.m_SelectedSlot = slot;
   context.lastMessageId = 0;
   OnWriteClip(card.m_Session);
   if (context.lastMessageId != WRITE_COMPLETED_TEXT) return 1;
