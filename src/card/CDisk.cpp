@@ -53,6 +53,7 @@ int CDisk::OpenDevice(std::unique_ptr<IBlockDevice> device, int n) {
   m_Open = true;
   m_Gone = false;
   m_DirectoryValid = false;
+  ++m_DirectoryReads;
   return OPEN_OK;
 }
 
@@ -149,6 +150,7 @@ bool CDisk::WriteClockRecord(int hour, int minute, int second, const std::uint8_
 bool CDisk::ReadFAT() {
   LogMessage("CDisk::ReadFAT(): %d bytes", static_cast<int>(SECTOR_SIZE));
   m_DirectoryValid = false;
+  ++m_DirectoryReads;
   if (m_TotalClusters == 0 || !m_Device) return false;
   std::uint8_t sector[SECTOR_SIZE];
   int error = 0;
@@ -182,6 +184,7 @@ void CDisk::Format() {
   m_Slots.assign(SLOT_COUNT, SlotInfo{});
   UpdateFree();
   m_DirectoryValid = true;
+  ++m_DirectoryReads;
 }
 
 void CDisk::UpdateFree() {

@@ -66,6 +66,8 @@ public:
   std::int32_t m_TotalClusters = 0;
   std::int32_t m_FreeClusters = 0;
   std::vector<SlotInfo> m_Slots;      // empty until the first ReadFAT or Format, then SLOT_COUNT
+  // Counts every open, ReadFAT and Format: a view can tell a directory it has not seen yet.
+  std::uint64_t m_DirectoryReads = 0;
 
 private:
   bool Seek(std::uint64_t offset, bool logged);

@@ -4,34 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "cli/CDisplayScope.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
 #include "cli/CliConversion.h"
 #include "cli/CliHost.h"
-#include "display/DisplayLayer.h"
 #include "ops/ClipOpening.h"
 #include "ops/ClipReading.h"
 #include "ops/ClipWriting.h"
-#include "ops/ITextPainter.h"
 #include "ops/SlotViews.h"
 #include "ops/WriteVerification.h"
 #include "video/DvFrame.h"
 
 namespace {
 constexpr int WRITE_COMPLETED_TEXT = 10039;
-
-// Title frames need the display layer's fonts and date format; installed for one command.
-class CDisplayScope {
-public:
-  CDisplayScope() { InstallDisplayLayer(); }
-  ~CDisplayScope() {
-    SetTextPainter(nullptr);
-    SetDateFormatter(nullptr);
-  }
-  CDisplayScope(const CDisplayScope&) = delete;
-  CDisplayScope& operator=(const CDisplayScope&) = delete;
-};
 
 const char* const WRITE_USAGE =
     "write-clip SLOT FILE [--convert OUT.dv [--aspect 4:3|16:9] [--fill] [--audio-stream N]] [--verify] [--yes]";
