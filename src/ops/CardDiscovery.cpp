@@ -10,6 +10,7 @@
 #include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
+#include "ops/ClipRecovery.h"
 #include "ops/CompactionResume.h"
 
 namespace {
@@ -157,11 +158,12 @@ void FillClipList(CCardSession& session) {
   session.EndBusy();
 }
 
-void OnFormat(CCardSession& session) {
+void OnFormat(CCardSession& session, const RecoveryScan* recoverable) {
   CDisk& disk = session.m_Disk;
   // A card too small for the layout cannot be formatted (the command is disabled for it).
   if (!disk.m_Open || disk.m_TotalClusters == 0) return;
   if (session.ShowMessage(FORMAT_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) return;
+  if (recoverable && !AskToFormatOverClips(session, *recoverable)) return;
   disk.Format();
   // Success is only reported once the blank frame is on the medium too.
   bool done = disk.WriteFAT() && disk.WriteBlankFrame() && disk.Flush();

@@ -3,6 +3,7 @@
 #pragma once
 
 class CCardSession;
+struct RecoveryScan;
 
 // Rebuilds the card list from drives 1..15 and then selects a card. refresh = false is the first
 // discovery, the one that tells the user about missing access rights.
@@ -16,5 +17,6 @@ void SelectCard(CCardSession& session);
 void OnCardSelectionChanged(CCardSession& session, int index);
 // Rebuilds the nine thumbnails and labels and the clock preview from the current card.
 void FillClipList(CCardSession& session);
-// The Format command: asks first, then writes an empty directory and the blank frame.
-void OnFormat(CCardSession& session);
+// The Format command: asks first, then writes an empty directory and the blank frame. On a card whose
+// directory is damaged, recoverable names the clips found on it: it asks once more, naming them.
+void OnFormat(CCardSession& session, const RecoveryScan* recoverable = nullptr);

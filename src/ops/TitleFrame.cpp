@@ -34,13 +34,18 @@ void DrawTitleTexts(CServices& services, CPicture& picture, int slot, const Slot
     services.painter->DrawOutlinedText(picture, TITLE_FACE, size, x, y, alignment, TEXT_WHITE, TEXT_BLACK, text);
   };
   if (slot != 0) draw(NUMBER_SIZE, 32, 32, TEXT_ALIGN_TOP_LEFT, std::to_string(slot));
-  draw(TEXT_SIZE, 688, 32, TEXT_ALIGN_TOP_RIGHT, FormatTime(info.length - 1));
+  DrawTitleDuration(*services.painter, picture, info.length);
   if (!info.info.IsValid()) return;
   draw(TEXT_SIZE, 360, 480, TEXT_ALIGN_BASELINE_CENTRE, info.info.GetName());
   draw(TEXT_SIZE, 360, 544, TEXT_ALIGN_BASELINE_CENTRE,
        FormatClipDate(*services.dates, info.info.year, info.info.month, info.info.day));
 }
 }  // namespace
+
+void DrawTitleDuration(ITextPainter& painter, CPicture& picture, std::int32_t length) {
+  painter.DrawOutlinedText(picture, TITLE_FACE, TEXT_SIZE, 688, 32, TEXT_ALIGN_TOP_RIGHT, TEXT_WHITE, TEXT_BLACK,
+                           FormatTime(length - 1));
+}
 
 namespace {
 // The slot, when it holds a clip whose first cluster no other listed clip claims.

@@ -97,5 +97,5 @@ int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlo
 bool IsDiskMounted(dev_t disk);
 // Lists a block device or an image file as a card without writing, locking or unmounting anything;
 // OPEN_IN_USE when another program holds it. With desktop, a node this user may not open is
-// described by the disk service (no password asked).
+// listed through the disk service (no password asked).
 DriveProbe ProbeCardDevice(const std::string& path, CDesktopCards* desktop = nullptr);

@@ -36,6 +36,7 @@
 #include "ui/CElidedLabel.h"
 #include "ui/CPictureBox.h"
 #include "ui/CPlayerWin.h"
+#include "ui/CRecoveryHint.h"
 #include "ui/CSlotList.h"
 #include "ui/CWizClock.h"
 #include "ui/MainWinLayout.h"
@@ -219,6 +220,7 @@ void CMainWin::SetupControls() {
                  ID_LANGUAGE_LIST}) {
     SetEnabled(id, false);
   }
+  m_Recovery = std::make_unique<CRecoveryHint>(*this, m_Session, [this](QDialog& dialog) { return RunModalDialog(dialog); });
   for (int id : {ID_PROGRESS, ID_PERCENT, ID_ABORT}) Control(id)->hide();
   for (const char* name : LANGUAGE_NAMES) m_LanguageList->addItem(QString::fromUtf8(name));
   SetupLayout();
@@ -290,7 +292,12 @@ void CMainWin::SetupLayout() {
   cardGrid->addWidget(Control(ID_CAPACITY), 0, 1);
   cardGrid->addWidget(Control(2015), 1, 0);
   cardGrid->addWidget(Control(ID_FREE), 1, 1);
-  cardGrid->addWidget(Control(ID_FORMAT), 2, 1);
+  // What a card whose directory is damaged still holds, and the way to it.
+  cardGrid->addWidget(m_Recovery->Hint(), 2, 1);
+  auto* formatRow = new QHBoxLayout;
+  formatRow->addWidget(Control(ID_FORMAT), 1);
+  formatRow->addWidget(m_Recovery->Button());
+  cardGrid->addLayout(formatRow, 3, 1);
   cardGrid->setColumnStretch(1, 1);
   Control(2013)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* cardLine = new QHBoxLayout;
@@ -368,7 +375,7 @@ void CMainWin::SetupConnections() {
   onClick(ID_WRITE_CLOCK, [this] { OnWriteClockFromFile(m_Session); });
   onClick(ID_READ_CLOCK, [this] { OnReadClockToFile(m_Session); });
   onClick(ID_REFRESH, [this] { DiscoverCards(m_Session, true); });
-  onClick(ID_FORMAT, [this] { OnFormat(m_Session); });
+  onClick(ID_FORMAT, [this] { m_Recovery->OnFormat(); });
   onClick(ID_PREVIEW_CLIP, [this] { OnPreviewClip(); });
   onClick(ID_DELETE_CLIP, [this] { OnDeleteClip(m_Session); });
   onClick(ID_LOOP, [this] { OnLoop(); });
@@ -507,6 +514,7 @@ void CMainWin::SetCaptions() {
       group->setTitle(text);
     }
   }
+  m_Recovery->SetCaptions();
 }
 
 void CMainWin::SetEnabled(int id, bool on) {
@@ -545,6 +553,7 @@ void CMainWin::UpdateControls() {
   SetEnabled(ID_REFRESH, !busy && !m_Session.m_RefreshLock);
   SetEnabled(ID_SLOT_LIST, !busy && ready);
   UpdateSelectionControls();
+  m_Recovery->Update();
 }
 
 void CMainWin::UpdateSelectionControls() {

@@ -25,6 +25,7 @@ class QProgressBar;
 class QPushButton;
 class QSocketNotifier;
 class CPictureBox;
+class CRecoveryHint;
 class CSlotList;
 class CUdevMonitor;
 struct ClockInputs;
@@ -45,6 +46,7 @@ public:
   CSlotList* SlotList() const { return m_SlotList; }
   CPictureBox* PreviewBox() const { return m_PreviewBox; }
   CPictureBox* ClockBox() const { return m_ClockBox; }
+  CRecoveryHint* Recovery() const { return m_Recovery.get(); }
   Arrangement GetArrangement() const { return m_Arrangement; }
   void SetArrangement(Arrangement arrangement);
   // The size the window opens with: the template's, or what the controls need where that is more.
@@ -158,6 +160,7 @@ private:
   bool m_Destroyed = false;
   bool m_SessionEnding = false;
   bool m_DiscoveryDue = false;  // the first discovery waits for the window's first paint
+  std::unique_ptr<CRecoveryHint> m_Recovery;  // the hint and Recover clips... of a damaged card
   std::unique_ptr<CUdevMonitor> m_DeviceMonitor;
   QSocketNotifier* m_DeviceNotifier = nullptr;
 };

@@ -13,7 +13,7 @@ registered=$(bash --norc --noprofile -c "source '$completion' && complete -p vin
 fixture=$(mktemp -d "${TMPDIR:-/tmp}/vintrel-completion.XXXXXX")
 trap 'rm -rf "$fixture"' EXIT
 mkdir -p "$fixture/files/clips" "$fixture/stub"
-(cd "$fixture/files" && touch a.dv B.AVI x.DV c.clk d.bmp e.TGA f.txt "g h.png" card.img)
+(cd "$fixture/files" && touch a.dv B.AVI x.DV c.clk d.bmp e.TGA f.txt "g h.png" card.img old.card)
 # A later vintrel-cli with commands of its own, nested options and a choice of options.
 cat >"$fixture/stub/vintrel-cli" <<'STUB'
 #!/bin/sh
@@ -56,6 +56,8 @@ cases=(
   "vintrel-cli thumbnail 1 |clips g h.png"
   "vintrel-cli info |--json"
   "vintrel-cli decode-frame a.dv 7 g|g h.png"
+  "vintrel-cli recover -|--apply --backup --json --slot --verify --yes"
+  "vintrel-cli recover --apply --backup |clips old.card"
 )
 for case in "${cases[@]}"; do
   read -ra words <<<"${case%%|*}"
