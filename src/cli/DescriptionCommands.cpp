@@ -9,10 +9,26 @@
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
 #include "cli/JsonText.h"
+#include "app/Messages.h"
 #include "ops/DescribeCard.h"
+#include "ops/DescriptionApply.h"
+#include "platform/CacheFolder.h"
+#include "toml/CTomlDescriptionReader.h"
 
 namespace {
 const char* const DESCRIBE_USAGE = "describe [FILE.toml] [--json] [--yes]";
+const char* const PLAN_USAGE = "plan CARD.toml";
+constexpr int NOTHING_TO_DO_TEXT = 10335;
+
+// The reader and the cache of this run.
+struct CliDescriptionServices {
+  CliDescriptionServices() {
+    services.reader = &reader;
+    services.cacheFolder = UserCacheFolder();
+  }
+  CTomlDescriptionReader reader;
+  DescriptionServices services;
+};
 
 std::string DateJson(const ClipInfo& info) {
   if (!info.IsValid() || (!info.year && !info.month && !info.day)) return "null";
@@ -66,8 +82,24 @@ int Describe(CliContext& context, const std::vector<std::string>& given) {
   return 0;
 }
 
+// What apply would do, slot by slot and for the clock; the card is only read.
+int Plan(CliContext& context, const std::vector<std::string>& arguments) {
+  if (arguments.size() != 1 || arguments[0].rfind("--", 0) == 0) return Usage(PLAN_USAGE);
+  CliDescriptionServices services;
+  CliCardSession card(context);
+  if (!card.OpenCard(true)) return 1;
+  PreparedDescription prepared;
+  if (!PrepareDescription(card.m_Session, services.services, arguments[0], prepared)) return 1;
+  std::fputs(PlanText(prepared.plan, prepared.sources, prepared.rate).c_str(), stdout);
+  if (prepared.plan.NothingToDo()) ShowMessage(NOTHING_TO_DO_TEXT, MsgKind::INFORMATION);
+  return 0;
+}
+
 CliRegistration g_Describe({"describe", DESCRIBE_USAGE,
                             "describe the card as it is (clips and clock by fingerprint); with FILE.toml also "
                             "save its clips and clock beside it",
                             Describe});
+CliRegistration g_Plan({"plan", PLAN_USAGE,
+                        "show what apply would change on the card for a description, and how long it takes",
+                        Plan});
 }  // namespace

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "ops/ClockTransfer.h"
+
 class CCardSession;
 
 // One progress display over several reads and writes, counted in bytes; Abort is polled at each step.
@@ -38,4 +40,3 @@ bool FingerprintClockArea(CCardSession& session, CByteProgress& progress, std::s
 
 // The bytes a slot's frames take on the card (what ReadSlotFrames reads).
 std::uint64_t SlotFrameBytes(const CCardSession& session, int slot);
-constexpr std::uint64_t CLOCK_AREA_BYTES = 884736000;

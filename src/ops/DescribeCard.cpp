@@ -25,7 +25,7 @@ constexpr int REPLACE_OTHER_TEXT = 10338;
 const char* const CLOCK_FILE_NAME = "clock.clk";
 
 std::uint64_t BytesToRead(const CCardSession& session) {
-  std::uint64_t bytes = CLOCK_AREA_BYTES;
+  std::uint64_t bytes = CLOCK_FILE_SIZE;
   for (int slot = 0; slot < SLOT_COUNT; ++slot) bytes += SlotFrameBytes(session, slot);
   return bytes;
 }

@@ -1,0 +1,26 @@
+// Making a card match a description: the description read, its clips and clock prepared, the plan
+// made against the card, and then carried out with the card's own operations (delete, move, Loop,
+// write clip, write clock), so that the card lock, the progress, Abort and the compaction journal
+// are those of the single commands.
+#pragma once
+#include <string>
+
+#include "ops/CardDescription.h"
+#include "ops/DescriptionPlan.h"
+#include "ops/DescriptionSources.h"
+
+class CCardSession;
+
+struct PreparedDescription {
+  std::string path;
+  CardDescription description;
+  ResolvedSources sources;
+  DescriptionPlan plan;
+  WriteRate rate;
+};
+
+// Reads the description at path, prepares its clips and clock (converting and rendering into the
+// cache what is not there yet) and plans against the open, formatted card. Nothing on the card
+// changes. False after telling the user what is wrong (with the line) or on Abort.
+bool PrepareDescription(CCardSession& session, const DescriptionServices& services, const std::string& path,
+                        PreparedDescription& prepared);
