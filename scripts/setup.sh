@@ -16,6 +16,8 @@ PACKAGES=(
   # Cards for ordinary desktop users: the disk service and its password prompt on a terminal, and
   # the daemons the desktop tests start for themselves on a loop device.
   libpolkit-agent-1-dev udisks2 udev dbus polkitd e2fsprogs util-linux mount tmux
+  # The emulated card of the desktop tests: a FUSE program serving a card image at a card's pace.
+  libfuse3-dev fuse3
   # The dialog font is DejaVu Sans (Liberation Sans where it is missing); title frames draw in
   # Liberation Sans, which stands in for Arial.
   fonts-dejavu-core fonts-liberation2 fontconfig

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Starts and stops a private desktop storage stack for one test: a system bus of its own, polkitd,
 # udevd and udisksd, and a loop device over a sparse image that udev presents as an SD card reader.
-#   desktop-stack.sh start DIR SIZE_MB [system]
-#                                        (system: udisks is told the reader is a system disk); prints "DEVICE=/dev/loopN" and "BUS=unix:path=..." on success
+#   desktop-stack.sh start DIR SIZE_MB [system] [other] [emulated PROGRAM OPTIONS]
+#                                        prints "DEVICE=/dev/loopN" and "BUS=unix:path=..." on success.
+#                                        system: udisks is told the reader is a system disk.
+#                                        other: a second loop device that is no card ("OTHER=/dev/loopM").
+#                                        emulated: the card is the file that PROGRAM (the emulated card,
+#                                        tests/emulated) serves from the image, with its -o OPTIONS
+#                                        (for example rate=20000000); "CONTROL=PATH" names its control file.
 #   desktop-stack.sh stop DIR            undoes everything start did (safe to call twice)
 #   desktop-stack.sh rule DIR RESULT     polkit answers RESULT (yes, no, auth_self; none removes the rule)
 # Everything started is recorded in DIR so that stop finds it even after a failed start.
@@ -57,8 +62,16 @@ remove_stale_rules() {
 case $command in
 start)
   size=${3:-64}
-  system=0
-  [ "${4:-}" = system ] && system=1
+  shift 3 2>/dev/null || shift $#
+  system=0 other=0 emulator="" emulated_options=""
+  while [ $# -gt 0 ]; do
+    case $1 in
+      system) system=1 ;;
+      other) other=1 ;;
+      emulated) emulator=$2; emulated_options=$3; shift 2 ;;
+    esac
+    shift
+  done
   for tool in dbus-daemon /usr/lib/polkit-1/polkitd /lib/systemd/systemd-udevd /usr/libexec/udisks2/udisksd losetup; do
     command -v "$tool" >/dev/null || { log "missing $tool"; exit 2; }
   done
@@ -80,7 +93,15 @@ start)
   wait_for 10 bus_has org.freedesktop.PolicyKit1 || { log "polkitd did not start"; exit 1; }
   truncate -s "${size}M" "$dir/card.img"
   chmod 0644 "$dir/card.img"
-  device=$(losetup --find --show "$dir/card.img") || { log "losetup failed"; exit 2; }
+  backing=$dir/card.img
+  if [ -n "$emulator" ]; then
+    command -v fusermount3 >/dev/null && [ -e /dev/fuse ] || { log "no FUSE here"; exit 2; }
+    mkdir -p "$dir/card-mount"
+    start_daemon emulated "$emulator" "$dir/card-mount" -f -o "allow_other,image=$dir/card.img${emulated_options:+,$emulated_options}"
+    wait_for 10 test -e "$dir/card-mount/control" || { log "the emulated card did not start"; exit 1; }
+    backing=$dir/card-mount/card
+  fi
+  device=$(losetup --find --show "$backing") || { log "losetup failed"; exit 2; }
   echo "$device" >"$dir/loop"
   # A read-only flag that an earlier user of this loop device left behind does not belong to this card.
   blockdev --setrw "$device"
@@ -88,16 +109,22 @@ start)
   [ -d /run/udev ] || touch "$dir/made-run-udev"
   mkdir -p /run/udev/rules.d
   cat >"/run/udev/rules.d/99-vintrel-test-$name.rules" <<RULE
-KERNEL=="$name", ATTR{loop/backing_file}=="$dir/card.img", ENV{UDISKS_SYSTEM}="$system", ENV{ID_DRIVE_FLASH_SD}="1", ENV{ID_DRIVE_MEDIA_FLASH_SD}="1", ENV{ID_VENDOR}="Vintrel", ENV{ID_MODEL}="Test Reader", ENV{ID_SERIAL}="Vintrel_Test_Reader_$name"
+KERNEL=="$name", ATTR{loop/backing_file}=="$backing", ENV{UDISKS_SYSTEM}="$system", ENV{ID_DRIVE_FLASH_SD}="1", ENV{ID_DRIVE_MEDIA_FLASH_SD}="1", ENV{ID_VENDOR}="Vintrel", ENV{ID_MODEL}="Test Reader", ENV{ID_SERIAL}="Vintrel_Test_Reader_$name"
 RULE
   start_daemon udevd /lib/systemd/systemd-udevd
   wait_for 10 udevadm control --ping || { log "udevd did not start"; exit 1; }
+  if [ "$other" = 1 ]; then
+    truncate -s 16M "$dir/other.img"
+    losetup --find --show "$dir/other.img" >"$dir/other-loop" || { log "losetup failed"; exit 2; }
+  fi
   udevadm trigger --action=add --settle "/sys/block/$name"
   start_daemon udisksd /usr/libexec/udisks2/udisksd --no-debug
   wait_for 20 bus_has org.freedesktop.UDisks2 || { log "udisksd did not start"; exit 1; }
   wait_for 20 udisks_knows "$device" || { log "udisks does not see $device as a drive"; exit 1; }
   echo "DEVICE=$device"
   echo "BUS=$DBUS_SYSTEM_BUS_ADDRESS"
+  if [ -s "$dir/other-loop" ]; then echo "OTHER=$(cat "$dir/other-loop")"; fi
+  if [ -n "$emulator" ]; then echo "CONTROL=$dir/card-mount/control"; fi
   ;;
 rule)
   result=$3
@@ -135,6 +162,20 @@ stop)
     blockdev --setrw "$device" 2>/dev/null
     losetup -d "$device" 2>/dev/null
     rm -f "$dir/loop"
+  fi
+  if [ -s "$dir/other-loop" ]; then
+    losetup -d "$(cat "$dir/other-loop")" 2>/dev/null
+    rm -f "$dir/other-loop"
+  fi
+  if [ -d "$dir/card-mount" ]; then
+    # The loop device lets go of the served file at its last close; a lazy unmount covers a holder
+    # that has not closed yet.
+    fusermount3 -u "$dir/card-mount" 2>/dev/null || umount -l "$dir/card-mount" 2>/dev/null
+    pid=$(cat "$dir/emulated.pid" 2>/dev/null || true)
+    if [ -n "$pid" ]; then
+      wait_for 5 gone "$pid" || kill -9 "$pid" 2>/dev/null
+      rm -f "$dir/emulated.pid"
+    fi
   fi
   rm -rf /run/udisks2 /var/lib/udisks2/*
   [ -e "$dir/made-run-udev" ] && rm -rf /run/udev "$dir/made-run-udev"
