@@ -18,6 +18,7 @@
 namespace {
 const char* const DESCRIBE_USAGE = "describe [FILE.toml] [--json] [--yes]";
 const char* const PLAN_USAGE = "plan CARD.toml";
+const char* const APPLY_USAGE = "apply CARD.toml [--drive N]... [--verify] [--yes]";
 constexpr int NOTHING_TO_DO_TEXT = 10335;
 
 // The reader and the cache of this run.
@@ -95,10 +96,63 @@ int Plan(CliContext& context, const std::vector<std::string>& arguments) {
   return 0;
 }
 
+// One card: prepared (sources come from the cache after the first card), applied, read back on --verify.
+bool ApplyToCard(CliContext& context, CliDescriptionServices& services, const std::string& path, bool verify) {
+  CliCardSession card(context);
+  if (verify) card.RecordWrites();
+  if (!card.OpenCard(true)) return false;
+  PreparedDescription prepared;
+  if (!PrepareDescription(card.m_Session, services.services, path, prepared)) return false;
+  if (!ApplyDescription(card.m_Session, services.services, prepared, true)) return false;
+  return !verify || card.VerifyWritten();
+}
+
+bool TakeDrives(std::vector<std::string>& arguments, std::vector<int>& drives) {
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] != "--drive") {
+      rest.push_back(arguments[i]);
+      continue;
+    }
+    const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string();
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 3) return false;
+    drives.push_back(std::stoi(value));
+  }
+  arguments = rest;
+  return true;
+}
+
+// With --drive N given once or more after the command, every such card in turn, each told on a line.
+int Apply(CliContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> arguments = TakeYes(given, context);
+  bool verify = TakeFlag(arguments, "--verify");
+  std::vector<int> drives;
+  if (!TakeDrives(arguments, drives) || arguments.size() != 1 || arguments[0].rfind("--", 0) == 0) {
+    return Usage(APPLY_USAGE);
+  }
+  CliDescriptionServices services;
+  if (drives.empty()) return ApplyToCard(context, services, arguments[0], verify) ? 0 : 1;
+  bool all = true;
+  for (int drive : drives) {
+    context.options.drive = drive;
+    context.ResetOutcome();
+    bool done = ApplyToCard(context, services, arguments[0], verify) && !context.RunFailed();
+    std::printf("CARD%d\t%s\n", drive, done ? "done" : "failed");
+    std::fflush(stdout);
+    all = all && done;
+  }
+  context.ResetOutcome();
+  return all ? 0 : 1;
+}
+
 CliRegistration g_Describe({"describe", DESCRIBE_USAGE,
                             "describe the card as it is (clips and clock by fingerprint); with FILE.toml also "
                             "save its clips and clock beside it",
                             Describe});
+CliRegistration g_Apply({"apply", APPLY_USAGE,
+                         "make the card (or every --drive N) match a description with the least writing; asks unless "
+                         "--yes; --verify reads it back",
+                         Apply});
 CliRegistration g_Plan({"plan", PLAN_USAGE,
                         "show what apply would change on the card for a description, and how long it takes",
                         Plan});

@@ -136,16 +136,21 @@ void OnWriteClockFromFile(CCardSession& session) {
   if (!session.IsCardReady() || session.m_Busy) return;
   std::string path;
   if (!session.Host().PickFile(FileDialog::WRITE_CLOCK, path)) return;
+  WriteClockFile(session, path, true);
+}
+
+bool WriteClockFile(CCardSession& session, const std::string& path, bool confirm) {
+  if (!session.IsCardReady() || session.m_Busy) return false;
   CDataFile file;
   if (!file.OpenFile(path, false)) {
     ShowFileMessage(ERROR_OPENING_FILE_TEXT, path);
-    return;
+    return false;
   }
   if (file.GetLength() != CLOCK_FILE_SIZE) {
     ShowFileMessage(INVALID_FILE_FORMAT_TEXT, path);
-    return;
+    return false;
   }
-  if (ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return;
+  if (confirm && ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return false;
 
   session.BeginProgress(CLOCK_RECORD_COUNT + 1);
   session.Host().UpdateControls();
@@ -168,7 +173,7 @@ void OnWriteClockFromFile(CCardSession& session) {
     session.EndProgress();
     session.Host().UpdateControls();
     ShowFileError(error, path);
-    return;
+    return false;
   }
   file.Close();
   if (!session.m_Disk.Flush()) session.RequestAbort();
@@ -176,9 +181,10 @@ void OnWriteClockFromFile(CCardSession& session) {
   session.Host().UpdateControls();
   if (session.m_Abort) {
     ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
-    return;
+    return false;
   }
   ShowClockPreview(session);
+  return true;
 }
 
 void OnReadClockToFile(CCardSession& session) {

@@ -28,6 +28,9 @@ struct ClockInputs {
 void CreateClock(CCardSession& session, ClockInputs& inputs);
 // Copies a clock file onto the card's clock area.
 void OnWriteClockFromFile(CCardSession& session);
+// The same for the clock file at path; confirm asks "Write clock to flash card?" first. True when the
+// card holds the file's clock.
+bool WriteClockFile(CCardSession& session, const std::string& path, bool confirm);
 // Copies the card's clock area into a clock file.
 void OnReadClockToFile(CCardSession& session);
 // Shows record 0:15:37 of the card, reduced to 180 x 144, in the clock preview (black without a card).

@@ -14,6 +14,7 @@
 #include "ops/CardFingerprints.h"
 #include "ops/ClipOpening.h"
 #include "ops/OutputFiles.h"
+#include "ops/ReadBack.h"
 #include "video/CDataFile.h"
 #include "video/CDvSource.h"
 #include "video/DvFrame.h"
@@ -227,16 +228,25 @@ bool SaveClock(CCardSession& session, const std::string& path, CByteProgress& pr
   bool written = true;
   int error = 0;
   bool zero = true;
+  std::uint64_t position = 0;
   bool read = ReadClockArea(session, progress, [&](const std::uint8_t* records, std::size_t count) {
-    hash.Add(records, count * CLOCK_RECORD_SIZE);
+    std::size_t size = count * CLOCK_RECORD_SIZE;
+    hash.Add(records, size);
     try {
-      file.Write(records, count * CLOCK_RECORD_SIZE);
+      // Records never written stay holes in the file, as they are on an image.
+      if (IsAllZero(records, size)) file.Seek(position + size);
+      else file.Write(records, size);
     } catch (const CFileException& fault) {
       error = fault.GetOsError();
       written = false;
     }
+    position += size;
     return written;
   }, zero);
+  if (written && read && !file.SetLength(CLOCK_FILE_SIZE)) {
+    error = errno;
+    written = false;
+  }
   if (!written) return ShowCantWrite(path, error);
   if (!read) return false;
   card.hasClock = !zero;
