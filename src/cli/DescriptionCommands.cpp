@@ -42,7 +42,7 @@ void PrintDescriptionJson(const DescribedCard& card) {
   std::printf("{\"slots\":[");
   bool first = true;
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    const DescribedClip& clip = card.slots[static_cast<std::size_t>(slot)];
+    const DescribedClip& clip = card.clips[static_cast<std::size_t>(slot)];
     if (!clip.used) continue;
     std::string name = clip.info.IsValid() ? JsonString(clip.info.GetName()) : "null";
     std::string file = clip.file.empty() ? "null" : JsonString(clip.file);

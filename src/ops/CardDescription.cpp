@@ -215,8 +215,8 @@ bool ReadTable(const DescriptionItem& item, CardDescription& description, Descri
   if (table.size() == 2 && table[0] == "slot") {
     int slot = SlotOf(table[1]);
     if (slot < 0) return Fail(error, item.line, FormatText(NO_SUCH_SLOT_TEXT, table[1].c_str()));
-    description.slots[static_cast<std::size_t>(slot)].used = true;
-    description.slots[static_cast<std::size_t>(slot)].line = item.line;
+    description.clips[static_cast<std::size_t>(slot)].used = true;
+    description.clips[static_cast<std::size_t>(slot)].line = item.line;
     return true;
   }
   DescriptionItem named = item;
@@ -231,7 +231,7 @@ bool ReadKey(const DescriptionItem& item, const std::string& folder, CardDescrip
   if (table.size() == 1 && table[0] == "clock") return ReadClockKey(item, folder, description.clock, seen, error);
   if (table.size() == 2 && table[0] == "slot" && SlotOf(table[1]) >= 0) {
     int slot = SlotOf(table[1]);
-    return ReadClipKey(item, slot, folder, description.slots[static_cast<std::size_t>(slot)], error);
+    return ReadClipKey(item, slot, folder, description.clips[static_cast<std::size_t>(slot)], error);
   }
   // A slot or the clock given as a plain value instead of a table.
   if (table.empty() && (item.key == "clock" || item.key == "slot")) return BadValue(item, "[TABLE]", error);
@@ -260,7 +260,7 @@ bool CheckClock(ClockDescription& clock, const ClockKeys& seen, DescriptionError
 
 bool CheckSlots(const CardDescription& description, DescriptionError& error) {
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    const ClipDescription& clip = description.slots[static_cast<std::size_t>(slot)];
+    const ClipDescription& clip = description.clips[static_cast<std::size_t>(slot)];
     if (clip.used && clip.file.empty() && clip.fingerprint.empty()) {
       return Fail(error, clip.line, FormatText(NO_CLIP_TEXT, slot));
     }

@@ -72,7 +72,7 @@ struct ClockDescription {
 };
 
 struct CardDescription {
-  std::array<ClipDescription, SLOT_COUNT> slots;
+  std::array<ClipDescription, SLOT_COUNT> clips;
   ClockDescription clock;
 };
 

@@ -22,6 +22,7 @@
 namespace {
 constexpr int CANT_OPEN_FILE_TEXT = 10010;
 constexpr int OPERATION_ABORTED_TEXT = 10038;
+constexpr int SAVED_TEXT = 2173;
 constexpr int REPLACE_OTHER_TEXT = 10338;
 const char* const CLOCK_FILE_NAME = "clock.clk";
 
@@ -72,7 +73,7 @@ std::string FileStem(const ClipInfo& info, int slot) {
 void NameFiles(DescribedCard& card) {
   std::set<std::string> taken;
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    DescribedClip& clip = card.slots[static_cast<std::size_t>(slot)];
+    DescribedClip& clip = card.clips[static_cast<std::size_t>(slot)];
     if (!clip.used) continue;
     std::string file = FileStem(clip.info, slot) + ".dv";
     if (!taken.insert(file).second) file = "slot" + std::to_string(slot) + "/" + file;
@@ -264,7 +265,7 @@ void TakeSlots(CCardSession& session, DescribedCard& card) {
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     if (!session.IsSlotUsed(slot)) continue;
     const SlotInfo& info = session.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
-    DescribedClip& clip = card.slots[static_cast<std::size_t>(slot)];
+    DescribedClip& clip = card.clips[static_cast<std::size_t>(slot)];
     clip.used = true;
     clip.info = TitleOf(session, slot);
     clip.frames = info.length - 1;
@@ -285,7 +286,7 @@ bool DescribeCard(CCardSession& session, DescribedCard& card) {
   {
     CByteProgress progress(session, BytesToRead(session));
     for (int slot = 0; done && slot < SLOT_COUNT; ++slot) {
-      DescribedClip& clip = card.slots[static_cast<std::size_t>(slot)];
+      DescribedClip& clip = card.clips[static_cast<std::size_t>(slot)];
       if (clip.used) done = FingerprintSlot(session, slot, progress, clip.fingerprint);
     }
     bool zero = true;
@@ -300,7 +301,7 @@ std::string DescriptionText(const DescribedCard& card) {
       "# A memory card as it was described by Vintrel. Files are named relative to this file; a clip\n"
       "# or clock named only by its fingerprint must already be on the card.\n";
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    const DescribedClip& clip = card.slots[static_cast<std::size_t>(slot)];
+    const DescribedClip& clip = card.clips[static_cast<std::size_t>(slot)];
     if (clip.used) AppendClip(text, slot, clip);
   }
   if (card.hasClock) {
@@ -328,7 +329,7 @@ bool SaveDescription(CCardSession& session, const std::string& path, DescribedCa
   {
     CByteProgress progress(session, BytesToRead(session));
     for (int slot = 0; done && slot < SLOT_COUNT; ++slot) {
-      DescribedClip& clip = card.slots[static_cast<std::size_t>(slot)];
+      DescribedClip& clip = card.clips[static_cast<std::size_t>(slot)];
       if (clip.used) done = SaveClip(session, slot, (folder / clip.file).string(), progress, clip);
     }
     done = done && SaveClock(session, (folder / card.clockFile).string(), progress, card);
@@ -336,6 +337,7 @@ bool SaveDescription(CCardSession& session, const std::string& path, DescribedCa
   if (!EndRead(session, done)) return false;
   std::string text = DescriptionText(card);
   if (!WriteWholeFile(path, text.data(), text.size())) return ShowCantWrite(path, errno);
+  ShowMessage(SAVED_TEXT, MsgKind::INFORMATION);
   return true;
 }
 

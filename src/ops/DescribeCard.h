@@ -21,7 +21,7 @@ struct DescribedClip {
 };
 
 struct DescribedCard {
-  std::array<DescribedClip, SLOT_COUNT> slots;
+  std::array<DescribedClip, SLOT_COUNT> clips;
   bool hasClock = false;      // false: the clock area was never written (zeros only)
   std::string clockFingerprint;
   std::string clockFile;      // as the description names it; empty when not saved

@@ -38,8 +38,8 @@ bool DeleteAndMove(CCardSession& session, const DescriptionPlan& plan) {
 // converted copy in the cache.
 bool WriteClips(CCardSession& session, const DescriptionPlan& plan, const ResolvedSources& sources) {
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    if (plan.slots[static_cast<std::size_t>(slot)].change != SlotChange::WRITE) continue;
-    const ResolvedClip& clip = sources.slots[static_cast<std::size_t>(slot)];
+    if (plan.steps[static_cast<std::size_t>(slot)].change != SlotChange::WRITE) continue;
+    const ResolvedClip& clip = sources.clips[static_cast<std::size_t>(slot)];
     if (session.m_Clip.Open(clip.frames, !IsAviPath(clip.frames)) != 0) return Stopped();
     session.m_ClipPath = clip.source;
     if (!WriteClipToSlot(session, slot, false)) return false;
@@ -49,7 +49,7 @@ bool WriteClips(CCardSession& session, const DescriptionPlan& plan, const Resolv
 
 bool SetLoops(CCardSession& session, const CardDescription& description) {
   for (int slot = 1; slot < SLOT_COUNT; ++slot) {
-    const ClipDescription& clip = description.slots[static_cast<std::size_t>(slot)];
+    const ClipDescription& clip = description.clips[static_cast<std::size_t>(slot)];
     if (!clip.used || (session.m_Disk.m_Slots[static_cast<std::size_t>(slot)].loop != 0) == clip.loop) continue;
     if (!SetSlotLoop(session, slot, clip.loop)) return Stopped();
   }

@@ -86,17 +86,17 @@ bool MatchClips(CCardSession& session, const CardDescription& description, const
   std::array<bool, SLOT_COUNT> taken{};
   CCardClips card(session);
   for (int d = 0; d < SLOT_COUNT; ++d) {
-    if (!description.slots[static_cast<std::size_t>(d)].used) continue;
-    if (card.Holds(d, sources.slots[static_cast<std::size_t>(d)])) {
+    if (!description.clips[static_cast<std::size_t>(d)].used) continue;
+    if (card.Holds(d, sources.clips[static_cast<std::size_t>(d)])) {
       match[static_cast<std::size_t>(d)] = d;
       taken[static_cast<std::size_t>(d)] = true;
     }
     if (card.Failed()) return false;
   }
   for (int d = 0; d < SLOT_COUNT; ++d) {
-    if (!description.slots[static_cast<std::size_t>(d)].used || match[static_cast<std::size_t>(d)] >= 0) continue;
+    if (!description.clips[static_cast<std::size_t>(d)].used || match[static_cast<std::size_t>(d)] >= 0) continue;
     for (int c = 0; c < SLOT_COUNT; ++c) {
-      if (taken[static_cast<std::size_t>(c)] || !card.Holds(c, sources.slots[static_cast<std::size_t>(d)])) {
+      if (taken[static_cast<std::size_t>(c)] || !card.Holds(c, sources.clips[static_cast<std::size_t>(d)])) {
         if (card.Failed()) return false;
         continue;
       }
@@ -122,10 +122,10 @@ void FillSteps(const CCardSession& session, const CardDescription& description, 
   const std::vector<SlotInfo>& card = session.m_Disk.m_Slots;
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     std::size_t s = static_cast<std::size_t>(slot);
-    SlotStep& step = plan.slots[s];
+    SlotStep& step = plan.steps[s];
     bool occupied = session.IsSlotUsed(slot);
     if (occupied && !kept[s]) plan.deleted.push_back(slot);
-    if (!description.slots[s].used) {
+    if (!description.clips[s].used) {
       step.change = occupied && !kept[s] ? SlotChange::DELETE : SlotChange::EMPTY;
       continue;
     }
@@ -134,7 +134,7 @@ void FillSteps(const CCardSession& session, const CardDescription& description, 
     step.from = from;
     step.replaces = step.change == SlotChange::WRITE && occupied;
     if (slot == 0) continue;  // the clock background keeps the flag it gets
-    step.loop = description.slots[s].loop;
+    step.loop = description.clips[s].loop;
     bool current = from >= 0 && card[static_cast<std::size_t>(from)].loop != 0;  // a written clip starts without
     step.loopChanges = step.loop != current;
   }
@@ -147,14 +147,14 @@ bool CheckRoom(CCardSession& session, const std::string& path, const CardDescrip
   int overflow = -1;
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     std::size_t s = static_cast<std::size_t>(slot);
-    if (!description.slots[s].used) continue;
+    if (!description.clips[s].used) continue;
     std::int64_t clusters = match[s] >= 0 ? session.m_Disk.m_Slots[static_cast<std::size_t>(match[s])].length
-                                          : sources.slots[s].frameCount + 1;
+                                          : sources.clips[s].frameCount + 1;
     need += clusters;
     if (overflow < 0 && (need > session.m_Disk.m_TotalClusters || clusters > MAX_CLIP_CLUSTERS)) overflow = slot;
   }
   if (overflow < 0) return true;
-  const ClipDescription& clip = description.slots[static_cast<std::size_t>(overflow)];
+  const ClipDescription& clip = description.clips[static_cast<std::size_t>(overflow)];
   return Fail(path, clip.fileLine ? clip.fileLine : clip.line,
               FormatText(DOES_NOT_FIT_TEXT, static_cast<int>(need), session.m_Disk.m_TotalClusters));
 }
@@ -204,8 +204,8 @@ std::uint64_t CompactionBytes(std::vector<SlotInfo> slots, const DescriptionPlan
                               std::int32_t totalClusters) {
   std::uint64_t bytes = 0;
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    if (plan.slots[static_cast<std::size_t>(slot)].change != SlotChange::WRITE) continue;
-    std::int32_t need = sources.slots[static_cast<std::size_t>(slot)].frameCount + 1;
+    if (plan.steps[static_cast<std::size_t>(slot)].change != SlotChange::WRITE) continue;
+    std::int32_t need = sources.clips[static_cast<std::size_t>(slot)].frameCount + 1;
     std::vector<ClipRun> runs = BuildRunList(slots);
     SortRuns(runs);
     AppendEndMarker(runs, totalClusters);
@@ -238,9 +238,9 @@ std::uint64_t PlannedBytes(const CCardSession& session, const DescriptionPlan& p
     for (int side : {a, b}) bytes += slots[static_cast<std::size_t>(side)].length ? CLUSTER_SIZE : 0;
   }
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    const SlotStep& step = plan.slots[static_cast<std::size_t>(slot)];
+    const SlotStep& step = plan.steps[static_cast<std::size_t>(slot)];
     if (step.change == SlotChange::WRITE) {
-      bytes += static_cast<std::uint64_t>(sources.slots[static_cast<std::size_t>(slot)].frameCount + 1) * CLUSTER_SIZE +
+      bytes += static_cast<std::uint64_t>(sources.clips[static_cast<std::size_t>(slot)].frameCount + 1) * CLUSTER_SIZE +
                SECTOR_SIZE;
     }
     if (step.loopChanges) bytes += SECTOR_SIZE;
@@ -291,7 +291,7 @@ std::string ClockText(const DescriptionPlan& plan, const ResolvedClock& clock) {
 }  // namespace
 
 bool DescriptionPlan::NothingToDo() const {
-  for (const SlotStep& step : slots) {
+  for (const SlotStep& step : steps) {
     if (step.change == SlotChange::MOVE || step.change == SlotChange::WRITE || step.change == SlotChange::DELETE ||
         step.loopChanges) {
       return false;
@@ -306,7 +306,7 @@ std::vector<std::pair<int, int>> PlanSwaps(const DescriptionPlan& plan) {
   for (int slot = 0; slot < SLOT_COUNT; ++slot) where[static_cast<std::size_t>(slot)] = holder[static_cast<std::size_t>(slot)] = slot;
   std::vector<std::pair<int, int>> swaps;
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    const SlotStep& step = plan.slots[static_cast<std::size_t>(slot)];
+    const SlotStep& step = plan.steps[static_cast<std::size_t>(slot)];
     if (step.change != SlotChange::MOVE) continue;
     int now = where[static_cast<std::size_t>(step.from)];
     if (now == slot) continue;
@@ -325,7 +325,7 @@ bool MakeDescriptionPlan(CCardSession& session, const std::string& path, const C
   std::array<int, SLOT_COUNT> match{};
   if (!MatchClips(session, description, sources, match)) return false;
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    const ClipDescription& clip = description.slots[static_cast<std::size_t>(slot)];
+    const ClipDescription& clip = description.clips[static_cast<std::size_t>(slot)];
     if (clip.used && clip.file.empty() && match[static_cast<std::size_t>(slot)] < 0) {
       return Fail(path, clip.fingerprintLine, LoadText(CLIP_NOT_ON_CARD_TEXT));
     }
@@ -340,7 +340,7 @@ bool MakeDescriptionPlan(CCardSession& session, const std::string& path, const C
 std::string PlanText(const DescriptionPlan& plan, const ResolvedSources& sources, const WriteRate& rate) {
   std::string text;
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    std::string line = SlotText(plan.slots[static_cast<std::size_t>(slot)], sources.slots[static_cast<std::size_t>(slot)]);
+    std::string line = SlotText(plan.steps[static_cast<std::size_t>(slot)], sources.clips[static_cast<std::size_t>(slot)]);
     text += FormatText(SLOT_LINE_TEXT, slot, line.c_str()) + "\n";
   }
   if (plan.clock != ClockChange::NONE) text += FormatText(CLOCK_LINE_TEXT, ClockText(plan, sources.clock).c_str()) + "\n";

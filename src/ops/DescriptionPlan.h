@@ -24,7 +24,7 @@ struct SlotStep {
 enum class ClockChange { NONE, KEEP, WRITE };
 
 struct DescriptionPlan {
-  std::array<SlotStep, SLOT_COUNT> slots;
+  std::array<SlotStep, SLOT_COUNT> steps;
   std::vector<int> deleted;  // card slots whose clip is on no slot of the description
   ClockChange clock = ClockChange::NONE;
   std::uint64_t bytes = 0;   // to be written, about (directory writes and title frames included)

@@ -303,8 +303,8 @@ bool ResolveSources(CCardSession& session, const DescriptionServices& services, 
                     const CardDescription& description, ResolvedSources& sources) {
   Teller teller{path};
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    const ClipDescription& clip = description.slots[static_cast<std::size_t>(slot)];
-    ResolvedClip& resolved = sources.slots[static_cast<std::size_t>(slot)];
+    const ClipDescription& clip = description.clips[static_cast<std::size_t>(slot)];
+    ResolvedClip& resolved = sources.clips[static_cast<std::size_t>(slot)];
     resolved = ResolvedClip();
     if (clip.used && !ResolveClip(session, services, clip, teller, resolved)) return false;
   }

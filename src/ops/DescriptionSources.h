@@ -34,7 +34,7 @@ struct ResolvedClock {
 };
 
 struct ResolvedSources {
-  std::array<ResolvedClip, SLOT_COUNT> slots;
+  std::array<ResolvedClip, SLOT_COUNT> clips;
   ResolvedClock clock;
 };
 

@@ -142,7 +142,7 @@ const TextCase ADDED_TEXTS[] = {
     {2170, "Save description...", "Сохранить описание..."},
     {2171, "Apply description...", "Применить описание..."},
     {2172, "Card descriptions", "Описания карт"},
-    {2173, "Apply", "Применить"},
+    {2173, "Description saved.", "Описание сохранено."},
     {2174, "slot %d: %s", "ячейка %d: %s"},
     {2175, "clock: %s", "часы: %s"},
     {2176, "keep", "оставить"},

@@ -47,17 +47,17 @@ TEST_F(CardDescriptionTest, ReadsSlotsClockAndOptions) {
   EXPECT_FALSE(clock.options.shadows);
   EXPECT_FALSE(clock.options.differentHeights);
 
-  const ClipDescription& background = m_Description.slots[0];
+  const ClipDescription& background = m_Description.clips[0];
   EXPECT_TRUE(background.used);
   EXPECT_EQ(background.file, m_Dir.File("a.dv"));
   EXPECT_EQ(background.fileLine, 14);
-  const ClipDescription& winter = m_Description.slots[3];
+  const ClipDescription& winter = m_Description.clips[3];
   EXPECT_EQ(winter.file, m_Dir.File("b.mov"));
   EXPECT_TRUE(winter.loop);
   EXPECT_EQ(winter.import.aspect, ImportAspect::WIDE);
   EXPECT_TRUE(winter.import.fill);
   EXPECT_EQ(winter.import.audioStream, 1);
-  for (int slot : {1, 2, 4, 5, 6, 7, 8}) EXPECT_FALSE(m_Description.slots[static_cast<std::size_t>(slot)].used);
+  for (int slot : {1, 2, 4, 5, 6, 7, 8}) EXPECT_FALSE(m_Description.clips[static_cast<std::size_t>(slot)].used);
 }
 
 TEST_F(CardDescriptionTest, DefaultsAreTheWizardsFirstRunOnesAndNoClockLeavesItAlone) {
@@ -65,7 +65,7 @@ TEST_F(CardDescriptionTest, DefaultsAreTheWizardsFirstRunOnesAndNoClockLeavesItA
   EXPECT_EQ(m_Description.clock.source, ClockDescription::Source::FILE);
   ASSERT_TRUE(Load("[slot.1]\nfile = \"a.dv\"\n")) << m_Error.message;
   EXPECT_EQ(m_Description.clock.source, ClockDescription::Source::NONE);
-  EXPECT_FALSE(m_Description.slots[1].loop);
+  EXPECT_FALSE(m_Description.clips[1].loop);
   ASSERT_TRUE(Load("[clock]\nhour = \"h.tga\"\nminute = \"m.tga\"\nsecond = \"s.tga\"\nmarker = \"c.tga\"\n"));
   ClockOptions defaults;
   EXPECT_EQ(m_Description.clock.options.precision, defaults.precision);
@@ -134,12 +134,12 @@ TEST_F(CardDescriptionTest, ErrorTextsNameTheFileAndLine) {
 // What describe writes reads back as the same clips, loops and clock, titles with quotes included.
 TEST_F(CardDescriptionTest, WrittenDescriptionsReadBack) {
   DescribedCard card;
-  DescribedClip& background = card.slots[0];
+  DescribedClip& background = card.clips[0];
   background.used = true;
   background.frames = 100;
   background.fingerprint = PRINT;
   background.file = "a.dv";
-  DescribedClip& promo = card.slots[5];
+  DescribedClip& promo = card.clips[5];
   promo.used = true;
   promo.info.magic = CLIP_INFO_MAGIC;
   promo.info.SetName("say \"hi\"\n\\");
@@ -151,15 +151,15 @@ TEST_F(CardDescriptionTest, WrittenDescriptionsReadBack) {
   card.clockFile = "x.clk";
 
   ASSERT_TRUE(Load(DescriptionText(card))) << m_Error.message;
-  EXPECT_EQ(m_Description.slots[0].file, m_Dir.File("a.dv"));
-  EXPECT_EQ(m_Description.slots[0].frames, 100);
-  EXPECT_EQ(m_Description.slots[5].fingerprint, PRINT);
-  EXPECT_TRUE(m_Description.slots[5].file.empty());
-  EXPECT_TRUE(m_Description.slots[5].loop);
-  EXPECT_EQ(m_Description.slots[5].frames, 7);
+  EXPECT_EQ(m_Description.clips[0].file, m_Dir.File("a.dv"));
+  EXPECT_EQ(m_Description.clips[0].frames, 100);
+  EXPECT_EQ(m_Description.clips[5].fingerprint, PRINT);
+  EXPECT_TRUE(m_Description.clips[5].file.empty());
+  EXPECT_TRUE(m_Description.clips[5].loop);
+  EXPECT_EQ(m_Description.clips[5].frames, 7);
   EXPECT_EQ(m_Description.clock.source, ClockDescription::Source::FILE);
   EXPECT_EQ(m_Description.clock.fingerprint, PRINT);
-  for (int slot : {1, 2, 3, 4, 6, 7, 8}) EXPECT_FALSE(m_Description.slots[static_cast<std::size_t>(slot)].used);
+  for (int slot : {1, 2, 3, 4, 6, 7, 8}) EXPECT_FALSE(m_Description.clips[static_cast<std::size_t>(slot)].used);
 
   card.clockFile.clear();
   ASSERT_TRUE(Load(DescriptionText(card))) << m_Error.message;

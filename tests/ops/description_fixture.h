@@ -38,7 +38,7 @@ protected:
   }
   void Describe(const std::string& text) { WriteWholeFile(m_Dir.File("card.toml"), text); }
   bool Prepare() { return PrepareDescription(m_Session, m_Services, m_Dir.File("card.toml"), m_Prepared); }
-  SlotChange Change(int slot) const { return m_Prepared.plan.slots[static_cast<std::size_t>(slot)].change; }
+  SlotChange Change(int slot) const { return m_Prepared.plan.steps[static_cast<std::size_t>(slot)].change; }
   std::uint64_t BytesWritten() const {
     std::uint64_t bytes = 0;
     for (const RecordedWrite& write : *m_Writes) bytes += write.bytes.size();

@@ -33,9 +33,9 @@ TEST_F(DescriptionPlanTest, KnownClipsMoveUnknownOnesAreWrittenTheRestDeleted) {
 
   EXPECT_EQ(Change(0), SlotChange::EMPTY);
   EXPECT_EQ(Change(1), SlotChange::MOVE);
-  EXPECT_EQ(m_Prepared.plan.slots[1].from, 2);
+  EXPECT_EQ(m_Prepared.plan.steps[1].from, 2);
   EXPECT_EQ(Change(2), SlotChange::MOVE);
-  EXPECT_TRUE(m_Prepared.plan.slots[2].loopChanges);
+  EXPECT_TRUE(m_Prepared.plan.steps[2].loopChanges);
   EXPECT_EQ(Change(3), SlotChange::DELETE);
   EXPECT_EQ(Change(4), SlotChange::WRITE);
   EXPECT_EQ(m_Prepared.plan.deleted, std::vector<int>{3});
@@ -83,10 +83,10 @@ TEST_F(DescriptionPlanTest, SameLengthIsNotTheSameClip) {
   Describe("[slot.1]\nfile = \"e.dv\"\n[slot.2]\nfile = \"f.dv\"\n[slot.5]\nfile = \"a.dv\"\n");
   ASSERT_TRUE(Prepare()) << LastMessage();
   EXPECT_EQ(Change(1), SlotChange::WRITE);
-  EXPECT_TRUE(m_Prepared.plan.slots[1].replaces);
+  EXPECT_TRUE(m_Prepared.plan.steps[1].replaces);
   EXPECT_EQ(Change(2), SlotChange::WRITE);
   EXPECT_EQ(Change(5), SlotChange::MOVE);
-  EXPECT_EQ(m_Prepared.plan.slots[5].from, 1);
+  EXPECT_EQ(m_Prepared.plan.steps[5].from, 1);
   EXPECT_EQ(m_Prepared.plan.deleted, std::vector<int>{2});
 }
 
