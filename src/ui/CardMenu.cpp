@@ -8,6 +8,7 @@
 #include "ops/DescribeCard.h"
 #include "ops/DescriptionApply.h"
 #include "platform/CacheFolder.h"
+#include "ui/Mnemonics.h"
 
 namespace {
 constexpr int SAVE_CARD_TEXT = 2040;
@@ -23,7 +24,7 @@ constexpr int COPY_ALL_ACTION = -3;
 constexpr int SAVE_DESCRIPTION_ACTION = -4;
 constexpr int APPLY_DESCRIPTION_ACTION = -5;
 
-QString Text(int id) { return QString::fromStdString(LoadText(id)); }
+QString Text(int id) { return CaptionWithMnemonic(id, QString::fromStdString(LoadText(id))); }
 
 std::vector<int> OtherCards(const CCardSession& session) {
   std::vector<int> drives;

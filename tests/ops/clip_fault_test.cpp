@@ -133,13 +133,9 @@ void ClipFault::RunEveryFailure(const Layout& layout) {
     ASSERT_TRUE(valid);
     int cardError = m_FailedWrite ? CARD_ERROR_WRITE : CARD_ERROR_READ;
     bool compacting = failAt <= compaction;
-    if (compacting) {
-      EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError));  // a failed compaction ends silently
-    } else {
-      // The title frame too: a clip whose first cluster may still hold an earlier clip's title and
-      // clip info is never listed.
-      EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError, OPERATION_ABORTED));
-    }
+    // The compaction, the copy and the title frame alike: the card's error, then the abort. A clip
+    // whose first cluster may still hold an earlier clip's title and clip info is never listed.
+    EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError, OPERATION_ABORTED));
 
     int damaged = 0;
     for (const PlacedClip& placed : layout.clips) {

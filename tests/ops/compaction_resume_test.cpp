@@ -213,8 +213,8 @@ protected:
 TEST_F(JournalFailure, NoJournalNoMove) {
   m_Journals.m_SavesLeft = 0;
   WriteNeedingCompaction();
-  EXPECT_EQ(m_Host.m_Messages, std::vector<int>({JOURNAL_FAILED_TEXT}));
-  EXPECT_NE(m_Host.m_MessageTexts.back().find("/memory/state"), std::string::npos);
+  EXPECT_EQ(m_Host.m_Messages, std::vector<int>({JOURNAL_FAILED_TEXT, 10038}));
+  EXPECT_NE(m_Host.m_MessageTexts.front().find("/memory/state"), std::string::npos);
   EXPECT_TRUE(m_Writes->empty());
   EXPECT_TRUE(SlotTwoWholeAt(10));
 }
