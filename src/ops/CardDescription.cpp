@@ -220,8 +220,10 @@ bool ReadTable(const DescriptionItem& item, CardDescription& description, Descri
     return true;
   }
   DescriptionItem named = item;
-  named.key = table.back();
-  named.table.pop_back();
+  if (!named.table.empty()) {
+    named.key = named.table.back();
+    named.table.pop_back();
+  }
   return UnknownKey(named, error);
 }
 
@@ -275,7 +277,7 @@ bool ReadDescription(const std::vector<DescriptionItem>& items, const std::strin
   ClockKeys seen;
   bool hasClock = false;
   for (const DescriptionItem& item : items) {
-    bool read = item.key.empty() ? ReadTable(item, description, error)
+    bool read = item.header ? ReadTable(item, description, error)
                                  : ReadKey(item, folder, description, seen, error);
     if (!read) return false;
     hasClock = hasClock || (!item.table.empty() && item.table[0] == "clock");

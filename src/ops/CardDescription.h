@@ -22,9 +22,10 @@ struct DescriptionValue {
   bool boolean = false;
 };
 
-// One item of the file in its order: a table (key empty) or a key with its value. table is the path
-// of the table that holds it ({} at the top, {"slot", "3"} for [slot.3]).
+// One item of the file in its order: a table (header set; table is its path, {"slot", "3"} for
+// [slot.3]) or a key with its value (table is the path of the table that holds it, {} at the top).
 struct DescriptionItem {
+  bool header = false;
   std::vector<std::string> table;
   std::string key;
   DescriptionValue value;

@@ -78,13 +78,7 @@ private:
 };
 
 std::unique_ptr<IClockRecordSource> MakeSource(const ClockInputs& inputs) {
-  ClockRun run;
-  run.hourHand = &inputs.pictures[HOUR_PICTURE];
-  run.minuteHand = &inputs.pictures[MINUTE_PICTURE];
-  run.secondHand = &inputs.pictures[SECOND_PICTURE];
-  run.centreX = inputs.centreX;
-  run.centreY = inputs.centreY;
-  run.options = inputs.options;
+  ClockRun run = MakeClockRun(inputs);
   if (inputs.previewOnly) return std::make_unique<CPreviewOnlySource>(run);
   if (inputs.threads == 1) return std::make_unique<CSerialClockSource>(run, CLOCK_RECORD_COUNT);
   return std::make_unique<CThreadedClockSource>(run, CLOCK_RECORD_COUNT, inputs.threads);
@@ -96,6 +90,17 @@ void EndAborted(CCardSession& session) {
   session.Host().UpdateControls();
 }
 }  // namespace
+
+ClockRun MakeClockRun(const ClockInputs& inputs) {
+  ClockRun run;
+  run.hourHand = &inputs.pictures[HOUR_PICTURE];
+  run.minuteHand = &inputs.pictures[MINUTE_PICTURE];
+  run.secondHand = &inputs.pictures[SECOND_PICTURE];
+  run.centreX = inputs.centreX;
+  run.centreY = inputs.centreY;
+  run.options = inputs.options;
+  return run;
+}
 
 bool WriteClockRecords(CCardSession& session, IClockRecordSource& source) {
   CPicture previewBox = MakeClockPreview();

@@ -22,6 +22,10 @@ struct ClockInputs {
   int threads = 0;           // render workers: 0 one per core, 1 the single-threaded loop
 };
 
+// The run of the wizard's pictures, centre and options (the pictures stay inputs').
+struct ClockRun;
+ClockRun MakeClockRun(const ClockInputs& inputs);
+
 // Asks "Write clock to flash card?" and, on Yes, renders, encodes and writes all 43200 records in
 // clock order behind the progress display; Abort or a failed write ends with "Operation aborted.".
 // The wizard and the settings are the caller's (it has already run them).

@@ -193,13 +193,7 @@ bool LoadPictures(const ClockDescription& clock, ClockInputs& inputs) {
 // Renders the 43200 records into path (a new file that takes that name when complete), fingerprinting them.
 bool RenderInto(CCardSession& session, const ClockInputs& inputs, int threads, const std::string& path,
                 std::string& print) {
-  ClockRun run;
-  run.hourHand = &inputs.pictures[HOUR_PICTURE];
-  run.minuteHand = &inputs.pictures[MINUTE_PICTURE];
-  run.secondHand = &inputs.pictures[SECOND_PICTURE];
-  run.centreX = inputs.centreX;
-  run.centreY = inputs.centreY;
-  run.options = inputs.options;
+  ClockRun run = MakeClockRun(inputs);
   CDataFile file;
   if (!file.OpenFile(path, true)) return false;
   CThreadedClockSource source(run, CLOCK_RECORD_COUNT, threads);

@@ -110,12 +110,29 @@ TEST_F(CardDescriptionTest, EveryFaultNamesItsLine) {
       {"slot = 3\n", 1, "bad value for \"slot\"", "a slot list that is no table"},
       {"[[slot]]\nfile = \"a.dv\"\n", 1, "bad value for \"slot\"", "an array of tables"},
       {"[slot]\n3 = \"a.dv\"\n", 2, "bad value for \"slot.3\"", "a slot given as a plain value"},
+      {"\"\" = 1\n", 1, "unknown key \"\"", "an empty quoted key"},
+      // Refused before the TOML parser sees it: toml++ 3.3 mishandles such a character outside strings.
+      {"[slot.1]\nfile = \"a.dv\"\nпетля = true\n", 3, "not a valid description: a character outside the ASCII",
+       "a key that is not ASCII"},
+      {"[slot.1]\nfile = 12ab'c\xef\xbb\xb6'\n", 2, "not a valid description", "a quote inside a bare word"},
+      {"[slot.1]\nfile = \"a\\\xd0\xbf\"\n", 2, "a character outside the ASCII", "an escape made of one"},
+      {"[slot.1]\nfile = \"\"\"a\\\n\n  \xef\xbb\x9f\"\"\"\n", 4, "a character outside the ASCII",
+       "one right after the lines a line-ending backslash skips"},
   };
   for (const Case& entry : cases) {
     EXPECT_FALSE(Load(entry.text)) << entry.why;
     EXPECT_EQ(m_Error.line, entry.line) << entry.why << ": " << m_Error.message;
     EXPECT_NE(m_Error.message.find(entry.says), std::string::npos) << entry.why << ": " << m_Error.message;
   }
+}
+
+TEST_F(CardDescriptionTest, TextOutsideAsciiIsReadInStringsAndComments) {
+  WriteWholeFile(m_Dir.File("зима.dv"), "x");
+  ASSERT_TRUE(Load("# Зимний клип, «с кавычками»\n[slot.1]\nfile = \"зима.dv\"  # и здесь\n"
+                   "[slot.2]\nfile = \"\"\"a.\\\n   dv\"\"\"  # «a.dv»\n"))
+      << m_Error.message;
+  EXPECT_EQ(m_Description.clips[1].file, m_Dir.File("зима.dv"));
+  EXPECT_EQ(m_Description.clips[2].file, m_Dir.File("a.dv"));
 }
 
 TEST_F(CardDescriptionTest, ErrorTextsNameTheFileAndLine) {

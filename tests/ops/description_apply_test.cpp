@@ -17,10 +17,6 @@ constexpr std::uint32_t A = 0xA0000000, B = 0xB0000000, C = 0xC1000000, D = 0xD0
 
 class DescriptionApplyTest : public DescriptionCardTest {
 protected:
-  void SetUp() override {
-    DescriptionCardTest::SetUp();
-    SetLanguage(0);
-  }
   bool Apply() { return Prepare() && ApplyDescription(m_Session, m_Services, m_Prepared, false); }
 
   // What a description promises of a card: each slot's frames and Loop flag, and the clock area.

@@ -2,6 +2,7 @@
 // carry a mark of their own, clips put on the card with exactly those frames, and a description file
 // beside them read through the real TOML reader.
 #pragma once
+#include "app/Texts.h"
 #include "clip_fixture.h"
 #include "ops/DescriptionApply.h"
 #include "toml/CTomlDescriptionReader.h"
@@ -10,6 +11,7 @@ class DescriptionCardTest : public ClipCardTest {
 protected:
   void SetUp() override {
     ClipCardTest::SetUp();
+    SetLanguage(0);
     m_Services.reader = &m_Reader;
     m_Services.cacheFolder = m_Dir.File("cache");
     m_Services.clockThreads = 2;

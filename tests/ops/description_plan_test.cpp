@@ -12,13 +12,7 @@
 namespace {
 constexpr std::uint32_t A = 0xA0000000, B = 0xB0000000, C = 0xC1000000, D = 0xD0000000, E = 0xE0000000;
 
-class DescriptionPlanTest : public DescriptionCardTest {
-protected:
-  void SetUp() override {
-    DescriptionCardTest::SetUp();
-    SetLanguage(0);
-  }
-};
+class DescriptionPlanTest : public DescriptionCardTest {};
 
 TEST_F(DescriptionPlanTest, KnownClipsMoveUnknownOnesAreWrittenTheRestDeleted) {
   OpenCard(200);
