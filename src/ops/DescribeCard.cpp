@@ -298,7 +298,7 @@ bool DescribeCard(CCardSession& session, DescribedCard& card) {
 
 std::string DescriptionText(const DescribedCard& card) {
   std::string text =
-      "# A memory card as it was described by Vintrel. Files are named relative to this file; a clip\n"
+      "# A memory card, described by Vintrel. Files are named relative to this file; a clip\n"
       "# or clock named only by its fingerprint must already be on the card.\n";
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     const DescribedClip& clip = card.clips[static_cast<std::size_t>(slot)];
