@@ -17,6 +17,8 @@ public:
   void UpdateThumbnail(int) override {}
   void UpdateSlotLabel(int) override {}
   void ClearSlotSelection(int) override {}
+  void SelectSlot(int) override {}
+  void SetProgressRate(const std::string&) override {}
   void ScrollToSlot(int) override {}
   int GetSelectedSlot() override { return -1; }
   void ShowCardList(const std::vector<CardListItem>&, int) override {}

@@ -43,7 +43,7 @@ function(vintrel_test_folder folder)
   endif()
   set(extra "")
   # The desktop tests start udevd and udisksd, which act on every device of the machine: one at a time.
-  if(label STREQUAL "desktop")
+  if(label STREQUAL "desktop" OR label STREQUAL "realcard")
     set(extra " RUN_SERIAL TRUE")
   endif()
   set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)

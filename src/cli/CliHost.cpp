@@ -46,10 +46,22 @@ void CliHost::ShowProgress(bool visible, std::uint32_t) {
 void CliHost::SetProgressPosition(std::uint32_t) {}
 
 void CliHost::SetProgressPercent(int percent) {
+  m_Percent = percent;
+  DrawProgress();
+}
+
+void CliHost::SetProgressRate(const std::string& text) {
+  m_Rate = text;
+  if (!text.empty()) DrawProgress();
+}
+
+void CliHost::DrawProgress() {
   if (!m_Terminal) return;  // redirected output gets the messages only
-  int filled = percent * BAR_WIDTH / 100;
-  std::fprintf(stderr, "\r[%s%s] %3d %%", std::string(static_cast<std::size_t>(filled), '#').c_str(),
-               std::string(static_cast<std::size_t>(BAR_WIDTH - filled), '.').c_str(), percent);
+  int filled = m_Percent * BAR_WIDTH / 100;
+  // The line is cleared to its end: a shorter rate text leaves nothing of a longer one.
+  std::fprintf(stderr, "\r[%s%s] %3d %%%s%s\033[K", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+               std::string(static_cast<std::size_t>(BAR_WIDTH - filled), '.').c_str(), m_Percent,
+               m_Rate.empty() ? "" : "  ", m_Rate.c_str());
   std::fflush(stderr);
   g_ProgressLineOpen = true;
 }
@@ -95,13 +107,14 @@ void CliCardSession::RecordWrites() {
 bool CliCardSession::VerifyWritten() { return m_Ledger && VerifyWrites(m_Session, *m_Ledger->LastLedger()); }
 
 bool CliCardSession::Discover() {
-  DiscoverCards(m_Session, false);
+  // Only the card the command works on is opened (and asked about, when it is mounted).
+  FillCardList(m_Session, false);
   int wanted = m_Context.options.drive;
   if (wanted < 0) return true;
   for (std::size_t i = 0; i < m_Session.m_CardList.size(); ++i) {
     // The list stores n, the card shown as CARD(n + 1) on drive n + 1.
     if (m_Session.m_CardList[i].drive + 1 != wanted || m_Session.m_CardList[i].drive < 0) continue;
-    if (static_cast<int>(i) != m_Session.m_SelectedCard) OnCardSelectionChanged(m_Session, static_cast<int>(i));
+    m_Session.m_SelectedCard = static_cast<int>(i);
     return true;
   }
   std::fprintf(stderr, "vintrel-cli: there is no card on drive %d\n", wanted);
@@ -110,6 +123,7 @@ bool CliCardSession::Discover() {
 
 bool CliCardSession::OpenCard(bool ready) {
   if (!Discover()) return false;
+  SelectCard(m_Session);
   if (!m_Session.m_Disk.m_Open) {
     // A card another program holds has been told about already.
     if (m_Context.lastMessageId != CARD_IN_USE_TEXT) std::fprintf(stderr, "vintrel-cli: no card\n");

@@ -7,6 +7,9 @@ class CCardSession;
 // Rebuilds the card list from drives 1..15 and then selects a card. refresh = false is the first
 // discovery, the one that tells the user about missing access rights.
 void DiscoverCards(CCardSession& session, bool refresh);
+// The first half of DiscoverCards: rebuilds and shows the card list without opening any card for
+// work (nothing is written, locked, unmounted or asked a password for where the system can tell).
+void FillCardList(CCardSession& session, bool refresh);
 // Reopens the selected card (or closes the current one when there is none) and refills the slot list.
 void SelectCard(CCardSession& session);
 // The user picked item index of the card list.

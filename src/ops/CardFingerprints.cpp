@@ -25,7 +25,7 @@ bool ReadFailed(CCardSession& session) {
 
 CByteProgress::CByteProgress(CCardSession& session, std::uint64_t totalBytes)
     : m_Session(session), m_Total(totalBytes) {
-  m_Session.BeginProgress(Steps(totalBytes) + 1);
+  m_Session.BeginProgress(Steps(totalBytes) + 1, PROGRESS_UNIT);
   m_Session.Host().UpdateControls();
 }
 

@@ -57,7 +57,7 @@ void OnReadClip(CCardSession& session) {
     if (!ShowRefusedOutput(path, errno)) ShowCantOpen(path);
     return;
   }
-  session.BeginProgress(static_cast<std::uint32_t>(info.length + 1));
+  session.BeginProgress(static_cast<std::uint32_t>(info.length + 1), CLUSTER_SIZE);
   session.Host().UpdateControls();
   CopyOutcome outcome = CopyClipToFile(session, info, file);
   file.Close();

@@ -51,7 +51,7 @@ bool ConfirmReplace(int slot) {
 bool Defragment(CCardSession& session, const std::vector<ClipRun>& runs) {
   LogMessage("do defrag...");
   CDisk& disk = session.m_Disk;
-  session.BeginProgress(static_cast<std::uint32_t>(disk.m_TotalClusters) + 1);
+  session.BeginProgress(static_cast<std::uint32_t>(disk.m_TotalClusters) + 1, CLUSTER_SIZE);
   session.Host().UpdateControls();
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
   std::uint32_t moved = 0;
@@ -155,7 +155,7 @@ bool CommitClip(CCardSession& session, int slot, std::int32_t first, std::int32_
 }
 
 bool WriteClipAt(CCardSession& session, int slot, std::int32_t first, std::int32_t need, bool announce) {
-  session.BeginProgress(static_cast<std::uint32_t>(need + 1));
+  session.BeginProgress(static_cast<std::uint32_t>(need + 1), CLUSTER_SIZE);
   session.Host().UpdateControls();
   bool done = CopyFrames(session, first, need) && CommitClip(session, slot, first, need);
   session.SetProgress(static_cast<std::uint32_t>(need + 1));

@@ -135,7 +135,7 @@ void CreateClock(CCardSession& session, ClockInputs& inputs) {
   if (!session.IsCardReady() || session.m_Busy) return;
   if (ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return;
   auto start = std::chrono::steady_clock::now();
-  session.BeginProgress(CLOCK_RECORD_COUNT);
+  session.BeginProgress(CLOCK_RECORD_COUNT, CLOCK_RECORD_SIZE);
   session.Host().UpdateControls();
   std::unique_ptr<IClockRecordSource> source = MakeSource(inputs);
   if (!WriteClockRecords(session, *source)) return;
@@ -166,7 +166,7 @@ bool WriteClockFile(CCardSession& session, const std::string& path, bool confirm
   }
   if (confirm && ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return false;
 
-  session.BeginProgress(CLOCK_RECORD_COUNT + 1);
+  session.BeginProgress(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
   session.Host().UpdateControls();
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
   try {
@@ -210,7 +210,7 @@ void OnReadClockToFile(CCardSession& session) {
     if (!ShowRefusedOutput(path, errno)) ShowFileMessage(ERROR_OPENING_FILE_TEXT, path);
     return;
   }
-  session.BeginProgress(CLOCK_RECORD_COUNT + 1);
+  session.BeginProgress(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
   session.Host().UpdateControls();
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
   try {

@@ -51,6 +51,9 @@ constexpr int NOT_FORMATTED_TEXT = 10035;
 constexpr int RESERVED_FREE_CLUSTERS = 9;
 // A window that shows without painting (minimised) still discovers its cards.
 constexpr int UNPAINTED_DISCOVERY_MS = 250;
+// Device events closer together than this are one change (a reader announces its disk and its
+// medium one after the other).
+constexpr int DEVICE_SETTLE_MS = 300;
 
 // A push button that prefers its template width but may shrink to what its caption needs.
 class CTemplateButton : public QPushButton {
@@ -388,6 +391,8 @@ void CMainWin::SetupConnections() {
 
   m_DiscoveryTimer.setSingleShot(true);
   connect(&m_DiscoveryTimer, &QTimer::timeout, this, &CMainWin::OnStartTimer);
+  m_DeviceTimer.setSingleShot(true);
+  connect(&m_DeviceTimer, &QTimer::timeout, this, [this] { OnDeviceChange(m_DeviceEvent, m_DeviceEventData); });
   // Enter and Escape are filtered before any control of this window sees them.
   qApp->installEventFilter(this);
 }
@@ -569,9 +574,16 @@ void CMainWin::OnDeviceChange(int eventCode, int eventData) {
   }
 }
 
-bool CMainWin::StartDeviceMonitor() {
+bool CMainWin::StartDeviceMonitor(std::function<bool(const std::string& name)> isCardCandidate) {
   auto monitor = std::make_unique<CUdevMonitor>();
-  if (!monitor->Start([this](int code, int data) { OnDeviceChange(code, data); })) return false;
+  auto onEvent = [this](int code, int data) {
+    // An arrival after a removal (a card put back) still refreshes: the last event decides nothing.
+    m_DeviceEvent = code;
+    m_DeviceEventData = data;
+    m_DeviceTimer.start(DEVICE_SETTLE_MS);
+  };
+  auto candidate = [isCardCandidate](const std::string& name, std::uint64_t) { return isCardCandidate(name); };
+  if (!monitor->Start(onEvent, candidate)) return false;
   m_DeviceMonitor = std::move(monitor);
   m_DeviceNotifier = new QSocketNotifier(m_DeviceMonitor->GetHandle(), QSocketNotifier::Read, this);
   connect(m_DeviceNotifier, &QSocketNotifier::activated, this, [this] { m_DeviceMonitor->ProcessEvents(); });
@@ -645,6 +657,12 @@ void CMainWin::SetProgressPosition(std::uint32_t position) {
 
 void CMainWin::SetProgressPercent(int percent) { m_Percent->setText(QString::asprintf("%d %%", percent)); }
 
+// Inside the bar, which is wide enough for it at the window's minimum size; the percent stays beside it.
+void CMainWin::SetProgressRate(const std::string& text) {
+  m_Progress->setFormat(QString::fromStdString(text));
+  m_Progress->setTextVisible(!text.empty());
+}
+
 void CMainWin::ProcessEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   // Every later phase of the operation stops too, not only the one running when the session ended.
@@ -654,6 +672,12 @@ void CMainWin::ProcessEvents() {
 void CMainWin::EndSession() {
   m_SessionEnding = true;
   m_Session.RequestAbort();
+  // A question, a file dialog or the wizard waits for nobody now: each is cancelled, and the command
+  // that asked ends through its cancel path.
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(widget);
+    if (dialog && dialog != this && dialog->isVisible()) QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+  }
   if (!m_Session.m_Busy) close();
 }
 
@@ -687,6 +711,13 @@ void CMainWin::UpdateSlotLabel(int slot) {
 }
 
 void CMainWin::ClearSlotSelection(int slot) { m_SlotList->ClearSlotSelection(slot); }
+
+void CMainWin::SelectSlot(int slot) {
+  if (QListWidgetItem* item = m_SlotList->item(slot)) {
+    m_SlotList->setCurrentItem(item);
+    item->setSelected(true);
+  }
+}
 
 void CMainWin::ScrollToSlot(int slot) {
   if (QListWidgetItem* item = m_SlotList->item(slot)) m_SlotList->scrollToItem(item);

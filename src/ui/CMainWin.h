@@ -3,6 +3,7 @@
 #pragma once
 #include <QDialog>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,8 +58,9 @@ public:
   void SetCaptions();
   // A device arrived or went away (udev): refresh the card list unless an operation runs.
   void OnDeviceChange(int eventCode, int eventData);
-  // Listens to udev for card arrival and removal; false when udev is unavailable.
-  bool StartDeviceMonitor();
+  // Listens to udev for card arrival and removal; isCardCandidate(name) tells which whole disks may
+  // be cards. False when udev is unavailable.
+  bool StartDeviceMonitor(std::function<bool(const std::string& name)> isCardCandidate);
   // The session ends (logout, termination request): Abort, then close once no operation runs.
   // Messages from then on are not shown; questions are answered No.
   void EndSession();
@@ -68,12 +70,14 @@ public:
   void ShowProgress(bool visible, std::uint32_t total) override;
   void SetProgressPosition(std::uint32_t position) override;
   void SetProgressPercent(int percent) override;
+  void SetProgressRate(const std::string& text) override;
   void ProcessEvents() override;
   void SetWaitCursor(bool on) override;
   void UpdateControls() override;
   void UpdateThumbnail(int slot) override;
   void UpdateSlotLabel(int slot) override;
   void ClearSlotSelection(int slot) override;
+  void SelectSlot(int slot) override;
   void ScrollToSlot(int slot) override;
   int GetSelectedSlot() override;
   void ShowCardList(const std::vector<CardListItem>& items, int selected) override;
@@ -143,6 +147,9 @@ private:
   QLabel* m_Percent = nullptr;
   QPushButton* m_Loop = nullptr;
   QTimer m_DiscoveryTimer;
+  QTimer m_DeviceTimer;  // a burst of device events gives one refresh
+  int m_DeviceEvent = 0;
+  int m_DeviceEventData = 0;
   QGridLayout* m_LeftArea = nullptr;
   QVBoxLayout* m_ClipColumn = nullptr;
   QVBoxLayout* m_ClockColumn = nullptr;

@@ -96,10 +96,15 @@ const TextCase OTHER_TEXTS[] = {
     {10090, "Not enough memory to read file:\n\n%s", "Недостаточно памяти для чтения файла:\n\n%s"},
     {10091, "Not enough memory to complete the operation.", "Недостаточно памяти для завершения операции."},
     // Desktop cards: mounted file systems and the disk service.
-    {10100, "This memory card holds a file system that is mounted at:\n\n%1\n\nIt must be unmounted to be used here. Unmount it now?", "На карте памяти есть файловая система, подключённая в:\n\n%1\n\nЧтобы работать с картой, её нужно отключить. Отключить сейчас?"},
     {10101, "The file system at %1 is in use and cannot be unmounted.\nClose the programs that use it and try again.", "Файловая система в %1 используется и не может быть отключена.\nЗакройте программы, которые её используют, и повторите попытку."},
     {10102, "No rights to unmount the file system at %1.", "Нет прав на отключение файловой системы в %1."},
     {10103, "The system's disk service could not open the memory card.", "Системная служба дисков не смогла открыть карту памяти."},
+    // Desktop cards on Linux: the hint for missing rights, the card asked about, a card gone.
+    {10200, "No rights to access memory card!\nThe system's password prompt was refused or dismissed, or there is no disk service (UDisks2) to ask. Press Refresh to be asked again, or ask the administrator for the polkit rule for card readers that Vintrel's README explains.", "Отсутствуют права доступа к картам памяти!\nСистемный запрос пароля был отклонён или закрыт, либо нет службы дисков (UDisks2), которая могла бы его задать. Нажмите «Обновить», чтобы запрос появился снова, или попросите администратора добавить правило polkit для устройств чтения карт, описанное в README программы Vintrel."},
+    {10201, "%s  (%u MB, %s) holds a file system that is mounted at:\n\n%s\n\nIt must be unmounted to be used here. Unmount it now?", "%s  (%u МБ, %s) содержит файловую систему, подключённую в:\n\n%s\n\nЧтобы работать с картой, её нужно отключить. Отключить сейчас?"},
+    {10203, "%s MB/s, %s left", "%s МБ/с, осталось %s"},
+    {10204, "%s left", "осталось %s"},
+    {10202, "The memory card was removed or has failed.\nPut it back in and press Refresh.", "Карта памяти извлечена или неисправна.\nВставьте её снова и нажмите «Обновить»."},
 };
 
 // Texts this program adds for what the card's original platform never needed.
