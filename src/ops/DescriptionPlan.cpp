@@ -35,7 +35,7 @@ constexpr int RENDERED_BEFORE_TEXT = 2189;
 constexpr int DOES_NOT_FIT_TEXT = 10330;
 constexpr int CLIP_NOT_ON_CARD_TEXT = 10332;
 constexpr int CLOCK_NOT_ON_CARD_TEXT = 10334;
-constexpr int CLOCK_SAMPLES = 16;  // records compared before the whole area is read
+constexpr int CLOCK_SAMPLES = 16;  // records spread over the dial (and the last one) compared first
 
 // The card's clips as the plan learns about them: fingerprints read once, on demand.
 class CCardClips {
@@ -66,11 +66,17 @@ private:
   // A cheap look before the clip is read whole: most clips of the same length differ at once.
   bool FirstFrameMatches(int c, const std::string& file) {
     CDvSource source;
-    std::vector<std::uint8_t> expected(FRAME_SIZE), cluster(CLUSTER_SIZE);
+    std::vector<std::uint8_t> expected(FRAME_SIZE), card(FRAME_SIZE);
     if (source.Open(file, !IsAviPath(file)) != 0 || !source.ReadFrame(0, expected.data())) return true;
     const SlotInfo& info = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(c)];
-    if (!m_Session.m_Disk.ReadCluster(info.start + 1, cluster.data())) return true;  // the whole read will tell
-    return std::memcmp(expected.data(), cluster.data(), FRAME_SIZE) == 0;
+    IBlockDevice* device = m_Session.m_Disk.GetDevice();
+    int error = 0;
+    // A failed read is told by the whole read that follows.
+    if (!device || !ReadWhole(*device, ClusterOffset(static_cast<std::int64_t>(info.start) + 1), card.data(),
+                              card.size(), error)) {
+      return true;
+    }
+    return expected == card;
   }
 
   CCardSession& m_Session;
