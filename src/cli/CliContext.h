@@ -15,7 +15,7 @@ struct CliOptions {
   bool yes = false;           // answer every question Yes
   int drive = -1;             // drive number of the card to select (-1: the remembered or first card)
   int language = -1;          // 0 English, 1 Russian for this run only; -1: the stored language
-  std::string settingsPath;   // settings file (default: vintrel.ini beside the program)
+  std::string settingsPath;   // settings file (default: the program's vintrel.ini, SettingsFilePath)
   std::string image;          // an image file standing for card drive 1 (no real drive is probed then)
 };
 

@@ -1,10 +1,6 @@
 // vintrel-cli commands about the clips on the card: writing a clip file into a slot, reading one back,
 // deleting, moving and the Loop flag.
-#include <QtGui/QGuiApplication>
-
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,29 +21,16 @@
 namespace {
 constexpr int WRITE_COMPLETED_TEXT = 10039;
 
-// Title frames need fonts, which need a QGuiApplication; the CLI has no window, so it runs offscreen.
-// It lives for one command: destroyed at process exit it would outlive Qt's own globals.
+// Title frames need the display layer's fonts and date format; installed for one command.
 class CDisplayScope {
 public:
-  CDisplayScope() {
-    if (!QGuiApplication::instance()) {
-      setenv("QT_QPA_PLATFORM", "offscreen", 0);
-      m_Application = std::make_unique<QGuiApplication>(m_Argc, m_Argv);
-    }
-    InstallDisplayLayer();
-  }
+  CDisplayScope() { InstallDisplayLayer(); }
   ~CDisplayScope() {
     SetTextPainter(nullptr);
     SetDateFormatter(nullptr);
   }
   CDisplayScope(const CDisplayScope&) = delete;
   CDisplayScope& operator=(const CDisplayScope&) = delete;
-
-private:
-  int m_Argc = 1;
-  char m_Name[12] = "vintrel-cli";
-  char* m_Argv[2] = {m_Name, nullptr};
-  std::unique_ptr<QGuiApplication> m_Application;
 };
 
 const char* const WRITE_USAGE =
@@ -85,9 +68,12 @@ int WriteClip(CliContext& context, const std::vector<std::string>& given) {
   CCardSession& session = card.m_Session;
   session.m_ClipPath = arguments.words[1];
   session.m_ImportOptions = arguments.import;
+  if (!arguments.convert.empty() && RefuseEmptySource(arguments.words[1])) return 1;
   // Without --convert a type-2 AVI is written as it is and another video file is refused; with it
-  // either is converted to OUT.dv first, and that file is written.
+  // either is converted to OUT.dv first, and that file is written, unless it cannot fit into the slot.
   PresetConversion(context, card.m_Host, arguments.convert);
+  DeclineConversionWithoutRoom(context);
+  card.m_Host.m_SelectedSlot = slot;
   LoadClip(session);
   bool convertedAvi = !arguments.convert.empty() && session.m_ClipPath == arguments.convert;
   if (convertedAvi && !session.m_Clip.IsOpen()) LoadClip(session);
@@ -95,7 +81,6 @@ int WriteClip(CliContext& context, const std::vector<std::string>& given) {
     TellHowToConvert(context, arguments.words[1]);
     return 1;
   }
-  card.m_Host.m_SelectedSlot = slot;
   context.lastMessageId = 0;
   OnWriteClip(card.m_Session);
   if (context.lastMessageId != WRITE_COMPLETED_TEXT) return 1;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <vector>
@@ -34,11 +35,14 @@ int ChooseSlot(CCardSession& session) {
   return -1;
 }
 
-bool HasRoom(CCardSession& session, int slot, std::int64_t need) {
+// The clusters a clip may take at slot: the free ones and those of the clip it replaces.
+std::int64_t AvailableClusters(CCardSession& session, int slot) {
   std::int64_t available = session.m_Disk.m_FreeClusters;
   if (session.IsSlotUsed(slot)) available += session.m_Disk.m_Slots[static_cast<std::size_t>(slot)].length;
-  return need <= available && need <= MAX_CLIP_CLUSTERS;
+  return std::min<std::int64_t>(available, MAX_CLIP_CLUSTERS);
 }
+
+bool HasRoom(CCardSession& session, int slot, std::int64_t need) { return need <= AvailableClusters(session, slot); }
 
 bool ConfirmReplace(int slot) {
   std::string question = slot == 0 ? LoadText(REPLACE_BACKGROUND_TEXT) : FormatText(REPLACE_CLIP_TEXT, slot);
@@ -165,6 +169,12 @@ bool WriteClipAt(CCardSession& session, int slot, std::int32_t first, std::int32
   return done;
 }
 }  // namespace
+
+std::int64_t RoomForClip(CCardSession& session) {
+  if (!session.IsCardReady() || session.m_Disk.m_Slots.size() != SLOT_COUNT) return -1;
+  int slot = ChooseSlot(session);
+  return slot < 0 ? -1 : std::max<std::int64_t>(0, AvailableClusters(session, slot) - 1);
+}
 
 void OnWriteClip(CCardSession& session) {
   CDisk& disk = session.m_Disk;

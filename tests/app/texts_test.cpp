@@ -233,6 +233,10 @@ const TextCase ADDED_TEXTS[] = {
     {2146, "%s: choose the picture file", "%s: выбрать файл изображения"},
     {2147, "%s: clear the file name", "%s: очистить имя файла"},
     {2148, "The picture file; a path may be typed or pasted", "Файл изображения; путь можно ввести или вставить"},
+
+    // Conversions for the card.
+    {10240, "The converted clip will be %s long, but the memory card has room for %s only.\n\nConvert it anyway?", "Преобразованный клип будет длиться %s, а на карте памяти есть место только для %s.\n\nВсё равно преобразовать?"},
+    {10241, "The frames of\n\n%s\n\nare PAL DV already and are kept as they are: their aspect cannot be changed and their picture cannot be cropped.", "Кадры файла\n\n%s\n\nуже в формате PAL DV и сохраняются как есть: их соотношение сторон нельзя изменить, а изображение — обрезать."},
 };
 
 // The captions and every other documented text.

@@ -164,7 +164,7 @@ TEST_F(DriveAccessTest, WriteProtectedCardOpensForReadingAndRefusesWrites) {
   bool wrote = device && device->Seek(0) && device->Write(bytes.data(), bytes.size(), moved, error) && moved == 512;
   bool read = device && device->Seek(0) && device->Read(bytes.data(), bytes.size(), moved, error) && moved == 512;
   device.reset();
-  std::system(("umount '" + folder.string() + "'").c_str());
+  EXPECT_EQ(std::system(("umount '" + folder.string() + "'").c_str()), 0);
   ASSERT_TRUE(made && locked);
   EXPECT_EQ(result, OPEN_OK);
   EXPECT_FALSE(wrote);

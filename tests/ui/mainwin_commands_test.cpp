@@ -37,7 +37,7 @@ public:
   bool IsDirectX8Present() override { return true; }
   int DecodeDvFrame(const std::uint8_t*, std::uint32_t*) override { return MEDIA_GRAPH_FAILED; }
   int EncodeDvFrame(const std::uint32_t*, std::uint8_t*) override { return MEDIA_GRAPH_FAILED; }
-  int ConvertAviToDv(const std::string&, const std::string&) override { return MEDIA_GRAPH_FAILED; }
+  int ConvertAviToDv(const std::string&, const std::string&, int) override { return MEDIA_GRAPH_FAILED; }
 };
 
 TEST_F(MainWinCommandsTest, ControlsAreEnabledByTheTable) {
