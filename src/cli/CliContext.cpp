@@ -167,6 +167,13 @@ bool CliContext::RunFailed() const {
   return m_Shown && m_LastKind == MsgKind::ERROR;
 }
 
+void CliContext::ResetOutcome() {
+  lastMessageId = 0;
+  m_LastKind = MsgKind::INFORMATION;
+  m_Shown = false;
+  m_Declined = false;
+}
+
 bool CliContext::ConfirmReplace(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return true;

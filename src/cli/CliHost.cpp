@@ -31,7 +31,8 @@ bool CliHost::PickFile(FileDialog which, std::string& path) {
   path = m_Files.front();
   m_Files.pop_front();
   bool saving = which == FileDialog::READ_CLIP || which == FileDialog::CONVERT_CLIP ||
-                which == FileDialog::CONVERT_VIDEO || which == FileDialog::READ_CLOCK || which == FileDialog::SAVE_CARD;
+                which == FileDialog::CONVERT_VIDEO || which == FileDialog::READ_CLOCK || which == FileDialog::SAVE_CARD ||
+                which == FileDialog::SAVE_DESCRIPTION;
   if (saving && m_Context && !m_Context->ConfirmReplace(path)) return false;
   return !path.empty();
 }

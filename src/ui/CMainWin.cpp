@@ -627,7 +627,7 @@ void CMainWin::OnCardListMenu(const QPoint& point) {
   if (m_Session.m_Busy) return;
   QMenu menu(this);
   FillCardMenu(menu, m_Session);
-  if (QAction* chosen = RunContextMenu(menu, m_CardList->mapToGlobal(point))) RunCardMenuAction(*chosen, m_Session);
+  if (QAction* chosen = RunContextMenu(menu, m_CardList->mapToGlobal(point))) RunCardMenuAction(*chosen, m_Session, m_Descriptions.services);
 }
 
 QAction* CMainWin::RunContextMenu(QMenu& menu, const QPoint& at) { return menu.exec(at); }

@@ -12,6 +12,7 @@
 #include "ops/CCardSession.h"
 #include "ops/CHost.h"
 #include "platform/CStateFolder.h"
+#include "ui/CardMenu.h"
 #include "ui/FileDialogs.h"
 
 class QComboBox;
@@ -134,6 +135,7 @@ private:
   bool IsSelectedSlotUsable(int slot) const;
 
   CStateFolder m_StateFolder;  // the journals of interrupted compactions
+  CWindowDescriptions m_Descriptions;
   CCardSession m_Session;
   std::unique_ptr<IFileDialogs> m_OwnDialogs;
   IFileDialogs* m_FileDialogs;
