@@ -11,6 +11,8 @@ PACKAGES=(
   # Converting any video file to PAL DV: filter graphs and sound resampling.
   libavfilter-dev libswresample-dev
   libudev-dev
+  # Card descriptions are TOML files.
+  libtomlplusplus-dev
   # Cards for ordinary desktop users: the disk service and its password prompt on a terminal, and
   # the daemons the desktop tests start for themselves on a loop device.
   libpolkit-agent-1-dev udisks2 udev dbus polkitd e2fsprogs util-linux mount tmux

@@ -179,7 +179,10 @@ int WriteTitleFrame(CliContext& context, const std::vector<std::string>& argumen
   CliCardSession card(context);
   if (!card.OpenCardWithClip(slot)) return 1;
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
-  if (!card.m_Session.m_Disk.ReadClipInfo(slot, cluster.data())) return 1;  // the card told the user
+  if (!card.m_Session.m_Disk.ReadClipInfo(slot, cluster.data())) {
+    card.m_Session.ReportCardFailure();
+    return 1;
+  }
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
   int result = context.Services().codec->DecodeDvFrame(cluster.data(), picture.GetBits());

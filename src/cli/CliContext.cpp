@@ -198,6 +198,13 @@ void CliContext::EndProgressLine() {
   m_ProgressLineOpen = false;
 }
 
+void CliContext::ResetOutcome() {
+  lastMessageId = 0;
+  m_LastKind = MsgKind::INFORMATION;
+  m_Shown = false;
+  m_Declined = false;
+}
+
 bool CliContext::ConfirmReplace(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return true;

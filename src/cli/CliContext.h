@@ -51,6 +51,8 @@ struct CliContext : public IMessageSink {
   // True when a message of the run says the operation did not succeed: the last message was an error
   // or "Operation aborted.", or a question was answered No.
   bool RunFailed() const;
+  // Forgets what the messages so far said, for a command that works on several cards in turn.
+  void ResetOutcome();
   // The save dialogs' warning before overwriting: true when path is new or the user lets it be replaced.
   bool ConfirmReplace(const std::string& path);
   // The progress bar is on the terminal's current line, without a newline (CliHost draws it).

@@ -35,7 +35,8 @@ bool CliHost::PickFile(FileDialog which, std::string& path) {
   path = m_Files.front();
   m_Files.pop_front();
   bool saving = which == FileDialog::READ_CLIP || which == FileDialog::CONVERT_CLIP ||
-                which == FileDialog::CONVERT_VIDEO || which == FileDialog::READ_CLOCK || which == FileDialog::SAVE_CARD;
+                which == FileDialog::CONVERT_VIDEO || which == FileDialog::READ_CLOCK || which == FileDialog::SAVE_CARD ||
+                which == FileDialog::SAVE_DESCRIPTION;
   if (saving && !m_Context.ConfirmReplace(path)) return false;
   return !path.empty();
 }
@@ -78,7 +79,7 @@ void CliHost::ProcessEvents() {
 void CliHost::UpdateThumbnail(int slot) {
   if (!m_Session || !m_Session->IsCardReady() || !m_Session->IsSlotUsed(slot)) return;
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
-  m_Session->m_Disk.ReadClipInfo(slot, cluster.data());
+  if (!m_Session->m_Disk.ReadClipInfo(slot, cluster.data())) m_Session->ReportCardFailure();
 }
 
 void CliHost::ShowCardList(const std::vector<CardListItem>& items, int selected) {

@@ -150,7 +150,10 @@ int ClockPreviewCommand(CliContext& context, const std::vector<std::string>& arg
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
   std::vector<std::uint8_t> record(CLOCK_RECORD_SIZE);
-  if (!card.m_Session.m_Disk.ReadClockRecord(hour, minute, second, record.data())) return 1;  // the card told
+  if (!card.m_Session.m_Disk.ReadClockRecord(hour, minute, second, record.data())) {
+    card.m_Session.ReportCardFailure();
+    return 1;
+  }
   CPicture picture;
   picture.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
   DecodeClockPicture(picture, record.data(), MAX_CHUNKS);

@@ -20,6 +20,8 @@ enum class FileDialog {
   WRITE_CLOCK,      // open: clock files ".clk"
   SAVE_CARD,        // save: card files ".card"
   RESTORE_CARD,     // open: card files ".card"
+  SAVE_DESCRIPTION,   // save: card descriptions ".toml"
+  APPLY_DESCRIPTION,  // open: card descriptions ".toml"
 };
 
 struct CardListItem {

@@ -1,9 +1,11 @@
 // What the core reaches beyond the card and the user: the settings file, the log, the language of the
-// texts, the media layer, the fonts and the locale. The window's and the CLI's start-up build one and
-// hand it to every card session; a test builds one with the fakes it needs. Each pointer names a
-// service of the front end (not owned, outliving the sessions) or, until one is given, the service's
-// stand-in that does without.
+// texts, the media layer, the fonts and the locale, the reader of card descriptions and the cache.
+// The window's and the CLI's start-up build one and hand it to every card session; a test builds one
+// with the fakes it needs. Each pointer names a service of the front end (not owned, outliving the
+// sessions) or, until one is given, the service's stand-in that does without.
 #pragma once
+#include <string>
+
 #include "app/Log.h"
 #include "app/Profile.h"
 #include "app/Texts.h"
@@ -11,6 +13,8 @@
 #include "video/IAviReader.h"
 #include "video/IFrameCodec.h"
 #include "video/IVideoImporter.h"
+
+class IDescriptionReader;
 
 class CServices {
 public:
@@ -36,4 +40,7 @@ public:
   AviReaderFactory aviReaders;                // the readers of DV AVI files (empty: none open)
   ITextPainter* painter = &m_NoPainter;       // title frame texts
   IDateFormatter* dates = &m_NumericDates;    // the clip date on title frames
+  IDescriptionReader* descriptionReader = nullptr;  // the syntax of card descriptions (null: none read)
+  std::string cacheFolder;  // conversions, rendered clocks, the cards' write rates (empty: none kept)
+  int clockThreads = 0;     // workers of the clocks a description renders: 0 one per core
 };

@@ -101,17 +101,25 @@ bool ClearSlotOnCard(CCardSession& session, int slot) {
 }
 
 void MoveSlot(CCardSession& session, int source, int target) {
-  std::vector<SlotInfo>& slots = session.m_Disk.m_Slots;
-  if (!IsClipSlot(source) || !IsClipSlot(target) || source == target || slots.size() != SLOT_COUNT) return;
+  if (!IsClipSlot(source) || !IsClipSlot(target) || source == target) return;
   if (!session.IsSlotUsed(source)) return;
+  SwapSlots(session, source, target);
+}
+
+bool SwapSlots(CCardSession& session, int source, int target) {
+  std::vector<SlotInfo>& slots = session.m_Disk.m_Slots;
+  if (source < 0 || target < 0 || source >= SLOT_COUNT || target >= SLOT_COUNT || slots.size() != SLOT_COUNT) {
+    return false;
+  }
   std::swap(slots[static_cast<std::size_t>(source)], slots[static_cast<std::size_t>(target)]);
-  if (!session.m_Disk.WriteFAT()) session.ReportCardFailure();
+  bool done = session.m_Disk.WriteFAT() || session.ReportCardFailure();
   // The title frame shows the slot number.
   for (int slot : {source, target}) {
-    if (session.IsSlotUsed(slot)) RenderTitleFrame(session, slot);
+    if (session.IsSlotUsed(slot) && RenderTitleFrame(session, slot) == TitleResult::CARD_FAILED) done = false;
   }
   for (int slot : {source, target}) {
     session.Host().UpdateThumbnail(slot);
     session.Host().UpdateSlotLabel(slot);
   }
+  return done;
 }

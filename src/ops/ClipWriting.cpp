@@ -158,12 +158,15 @@ bool CommitClip(CCardSession& session, int slot, std::int32_t first, std::int32_
   return true;
 }
 
-void WriteClipAt(CCardSession& session, int slot, std::int32_t first, std::int32_t need) {
+bool WriteClipAt(CCardSession& session, int slot, std::int32_t first, std::int32_t need, bool announce) {
   session.BeginOperation(static_cast<std::uint32_t>(need + 1), CLUSTER_SIZE);
   bool done = CopyFrames(session, first, need) && CommitClip(session, slot, first, need);
   session.SetProgress(static_cast<std::uint32_t>(need + 1));
-  session.ShowMessage(done ? WRITE_COMPLETED_TEXT : OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  if (announce || !done) {
+    session.ShowMessage(done ? WRITE_COMPLETED_TEXT : OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  }
   session.EndOperation();
+  return done;
 }
 }  // namespace
 
@@ -181,17 +184,22 @@ void OnWriteClip(CCardSession& session) {
     session.ShowMessage(NO_FREE_SLOT_TEXT, MsgKind::INFORMATION);
     return;
   }
+  WriteClipToSlot(session, slot, true);
+}
+
+bool WriteClipToSlot(CCardSession& session, int slot, bool announce) {
+  if (!session.IsCardReady() || session.m_Disk.m_Slots.size() != SLOT_COUNT || !session.m_Clip.IsOpen()) return false;
   std::int64_t need = static_cast<std::int64_t>(session.m_Clip.GetFrameCount()) + 1;
   if (!HasRoom(session, slot, need)) {
     session.ShowMessage(NOT_ENOUGH_ROOM_TEXT, MsgKind::ERROR);
-    return;
+    return false;
   }
   if (session.IsSlotUsed(slot)) {
-    if (!ConfirmReplace(session, slot)) return;
+    if (!ConfirmReplace(session, slot)) return false;
     // Writing over clusters the card's directory still gives to the old clip would corrupt it.
     if (!ClearSlotOnCard(session, slot)) {
       session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
-      return;
+      return false;
     }
   }
   session.Log().LogMessage("writing file %d, : %d clusters", slot, static_cast<int>(need));
@@ -200,7 +208,7 @@ void OnWriteClip(CCardSession& session) {
     // The compaction before the write was aborted or failed: said as every other abort is.
     session.Host().UpdateControls();
     session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
-    return;
+    return false;
   }
-  WriteClipAt(session, slot, first, static_cast<std::int32_t>(need));
+  return WriteClipAt(session, slot, first, static_cast<std::int32_t>(need), announce);
 }

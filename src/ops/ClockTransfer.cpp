@@ -74,13 +74,7 @@ private:
 };
 
 std::unique_ptr<IClockRecordSource> MakeSource(const ClockInputs& inputs) {
-  ClockRun run;
-  run.hourHand = &inputs.pictures[HOUR_PICTURE];
-  run.minuteHand = &inputs.pictures[MINUTE_PICTURE];
-  run.secondHand = &inputs.pictures[SECOND_PICTURE];
-  run.centreX = inputs.centreX;
-  run.centreY = inputs.centreY;
-  run.options = inputs.options;
+  ClockRun run = MakeClockRun(inputs);
   if (inputs.previewOnly) return std::make_unique<CPreviewOnlySource>(run);
   if (inputs.threads == 1) return std::make_unique<CSerialClockSource>(run, CLOCK_RECORD_COUNT);
   return std::make_unique<CThreadedClockSource>(run, CLOCK_RECORD_COUNT, inputs.threads);
@@ -92,6 +86,17 @@ void EndAborted(CCardSession& session) {
   session.Host().UpdateControls();
 }
 }  // namespace
+
+ClockRun MakeClockRun(const ClockInputs& inputs) {
+  ClockRun run;
+  run.hourHand = &inputs.pictures[HOUR_PICTURE];
+  run.minuteHand = &inputs.pictures[MINUTE_PICTURE];
+  run.secondHand = &inputs.pictures[SECOND_PICTURE];
+  run.centreX = inputs.centreX;
+  run.centreY = inputs.centreY;
+  run.options = inputs.options;
+  return run;
+}
 
 bool WriteClockRecords(CCardSession& session, IClockRecordSource& source) {
   CPicture previewBox = MakeClockPreview();
@@ -142,16 +147,21 @@ void OnWriteClockFromFile(CCardSession& session) {
   if (!session.IsCardReady() || session.m_Busy) return;
   std::string path;
   if (!session.Host().PickFile(FileDialog::WRITE_CLOCK, path)) return;
+  WriteClockFile(session, path, true);
+}
+
+bool WriteClockFile(CCardSession& session, const std::string& path, bool confirm) {
+  if (!session.IsCardReady() || session.m_Busy) return false;
   CDataFile file;
   if (!file.OpenFile(path, false)) {
     ShowFileMessage(session, ERROR_OPENING_FILE_TEXT, path);
-    return;
+    return false;
   }
   if (file.GetLength() != CLOCK_FILE_SIZE) {
     ShowFileMessage(session, INVALID_FILE_FORMAT_TEXT, path);
-    return;
+    return false;
   }
-  if (session.ShowMessage(WRITE_CLOCK_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return;
+  if (confirm && session.ShowMessage(WRITE_CLOCK_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return false;
 
   session.BeginOperation(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
@@ -173,7 +183,7 @@ void OnWriteClockFromFile(CCardSession& session) {
     if (!session.m_Disk.Flush()) session.ReportCardFailure();
     session.EndOperation();
     ShowFileError(session, error, path);
-    return;
+    return false;
   }
   file.Close();
   if (!session.m_Disk.Flush()) {
@@ -183,9 +193,10 @@ void OnWriteClockFromFile(CCardSession& session) {
   session.EndOperation();
   if (session.m_Abort) {
     session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
-    return;
+    return false;
   }
   ShowClockPreview(session);
+  return true;
 }
 
 void OnReadClockToFile(CCardSession& session) {

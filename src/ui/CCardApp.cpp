@@ -7,10 +7,12 @@
 #include "display/DisplayLayer.h"
 #include "media/MediaLayer.h"
 #include "ops/CServices.h"
+#include "platform/CacheFolder.h"
 #include "platform/CIniFile.h"
 #include "platform/CInstanceLock.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "platform/ProgramPath.h"
+#include "toml/CTomlDescriptionReader.h"
 #include "ui/CGuardedApplication.h"
 #include "ui/CMainWin.h"
 #include "ui/MainWinLayout.h"
@@ -45,6 +47,9 @@ int CCardApp::Run(int& argc, char** argv) {
   services.aviReaders = CMediaLayer::AviReaders();
   services.painter = &display.Painter();
   services.dates = &display.Dates();
+  CTomlDescriptionReader descriptions;
+  services.descriptionReader = &descriptions;
+  services.cacheFolder = UserCacheFolder();
   // No card is ever made here: an image that took a drive number would hide a real card reader.
   CLinuxDriveAccess drives;
   drives.SetSettings(settings);

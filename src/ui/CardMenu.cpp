@@ -6,6 +6,8 @@
 #include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CardCopy.h"
+#include "ops/DescribeCard.h"
+#include "ops/DescriptionApply.h"
 #include "ui/Mnemonics.h"
 
 namespace {
@@ -13,7 +15,8 @@ namespace {
 constexpr int SAVE_ACTION = -1;
 constexpr int RESTORE_ACTION = -2;
 constexpr int COPY_ALL_ACTION = -3;
-
+constexpr int SAVE_DESCRIPTION_ACTION = -4;
+constexpr int APPLY_DESCRIPTION_ACTION = -5;
 
 std::vector<int> OtherCards(const CCardSession& session) {
   std::vector<int> drives;
@@ -33,10 +36,11 @@ QAction* AddAction(QMenu& menu, const QString& text, int data, bool enabled) {
 }  // namespace
 
 void FillCardMenu(QMenu& menu, const CCardSession& session) {
+  const CTexts& texts = session.Texts();
   bool idle = !session.m_Busy;
-  AddAction(menu, CaptionWithMnemonic(session.Texts(), SAVE_CARD_TEXT), SAVE_ACTION, idle && session.IsCardReady());
-  AddAction(menu, CaptionWithMnemonic(session.Texts(), RESTORE_CARD_TEXT), RESTORE_ACTION, idle && session.m_Disk.m_Open);
-  QMenu* copy = menu.addMenu(CaptionWithMnemonic(session.Texts(), COPY_CARD_TEXT));
+  AddAction(menu, CaptionWithMnemonic(texts, SAVE_CARD_TEXT), SAVE_ACTION, idle && session.IsCardReady());
+  AddAction(menu, CaptionWithMnemonic(texts, RESTORE_CARD_TEXT), RESTORE_ACTION, idle && session.m_Disk.m_Open);
+  QMenu* copy = menu.addMenu(CaptionWithMnemonic(texts, COPY_CARD_TEXT));
   std::vector<int> others = OtherCards(session);
   copy->setEnabled(idle && session.IsCardReady() && !others.empty());
   for (std::size_t i = 0; i < session.m_CardList.size(); ++i) {
@@ -47,8 +51,12 @@ void FillCardMenu(QMenu& menu, const CCardSession& session) {
   }
   if (others.size() > 1) {
     copy->addSeparator();
-    AddAction(*copy, CaptionWithMnemonic(session.Texts(), ALL_OTHER_CARDS_TEXT), COPY_ALL_ACTION, true);
+    AddAction(*copy, CaptionWithMnemonic(texts, ALL_OTHER_CARDS_TEXT), COPY_ALL_ACTION, true);
   }
+  menu.addSeparator();
+  bool ready = idle && session.IsCardReady();
+  AddAction(menu, CaptionWithMnemonic(texts, SAVE_DESCRIPTION_TEXT), SAVE_DESCRIPTION_ACTION, ready);
+  AddAction(menu, CaptionWithMnemonic(texts, APPLY_DESCRIPTION_TEXT), APPLY_DESCRIPTION_ACTION, ready);
 }
 
 void RunCardMenuAction(const QAction& action, CCardSession& session) {
@@ -59,6 +67,8 @@ void RunCardMenuAction(const QAction& action, CCardSession& session) {
     case SAVE_ACTION: OnSaveCard(session); break;
     case RESTORE_ACTION: OnRestoreCard(session); break;
     case COPY_ALL_ACTION: CopyCardToDrives(session, OtherCards(session)); break;
+    case SAVE_DESCRIPTION_ACTION: OnSaveDescription(session); break;
+    case APPLY_DESCRIPTION_ACTION: OnApplyDescription(session); break;
     default: CopyCardToDrives(session, {data}); break;
   }
 }

@@ -10,7 +10,7 @@
 #include "app/Texts.h"
 
 namespace {
-constexpr std::array<const char*, 7> EXTENSIONS = {".*", ".tga", ".bmp", ".dv", ".avi", ".clk", ".card"};
+constexpr std::array<const char*, 8> EXTENSIONS = {".*", ".tga", ".bmp", ".dv", ".avi", ".clk", ".card", ".toml"};
 // The usual names of the video files FFmpeg reads (phones, cameras, AVCHD, the web, DVD).
 constexpr const char* VIDEO_PATTERNS =
     "*.mp4;*.m4v;*.mov;*.mkv;*.webm;*.mts;*.m2ts;*.ts;*.mpg;*.mpeg;*.vob;*.3gp;*.wmv;*.asf;*.flv;*.ogv;*.mxf";
@@ -26,7 +26,10 @@ std::string OpenClipFilter(const CTexts& texts) {
   return filter;
 }
 
-int TypeNameText(int type) { return type == FILE_TYPE_CARD ? CARD_FILES_TEXT : FIRST_TYPE_NAME_TEXT + type; }
+int TypeNameText(int type) {
+  if (type == FILE_TYPE_DESCRIPTION) return DESCRIPTION_FILES_TEXT;
+  return type == FILE_TYPE_CARD ? CARD_FILES_TEXT : FIRST_TYPE_NAME_TEXT + type;
+}
 
 // Qt reads a filter's patterns from the parentheses that end its name.
 QString ToQtNameFilter(const std::string& name, const std::string& pattern) {
@@ -109,6 +112,14 @@ FileDialogRequest GetFileDialogRequest(const CTexts& texts, FileDialog which) {
       request.save = true;
       request.filter = BuildFileFilter(texts, FILE_TYPE_CARD, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
       request.defaultExtension = FileTypeExtension(FILE_TYPE_CARD);
+      break;
+    case FileDialog::APPLY_DESCRIPTION:
+      request.filter = BuildFileFilter(texts, FILE_TYPE_DESCRIPTION, FILE_TYPE_ALL, FILE_TYPE_NONE, false);
+      break;
+    case FileDialog::SAVE_DESCRIPTION:
+      request.save = true;
+      request.filter = BuildFileFilter(texts, FILE_TYPE_DESCRIPTION, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      request.defaultExtension = FileTypeExtension(FILE_TYPE_DESCRIPTION);
       break;
   }
   return request;
