@@ -109,6 +109,39 @@ bool CDisk::WriteBlankFrame() {
   return WriteCluster(-1, cluster.data());
 }
 
+namespace {
+constexpr std::uint64_t CARD_RECORD_SECTOR_OFFSET = static_cast<std::uint64_t>(CARD_RECORD_SECTOR) * SECTOR_SIZE;
+}
+
+bool CDisk::ReadRecordSector(std::uint8_t* sector) {
+  int error = 0;
+  bool positioned = Seek(CARD_RECORD_SECTOR_OFFSET, false);  // reports its own failure
+  bool done = positioned && Transfer(false, sector, SECTOR_SIZE, error);
+  LogMessage("read card record: %d", done ? 1 : 0);
+  if (positioned && !done) ReportError(false);
+  return done;
+}
+
+bool CDisk::ReadCardRecord(std::uint8_t* bytes) {
+  std::uint8_t sector[SECTOR_SIZE];
+  if (!ReadRecordSector(sector)) return false;
+  std::memcpy(bytes, sector + CARD_RECORD_IN_SECTOR, CARD_RECORD_SIZE);
+  return true;
+}
+
+// The whole sector is written, so the card never takes a partial one.
+bool CDisk::WriteCardRecord(const std::uint8_t* bytes) {
+  std::uint8_t sector[SECTOR_SIZE];
+  if (!ReadRecordSector(sector)) return false;
+  std::memcpy(sector + CARD_RECORD_IN_SECTOR, bytes, CARD_RECORD_SIZE);
+  int error = 0;
+  bool positioned = Seek(CARD_RECORD_SECTOR_OFFSET, false);
+  bool done = positioned && Transfer(true, sector, SECTOR_SIZE, error) && m_Device->Flush();
+  LogMessage("write card record: %d, error: %d", done ? 1 : 0, done ? 0 : error);
+  if (positioned && !done) ReportError(true);
+  return done;
+}
+
 bool CDisk::SeekClockRecord(int hour, int minute, int second) {
   return Seek(ClockRecordOffset(hour, minute, second), true);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "card/CardLayout.h"
+#include "card/CardRecord.h"
 #include "card/ClipInfo.h"
 #include "card/IBlockDevice.h"
 
@@ -43,6 +44,10 @@ public:
   bool WriteCluster(std::int32_t cluster, const std::uint8_t* buffer);  // CLUSTER_SIZE bytes
   bool ReadClipInfo(int slot, std::uint8_t* buffer);                    // CLUSTER_SIZE bytes
   bool WriteBlankFrame();
+  // The card's own record after the blank frame (CARD_RECORD_SIZE bytes), read from and written into
+  // its sector; the blank frame's part of that sector is kept. Writing flushes. Failures are reported.
+  bool ReadCardRecord(std::uint8_t* bytes);
+  bool WriteCardRecord(const std::uint8_t* bytes);
   bool SeekClockRecord(int hour, int minute, int second);
   bool ReadClockRecord(int hour, int minute, int second, std::uint8_t* buffer);         // CLOCK_RECORD_SIZE
   bool WriteClockRecord(int hour, int minute, int second, const std::uint8_t* buffer);  // CLOCK_RECORD_SIZE
@@ -66,6 +71,7 @@ public:
 
 private:
   bool Seek(std::uint64_t offset, bool logged);
+  bool ReadRecordSector(std::uint8_t* sector);
   bool Transfer(bool write, std::uint8_t* buffer, std::size_t size, int& error);
 
   IDriveAccess* m_Drives;

@@ -280,6 +280,7 @@ bool CheckWholeFile(CCardSession& session, CCardFileSource& source, const std::s
 
 // The card as the file left it: its directory, thumbnails and clock preview.
 void ReloadCard(CCardSession& session) {
+  session.m_Interrupted = {};  // the card now holds the file's clips
   session.m_Disk.ReadFAT();
   FillClipList(session);
   session.Host().UpdateControls();

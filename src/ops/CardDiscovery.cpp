@@ -85,6 +85,7 @@ void DiscoverCards(CCardSession& session, bool refresh) {
 }
 
 void SelectCard(CCardSession& session) {
+  session.m_Interrupted = {};
   if (session.m_NoCard) {
     session.m_Disk.Close();
   } else if (session.m_SelectedCard >= 0 && session.m_SelectedCard < static_cast<int>(session.m_CardList.size())) {
@@ -123,6 +124,7 @@ void OnFormat(CCardSession& session) {
   // Success is only reported once the blank frame is on the medium too.
   bool done = disk.WriteFAT() && disk.WriteBlankFrame() && disk.Flush();
   if (done) {
+    ForgetInterruptedMove(session);  // an empty card has no clip at risk
     FillClipList(session);
     ShowMessage(FORMAT_DONE_TEXT, MsgKind::INFORMATION);
   } else {

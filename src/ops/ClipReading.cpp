@@ -7,6 +7,7 @@
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
 #include "ops/ClipOpening.h"
+#include "ops/CompactionResume.h"
 #include "ops/OutputFiles.h"
 #include "ops/TitleFrame.h"
 #include "video/CDataFile.h"
@@ -93,8 +94,10 @@ bool DeleteSlot(CCardSession& session, int slot, bool silent) {
 }
 
 bool ClearSlotOnCard(CCardSession& session, int slot) {
+  bool atRisk = slot == session.AtRiskSlot();
   session.m_Disk.ClearSlot(slot);
   bool written = session.m_Disk.WriteFAT();
+  if (written && atRisk) ForgetInterruptedMove(session);
   session.Host().UpdateThumbnail(slot);
   session.Host().UpdateControls();
   return written;
@@ -104,6 +107,8 @@ void MoveSlot(CCardSession& session, int source, int target) {
   std::vector<SlotInfo>& slots = session.m_Disk.m_Slots;
   if (!IsClipSlot(source) || !IsClipSlot(target) || source == target || slots.size() != SLOT_COUNT) return;
   if (!session.IsSlotUsed(source)) return;
+  // Title frames are rewritten at the clips' first clusters, which a cut-off move may still need.
+  if (!SettleInterruptedMove(session)) return;
   std::swap(slots[static_cast<std::size_t>(source)], slots[static_cast<std::size_t>(target)]);
   session.m_Disk.WriteFAT();
   // The title frame shows the slot number.

@@ -9,6 +9,7 @@
 #include "card/CardLayout.h"
 #include "ops/CCardSession.h"
 #include "ops/CWriteLedger.h"
+#include "ops/CompactionResume.h"
 #include "ops/ReadBack.h"
 #include "video/CDvSource.h"
 #include "video/DvFrame.h"
@@ -123,6 +124,8 @@ bool VerifySlot(CCardSession& session, int slot, CDvSource& source) {
       if (!progress.Step(static_cast<std::uint32_t>(j))) return false;
     }
   }
+  // A clip an interrupted move had put at risk is whole after all.
+  if (slot == session.AtRiskSlot()) ForgetInterruptedMove(session);
   ShowMessageText(SLOT_MATCHES_TEXT, FormatText(SLOT_MATCHES_TEXT, slot), MsgKind::INFORMATION);
   return true;
 }

@@ -137,6 +137,13 @@ const TextCase ADDED_TEXTS[] = {
     {10197, "Can't read the card file:\n\n%s", "Не удаётся прочитать файл карты:\n\n%s"},
     {10198, "Card copy:\n\n%s", "Копирование карты:\n\n%s"},
     {10199, "Card saved to file.", "Карта сохранена в файл."},
+    // The card's own record, and what it protects.
+    {10220, "The compaction stopped while it was moving the clip at slot %02d. That clip is at risk until the move is finished, which is done the next time the card is opened or a clip is written to it.",
+     "Дефрагментация остановилась во время переноса клипа в ячейке %02d. Клип под угрозой, пока перенос не завершён; он будет завершён при следующем открытии карты или записи клипа на неё."},
+    {10221, "The clip at slot %02d may be damaged: a compaction was moving it when it was cut off, and no usable journal of that move is in:\n\n%s\n\nCompare the clip with its file, or delete it.",
+     "Клип в ячейке %02d может быть повреждён: его перенос при дефрагментации был прерван, а пригодного журнала этого переноса нет в папке:\n\n%s\n\nСравните клип с его файлом или удалите его."},
+    {10222, "at risk",
+     "под угрозой"},
 };
 
 // The captions and every other documented text.

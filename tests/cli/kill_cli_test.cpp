@@ -14,12 +14,14 @@
 #include <sstream>
 
 #include "card/CardLayout.h"
+#include "card/CardRecord.h"
 #include "card/Directory.h"
 #include "cli/CliFixture.h"
 
 namespace {
 using Bytes = std::string;
 constexpr std::int32_t CARD_CLUSTERS = 24;
+constexpr std::uint64_t CARD_RECORD_OFFSET = static_cast<std::uint64_t>(CARD_RECORD_SECTOR) * SECTOR_SIZE;
 
 bool Ffmpeg(const std::string& arguments) { return RunCommand("ffmpeg -nostdin -v error -y " + arguments) == 0; }
 
@@ -47,13 +49,19 @@ protected:
     ASSERT_EQ(::pwrite(file, bytes.data(), bytes.size(), static_cast<off_t>(offset)), static_cast<ssize_t>(bytes.size()));
     ::close(file);
   }
-  // What a write can change: the directory and the data area.
-  std::pair<Bytes, Bytes> Snapshot() {
-    return {ReadImage(0, SECTOR_SIZE), ReadImage(ClusterOffset(0), static_cast<std::size_t>(CARD_CLUSTERS) * CLUSTER_SIZE)};
+  // What a write can change: the directory, the card's own record (the last sector of the blank
+  // frame's cluster) and the data area.
+  struct Snapshot {
+    Bytes directory, record, data;
+  };
+  Snapshot TakeSnapshot() {
+    return {ReadImage(0, SECTOR_SIZE), ReadImage(CARD_RECORD_OFFSET, SECTOR_SIZE),
+            ReadImage(ClusterOffset(0), static_cast<std::size_t>(CARD_CLUSTERS) * CLUSTER_SIZE)};
   }
-  void Restore(const std::pair<Bytes, Bytes>& snapshot) {
-    WriteImage(0, snapshot.first);
-    WriteImage(ClusterOffset(0), snapshot.second);
+  void Restore(const Snapshot& snapshot) {
+    WriteImage(0, snapshot.directory);
+    WriteImage(CARD_RECORD_OFFSET, snapshot.record);
+    WriteImage(ClusterOffset(0), snapshot.data);
     std::filesystem::remove_all(m_Folder.File("state"));
   }
 
@@ -107,7 +115,7 @@ TEST_F(KilledCli, EveryKillOfACompactingWriteIsRepairedWhenTheCardIsOpenedAgain)
   MakeClip("d.dv", 8);
   std::map<int, Bytes> before = Clips();
   ASSERT_EQ(before.size(), 2u);
-  std::pair<Bytes, Bytes> fragmented = Snapshot();
+  Snapshot fragmented = TakeSnapshot();
 
   // Card writes, journal commits and card flushes (a kill after the last directory write leaves the new
   // clip listed: it must be whole then). A killed process loses nothing the file system was given, so
