@@ -123,8 +123,8 @@ RULE
   wait_for 20 udisks_knows "$device" || { log "udisks does not see $device as a drive"; exit 1; }
   echo "DEVICE=$device"
   echo "BUS=$DBUS_SYSTEM_BUS_ADDRESS"
-  [ -s "$dir/other-loop" ] && echo "OTHER=$(cat "$dir/other-loop")"
-  [ -n "$emulator" ] && echo "CONTROL=$dir/card-mount/control"
+  if [ -s "$dir/other-loop" ]; then echo "OTHER=$(cat "$dir/other-loop")"; fi
+  if [ -n "$emulator" ]; then echo "CONTROL=$dir/card-mount/control"; fi
   ;;
 rule)
   result=$3
