@@ -90,7 +90,8 @@ std::string DateText(const ClipInfo& info) {
   return text;
 }
 
-void PrintInfoText(const CDisk& disk) {
+void PrintInfoText(const CCardSession& session) {
+  const CDisk& disk = session.m_Disk;
   std::printf("open 1\ncapacity_mib %u\ntotal_clusters %d\nfree_clusters %d\ndirectory_valid %d\n", disk.m_Capacity,
               disk.m_TotalClusters, disk.m_FreeClusters, disk.m_DirectoryValid ? 1 : 0);
   if (!disk.m_DirectoryValid) return;
@@ -103,9 +104,12 @@ void PrintInfoText(const CDisk& disk) {
   }
   // A damaged directory: the user learns which slots share clusters.
   for (const auto& [first, second] : FindOverlappingSlots(disk.m_Slots)) std::printf("overlap %d %d\n", first, second);
+  // A clip whose move during a compaction was cut off and not finished.
+  if (session.AtRiskSlot() >= 0) std::printf("at_risk %d\n", session.AtRiskSlot());
 }
 
-void PrintInfoJson(const CDisk& disk) {
+void PrintInfoJson(const CCardSession& session) {
+  const CDisk& disk = session.m_Disk;
   std::printf("{\"capacity_mib\":%u,\"total_clusters\":%d,\"free_clusters\":%d,\"directory_valid\":%s,\"slots\":[",
               disk.m_Capacity, disk.m_TotalClusters, disk.m_FreeClusters, disk.m_DirectoryValid ? "true" : "false");
   for (int slot = 0; disk.m_DirectoryValid && slot < SLOT_COUNT; ++slot) {
@@ -121,7 +125,9 @@ void PrintInfoJson(const CDisk& disk) {
   for (std::size_t i = 0; i < overlaps.size(); ++i) {
     std::printf("%s[%d,%d]", i ? "," : "", overlaps[i].first, overlaps[i].second);
   }
-  std::printf("]}\n");
+  std::printf("],\"at_risk\":");
+  if (session.AtRiskSlot() >= 0) std::printf("%d}\n", session.AtRiskSlot());
+  else std::printf("null}\n");
 }
 
 int ShowInfo(CliContext& context, const std::vector<std::string>& arguments) {
@@ -132,8 +138,8 @@ int ShowInfo(CliContext& context, const std::vector<std::string>& arguments) {
     if (!json) std::printf("open 0\n");  // scripts reading the text still get the first figure
     return 1;
   }
-  if (json) PrintInfoJson(card.m_Session.m_Disk);
-  else PrintInfoText(card.m_Session.m_Disk);
+  if (json) PrintInfoJson(card.m_Session);
+  else PrintInfoText(card.m_Session);
   return 0;
 }
 

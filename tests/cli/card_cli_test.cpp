@@ -14,7 +14,7 @@ using CardCli = CliFixture;
 
 const char* const UNFORMATTED_JSON =
     "{\"capacity_mib\":1024,\"total_clusters\":1308,\"free_clusters\":0,\"directory_valid\":false,\"slots\":[],"
-    "\"overlaps\":[]}\n";
+    "\"overlaps\":[],\"at_risk\":null}\n";
 
 std::string FormattedJson() {
   std::string json = "{\"capacity_mib\":1024,\"total_clusters\":1308,\"free_clusters\":1308,\"directory_valid\":true,"
@@ -23,7 +23,7 @@ std::string FormattedJson() {
     json += std::string(slot ? "," : "") + "{\"slot\":" + std::to_string(slot) +
             ",\"length\":0,\"start\":0,\"loop\":false,\"name\":null,\"date\":null}";
   }
-  return json + "],\"overlaps\":[]}\n";
+  return json + "],\"overlaps\":[],\"at_risk\":null}\n";
 }
 
 std::uint32_t PngWidth(const std::string& png) { return ReadBig32(reinterpret_cast<const std::uint8_t*>(png.data()) + 16); }
@@ -200,6 +200,6 @@ TEST_F(CardCli, InfoEscapesNamesAndReportsOverlappingSlots) {
   EXPECT_TRUE(OutHas("slot 1 length 20 start 0 loop 0 title a\\x1B[2Jb\\x0Ac\\xC2\\x9B\\xFF\\\\d \xd0\x96\n")) << Out();
   EXPECT_TRUE(OutHas("\noverlap 1 2\n")) << Out();
   ASSERT_EQ(Run("info --json"), 0) << Err();
-  EXPECT_TRUE(OutHas(",\"overlaps\":[[1,2]]}\n")) << Out();
+  EXPECT_TRUE(OutHas(",\"overlaps\":[[1,2]],\"at_risk\":null}\n")) << Out();
 }
 }  // namespace

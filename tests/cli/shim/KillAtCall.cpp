@@ -1,11 +1,17 @@
-// Preloaded into vintrel-cli by the kill test: sends the process SIGKILL on entry to the N-th call of
+// Preloaded into vintrel-cli by the kill tests: sends the process SIGKILL on entry to the N-th call of
 // one function, before that call does anything, so a run stops at an exact card write, flush or
 // rename. VINTREL_KILL_AT="NAME:N" picks it (NAME pwrite, fdatasync or rename); VINTREL_CALL_COUNTS
-// names a file that receives how often each was called, at a normal exit.
+// names a file that receives how often each was called, at a normal exit. By place instead of count:
+// VINTREL_KILL_AT_OFFSET=BYTES kills on entry to the first pwrite at that offset, and
+// VINTREL_PAUSE_AT_OFFSET=BYTES:MS holds that pwrite for MS milliseconds after creating the file
+// VINTREL_PAUSED_FLAG names (so a test knows the moment a move is in the middle).
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <fcntl.h>
+#include <time.h>
 
 #include <atomic>
 #include <cstdio>
@@ -26,6 +32,21 @@ void Enter(Call call) {
       std::atol(chosen + length + 1) == number) {
     ::kill(::getpid(), SIGKILL);
   }
+}
+
+// The pwrite at offset: killed, or held for a while.
+void EnterAt(off_t offset) {
+  static std::atomic<bool> paused{false};
+  if (const char* kill = std::getenv("VINTREL_KILL_AT_OFFSET")) {
+    if (std::atoll(kill) == static_cast<long long>(offset)) ::kill(::getpid(), SIGKILL);
+  }
+  const char* pause = std::getenv("VINTREL_PAUSE_AT_OFFSET");
+  if (!pause || std::atoll(pause) != static_cast<long long>(offset) || paused.exchange(true)) return;
+  const char* milliseconds = std::strchr(pause, ':');
+  if (const char* flag = std::getenv("VINTREL_PAUSED_FLAG")) ::close(::open(flag, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+  long wait = milliseconds ? std::atol(milliseconds + 1) : 0;
+  timespec pause_for{wait / 1000, (wait % 1000) * 1000000};
+  ::nanosleep(&pause_for, nullptr);
 }
 
 template <typename Function>
@@ -49,11 +70,13 @@ extern "C" {
 ssize_t pwrite64(int handle, const void* buffer, size_t size, off_t offset) {
   static auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
   Enter(PWRITE);
+  EnterAt(offset);
   return next(handle, buffer, size, offset);
 }
 ssize_t pwrite(int handle, const void* buffer, size_t size, off_t offset) {
   static auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
   Enter(PWRITE);
+  EnterAt(offset);
   return next(handle, buffer, size, offset);
 }
 int fdatasync(int handle) {
