@@ -9,6 +9,7 @@
 #include "card/CardLayout.h"
 #include "ops/CCardSession.h"
 #include "ops/CWriteLedger.h"
+#include "ops/ClipOpening.h"
 #include "ops/CompactionResume.h"
 #include "ops/ReadBack.h"
 #include "video/CDvSource.h"
@@ -23,6 +24,8 @@ constexpr int DIRECTORY_DIFFERS_TEXT = 10144;
 constexpr int VERIFIED_TEXT = 10145;
 constexpr int FRAME_COUNT_DIFFERS_TEXT = 10146;
 constexpr int SLOT_MATCHES_TEXT = 10147;
+constexpr int CANT_OPEN_FILE_TEXT = 10010;
+constexpr int CHECK_AT_RISK_TEXT = 10223;
 const std::uint64_t BLANK_FRAME_OFFSET = ClusterOffset(-1);
 
 // Names the place of a byte offset the way the user knows the card: its directory, a clock record
@@ -128,4 +131,22 @@ bool VerifySlot(CCardSession& session, int slot, CDvSource& source) {
   if (slot == session.AtRiskSlot()) ForgetInterruptedMove(session);
   ShowMessageText(SLOT_MATCHES_TEXT, FormatText(SLOT_MATCHES_TEXT, slot), MsgKind::INFORMATION);
   return true;
+}
+
+void OfferAtRiskCheck(CCardSession& session) {
+  int slot = session.AtRiskSlot();
+  if (slot < 0 || session.m_Busy) return;
+  if (ShowMessageText(CHECK_AT_RISK_TEXT, FormatText(CHECK_AT_RISK_TEXT, slot), MsgKind::QUESTION_DEFAULT_NO) != ID_YES) {
+    return;
+  }
+  std::string path;
+  if (!session.Host().PickFile(FileDialog::OPEN_CLIP, path)) return;
+  CDvSource source;
+  if (source.Open(path, !IsAviPath(path)) != 0) {
+    ShowMessageText(CANT_OPEN_FILE_TEXT, ReplacePercentOne(LoadText(CANT_OPEN_FILE_TEXT), path), MsgKind::ERROR);
+    return;
+  }
+  VerifySlot(session, slot, source);
+  session.Host().UpdateSlotLabel(slot);
+  session.Host().UpdateControls();
 }

@@ -15,4 +15,8 @@ bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger);
 // Compares the frames of the clip in slot with the frames of source (the title frame is drawn by the
 // program and is not in the file). A difference or another frame count is told and false returned;
 // a match is told as well.
+// A clip an interrupted move put at risk (AtRiskSlot) that matches is no longer at risk.
 bool VerifySlot(CCardSession& session, int slot, CDvSource& source);
+// The window's offer once a clip at risk has been named: asks whether to compare it with its file now,
+// then asks for the file and runs VerifySlot.
+void OfferAtRiskCheck(CCardSession& session);

@@ -27,6 +27,7 @@
 #include "ops/ClipWriting.h"
 #include "ops/ClockTransfer.h"
 #include "ops/SlotViews.h"
+#include "ops/WriteVerification.h"
 #include "platform/CUdevMonitor.h"
 #include "ui/CardMenu.h"
 #include "ui/CElidedLabel.h"
@@ -202,14 +203,17 @@ void CMainWin::SetupConnections() {
   onClick(ID_CREATE_CLOCK, [this] { OnCreateClock(); });
   onClick(ID_WRITE_CLOCK, [this] { OnWriteClockFromFile(m_Session); });
   onClick(ID_READ_CLOCK, [this] { OnReadClockToFile(m_Session); });
-  onClick(ID_REFRESH, [this] { DiscoverCards(m_Session, true); });
+  onClick(ID_REFRESH, [this] { Rediscover(); });
   onClick(ID_FORMAT, [this] { OnFormat(m_Session); });
   onClick(ID_PREVIEW_CLIP, [this] { OnPreviewClip(); });
   onClick(ID_DELETE_CLIP, [this] { OnDeleteClip(m_Session); });
   onClick(ID_LOOP, [this] { OnLoop(); });
   onClick(ID_ABORT, [this] { m_Session.RequestAbort(); });
   connect(m_CardList, &QComboBox::currentIndexChanged, this,
-          [this](int index) { OnCardSelectionChanged(m_Session, index); });
+          [this](int index) {
+            OnCardSelectionChanged(m_Session, index);
+            OfferAtRiskCheck(m_Session);
+          });
   connect(m_LanguageList, &QComboBox::currentIndexChanged, this, &CMainWin::OnLanguageChanged);
   m_CardList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_CardList, &QWidget::customContextMenuRequested, this, &CMainWin::OnCardListMenu);
@@ -357,13 +361,19 @@ void CMainWin::OnStartTimer() {
   m_DiscoveryDue = false;
   m_DiscoveryTimer.stop();
   DiscoverCards(m_Session, false);
+  OfferAtRiskCheck(m_Session);
+}
+
+// Opening a card whose clip an interrupted move put at risk names it; the window then offers to
+// compare it with its file.
+void CMainWin::Rediscover() {
+  DiscoverCards(m_Session, true);
+  OfferAtRiskCheck(m_Session);
 }
 
 void CMainWin::OnDeviceChange(int eventCode, int eventData) {
   LogMessage("CMainWin::OnDeviceChange() = %d, %d", eventCode, eventData);
-  if ((eventCode == DEVICE_ARRIVAL || eventCode == DEVICE_REMOVE_COMPLETE) && !m_Session.m_Busy) {
-    DiscoverCards(m_Session, true);
-  }
+  if ((eventCode == DEVICE_ARRIVAL || eventCode == DEVICE_REMOVE_COMPLETE) && !m_Session.m_Busy) Rediscover();
 }
 
 bool CMainWin::StartDeviceMonitor() {
@@ -396,7 +406,7 @@ void CMainWin::OnCreateClock() {
 void CMainWin::OnLanguageChanged(int index) {
   ApplyLanguageChoice(index);
   SetCaptions();
-  DiscoverCards(m_Session, true);
+  Rediscover();
 }
 
 void CMainWin::OnCardListMenu(const QPoint& point) {

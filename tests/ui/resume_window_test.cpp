@@ -1,4 +1,5 @@
-// The window finishes a compaction move that was cut off when it opens the card again, and says so.
+// The window finishes a compaction move that was cut off when it opens the card again, and says so; a
+// card whose move has no journal here names the clip at risk and offers to compare it with its file.
 #include <cstdlib>
 #include <cstring>
 
@@ -6,6 +7,8 @@
 #include "app/ByteOrder.h"
 #include "ops/CompactionMove.h"
 #include "ops/ClipPlacement.h"
+#include "card/CardRecord.h"
+#include "video/DvFrame.h"
 #include "platform/CStateFolder.h"
 #include "support/CScriptedHost.h"
 
@@ -62,5 +65,61 @@ TEST_F(ResumeWindowTest, OpeningTheCardFinishesTheCutOffMove) {
   EXPECT_EQ(disk.m_Slots[2].start, 6);
   for (std::int32_t m = 0; m < 20; ++m) EXPECT_EQ(Mark(disk, 6 + m), 0xC0DE0000u + static_cast<std::uint32_t>(m)) << m;
   EXPECT_TRUE(state.List().empty());
+}
+
+TEST_F(ResumeWindowTest, ACutOffMoveWithoutItsJournalNamesTheClipAndOffersToCompareIt) {
+  // Slot 2 (20 clusters at 10) was moving to 6; the card's record marks the move, no journal is here.
+  CScriptedHost host;
+  CCardSession cut(host, nullptr);
+  ASSERT_EQ(cut.m_Disk.OpenDevice(OpenImageDevice(m_ImagePath), 0), OPEN_OK);
+  cut.m_Disk.Format();
+  cut.m_Disk.m_Slots[2].start = 10;
+  cut.m_Disk.m_Slots[2].length = 20;
+  ASSERT_TRUE(cut.m_Disk.WriteFAT());
+  std::string clip;
+  for (std::int32_t m = 0; m < 20; ++m) {
+    std::vector<std::uint8_t> frame(CLUSTER_SIZE, 0x11);
+    WriteLittle32(frame.data(), 0xC0DE0000u + static_cast<std::uint32_t>(m));
+    frame[4320] = 0x70;  // the DV frame test's bytes
+    frame[4323] = 0x50;
+    std::fill(frame.begin() + CLIP_INFO_OFFSET, frame.end(), 0);
+    ASSERT_TRUE(cut.m_Disk.WriteCluster(10 + m, frame.data()));
+    if (m > 0) clip.append(reinterpret_cast<const char*>(frame.data()), FRAME_SIZE);
+  }
+  CardRecord mark;
+  mark.identity.fill(0x42);
+  mark.moving = true;
+  mark.moveId = 9;
+  mark.slot = 2;
+  mark.from = 10;
+  mark.to = 6;
+  mark.length = 20;
+  ASSERT_TRUE(cut.m_Disk.WriteCardRecord(EncodeCardRecord(mark).data()));
+  cut.m_Disk.Close();
+  SetMessageSink(nullptr);
+  WriteWholeFile(m_Dir.File("slot2.dv"), clip);
+  m_Dialogs.m_Answers.push_back(m_Dir.File("slot2.dv"));
+
+  m_Window = std::make_unique<CTestWin>(&m_Drives, &m_Dialogs);
+  m_Window->m_Answers = {QMessageBox::Ok, QMessageBox::Yes};
+  m_Window->OnStartTimer();
+  std::vector<std::string> texts;
+  for (const RecordedBox& box : m_Window->m_Boxes) texts.push_back(box.text);
+  ASSERT_GE(texts.size(), 3u) << ::testing::PrintToString(texts);
+  EXPECT_EQ(m_Window->m_Boxes[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(texts[0].rfind("The clip at slot 02 may be damaged", 0), 0u) << texts[0];
+  EXPECT_EQ(texts[1], "Compare the clip at slot 02 with its file now?");
+  EXPECT_EQ(m_Window->m_Boxes[1].defaultButton, QMessageBox::No);
+  EXPECT_EQ(texts[2], "The clip at slot 02 is the same as the file.");
+  EXPECT_EQ(m_Window->Session().AtRiskSlot(), -1);
+  EXPECT_EQ(m_Window->SlotList()->item(2)->text().toStdString().find("at risk"), std::string::npos);
+
+  // Opened again with the same mark, and the offer declined: the label keeps saying so.
+  ASSERT_TRUE(m_Window->Session().m_Disk.WriteCardRecord(EncodeCardRecord(mark).data()));
+  m_Window->m_Boxes.clear();
+  m_Window->Rediscover();
+  ASSERT_EQ(m_Window->m_Boxes.size(), 2u);
+  EXPECT_EQ(m_Window->Session().AtRiskSlot(), 2);
+  EXPECT_NE(m_Window->SlotList()->item(2)->text().toStdString().find("(at risk)"), std::string::npos);
 }
 }  // namespace
