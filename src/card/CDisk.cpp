@@ -113,18 +113,28 @@ namespace {
 constexpr std::uint64_t CARD_RECORD_SECTOR_OFFSET = static_cast<std::uint64_t>(CARD_RECORD_SECTOR) * SECTOR_SIZE;
 }
 
-bool CDisk::ReadRecordSector(std::uint8_t* sector) {
+bool CDisk::ReadSectorAt(std::uint64_t offset, std::uint8_t* sector) {
   int error = 0;
-  bool positioned = Seek(CARD_RECORD_SECTOR_OFFSET, false);  // reports its own failure
+  bool positioned = Seek(offset, false);  // reports its own failure
   bool done = positioned && Transfer(false, sector, SECTOR_SIZE, error);
-  LogMessage("read card record: %d", done ? 1 : 0);
+  LogMessage("read sector # %llu: %d", static_cast<unsigned long long>(offset / SECTOR_SIZE), done ? 1 : 0);
   if (positioned && !done) ReportError(false);
+  return done;
+}
+
+bool CDisk::WriteSectorAt(std::uint64_t offset, const std::uint8_t* sector) {
+  int error = 0;
+  bool positioned = Seek(offset, false);
+  bool done = positioned && Transfer(true, const_cast<std::uint8_t*>(sector), SECTOR_SIZE, error);
+  LogMessage("write sector # %llu: %d, error: %d", static_cast<unsigned long long>(offset / SECTOR_SIZE), done ? 1 : 0,
+             done ? 0 : error);
+  if (positioned && !done) ReportError(true);
   return done;
 }
 
 bool CDisk::ReadCardRecord(std::uint8_t* bytes) {
   std::uint8_t sector[SECTOR_SIZE];
-  if (!ReadRecordSector(sector)) return false;
+  if (!ReadSectorAt(CARD_RECORD_SECTOR_OFFSET, sector)) return false;
   std::memcpy(bytes, sector + CARD_RECORD_IN_SECTOR, CARD_RECORD_SIZE);
   return true;
 }
@@ -132,14 +142,9 @@ bool CDisk::ReadCardRecord(std::uint8_t* bytes) {
 // The whole sector is written, so the card never takes a partial one.
 bool CDisk::WriteCardRecord(const std::uint8_t* bytes) {
   std::uint8_t sector[SECTOR_SIZE];
-  if (!ReadRecordSector(sector)) return false;
+  if (!ReadSectorAt(CARD_RECORD_SECTOR_OFFSET, sector)) return false;
   std::memcpy(sector + CARD_RECORD_IN_SECTOR, bytes, CARD_RECORD_SIZE);
-  int error = 0;
-  bool positioned = Seek(CARD_RECORD_SECTOR_OFFSET, false);
-  bool done = positioned && Transfer(true, sector, SECTOR_SIZE, error) && m_Device->Flush();
-  LogMessage("write card record: %d, error: %d", done ? 1 : 0, done ? 0 : error);
-  if (positioned && !done) ReportError(true);
-  return done;
+  return WriteSectorAt(CARD_RECORD_SECTOR_OFFSET, sector) && Flush();
 }
 
 bool CDisk::SeekClockRecord(int hour, int minute, int second) {

@@ -44,6 +44,10 @@ public:
   bool WriteCluster(std::int32_t cluster, const std::uint8_t* buffer);  // CLUSTER_SIZE bytes
   bool ReadClipInfo(int slot, std::uint8_t* buffer);                    // CLUSTER_SIZE bytes
   bool WriteBlankFrame();
+  // One sector at a byte offset (a multiple of SECTOR_SIZE), for checks of the medium itself and for
+  // putting back what they changed. Failures are reported.
+  bool ReadSectorAt(std::uint64_t offset, std::uint8_t* sector);
+  bool WriteSectorAt(std::uint64_t offset, const std::uint8_t* sector);
   // The card's own record after the blank frame (CARD_RECORD_SIZE bytes), read from and written into
   // its sector; the blank frame's part of that sector is kept. Writing flushes. Failures are reported.
   bool ReadCardRecord(std::uint8_t* bytes);
@@ -71,7 +75,6 @@ public:
 
 private:
   bool Seek(std::uint64_t offset, bool logged);
-  bool ReadRecordSector(std::uint8_t* sector);
   bool Transfer(bool write, std::uint8_t* buffer, std::size_t size, int& error);
 
   IDriveAccess* m_Drives;

@@ -7,7 +7,9 @@
 
 #include "app/Messages.h"
 #include "app/Texts.h"
+#include "card/CopyPlan.h"
 #include "ops/CCardSession.h"
+#include "ops/CapacityCheck.h"
 #include "ops/CompactionResume.h"
 
 namespace {
@@ -18,6 +20,7 @@ constexpr int FORMAT_QUESTION_TEXT = 10031;
 constexpr int EMPTY_LIST_TEXT = 10037;
 constexpr int CARD_IN_USE_TEXT = 10080;
 constexpr int IN_USE_ITEM_TEXT = 10081;
+constexpr int SMALLER_CARD_TEXT = 10224;
 
 std::string CardItemText(int n, std::uint32_t capacity) {
   char text[48];
@@ -52,6 +55,24 @@ bool ProbeDrives(CCardSession& session, int remembered) {
     }
   }
   return denied;
+}
+
+// The capacity check writes into the data area, so the card lists no clip while it runs; a card that
+// holds less than it claims gets its old directory back and is not formatted.
+CapacityResult CheckCapacityFirst(CCardSession& session) {
+  CDisk& disk = session.m_Disk;
+  std::uint8_t old[SECTOR_SIZE];
+  std::uint8_t empty[SECTOR_SIZE];
+  EncodeEmptyDirectory(empty);
+  if (!disk.ReadSectorAt(0, old) || !disk.WriteSectorAt(0, empty) || !disk.Flush()) return CapacityResult::FAILED;
+  std::uint64_t realBytes = 0;
+  CapacityResult real = CheckRealCapacity(disk, realBytes);
+  if (real == CapacityResult::SMALLER) {
+    if (disk.WriteSectorAt(0, old)) disk.Flush();
+    ShowMessageText(SMALLER_CARD_TEXT,
+                    FormatText(SMALLER_CARD_TEXT, disk.m_Capacity, static_cast<unsigned>(realBytes >> 20)), MsgKind::ERROR);
+  }
+  return real;
 }
 }  // namespace
 
@@ -120,9 +141,11 @@ void OnFormat(CCardSession& session) {
   // A card too small for the layout cannot be formatted (the command is disabled for it).
   if (!disk.m_Open || disk.m_TotalClusters == 0) return;
   if (ShowMessage(FORMAT_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) return;
+  CapacityResult real = CheckCapacityFirst(session);
+  if (real == CapacityResult::SMALLER) return;
   disk.Format();
   // Success is only reported once the blank frame is on the medium too.
-  bool done = disk.WriteFAT() && disk.WriteBlankFrame() && disk.Flush();
+  bool done = real == CapacityResult::GENUINE && disk.WriteFAT() && disk.WriteBlankFrame() && disk.Flush();
   if (done) {
     ForgetInterruptedMove(session);  // an empty card has no clip at risk
     FillClipList(session);

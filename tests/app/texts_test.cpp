@@ -146,6 +146,8 @@ const TextCase ADDED_TEXTS[] = {
      "под угрозой"},
     {10223, "Compare the clip at slot %02d with its file now?",
      "Сравнить клип в ячейке %02d с его файлом сейчас?"},
+    {10224, "This memory card reports %u MB but really holds only about %u MB: what is written beyond that is lost, or lands on what the card already holds. It is probably counterfeit, and it was not formatted.",
+     "Карта памяти сообщает о %u МБ, но на самом деле вмещает только около %u МБ: записанное сверх этого теряется или попадает поверх уже хранящихся на ней данных. Вероятно, это поддельная карта; она не отформатирована."},
 };
 
 // The captions and every other documented text.

@@ -8,6 +8,8 @@
 #include "ops/CompactionMove.h"
 #include "ops/ClipPlacement.h"
 #include "card/CardRecord.h"
+#include "ops/SlotViews.h"
+#include "video/IFrameCodec.h"
 #include "video/DvFrame.h"
 #include "platform/CStateFolder.h"
 #include "support/CScriptedHost.h"
@@ -100,17 +102,22 @@ TEST_F(ResumeWindowTest, ACutOffMoveWithoutItsJournalNamesTheClipAndOffersToComp
   WriteWholeFile(m_Dir.File("slot2.dv"), clip);
   m_Dialogs.m_Answers.push_back(m_Dir.File("slot2.dv"));
 
+  // Without a frame codec here the thumbnails' warning comes second.
+  ResetPreviewWarning();
   m_Window = std::make_unique<CTestWin>(&m_Drives, &m_Dialogs);
   m_Window->m_Answers = {QMessageBox::Ok, QMessageBox::Yes};
+  if (!IsDirectX8Present()) m_Window->m_Answers.push_front(QMessageBox::Ok);
   m_Window->OnStartTimer();
-  std::vector<std::string> texts;
-  for (const RecordedBox& box : m_Window->m_Boxes) texts.push_back(box.text);
-  ASSERT_GE(texts.size(), 3u) << ::testing::PrintToString(texts);
-  EXPECT_EQ(m_Window->m_Boxes[0].icon, QMessageBox::Warning);
-  EXPECT_EQ(texts[0].rfind("The clip at slot 02 may be damaged", 0), 0u) << texts[0];
-  EXPECT_EQ(texts[1], "Compare the clip at slot 02 with its file now?");
-  EXPECT_EQ(m_Window->m_Boxes[1].defaultButton, QMessageBox::No);
-  EXPECT_EQ(texts[2], "The clip at slot 02 is the same as the file.");
+  std::vector<const RecordedBox*> boxes;
+  for (const RecordedBox& box : m_Window->m_Boxes) {
+    if (box.text.find("DirectX") == std::string::npos) boxes.push_back(&box);
+  }
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0]->icon, QMessageBox::Warning);
+  EXPECT_EQ(boxes[0]->text.rfind("The clip at slot 02 may be damaged", 0), 0u) << boxes[0]->text;
+  EXPECT_EQ(boxes[1]->text, "Compare the clip at slot 02 with its file now?");
+  EXPECT_EQ(boxes[1]->defaultButton, QMessageBox::No);
+  EXPECT_EQ(boxes[2]->text, "The clip at slot 02 is the same as the file.");
   EXPECT_EQ(m_Window->Session().AtRiskSlot(), -1);
   EXPECT_EQ(m_Window->SlotList()->item(2)->text().toStdString().find("at risk"), std::string::npos);
 
@@ -119,6 +126,7 @@ TEST_F(ResumeWindowTest, ACutOffMoveWithoutItsJournalNamesTheClipAndOffersToComp
   m_Window->m_Boxes.clear();
   m_Window->Rediscover();
   ASSERT_EQ(m_Window->m_Boxes.size(), 2u);
+  EXPECT_EQ(m_Window->m_Boxes[1].text, "Compare the clip at slot 02 with its file now?");
   EXPECT_EQ(m_Window->Session().AtRiskSlot(), 2);
   EXPECT_NE(m_Window->SlotList()->item(2)->text().toStdString().find("(at risk)"), std::string::npos);
 }
