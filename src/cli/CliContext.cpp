@@ -131,7 +131,8 @@ int CliContext::ShowMessageBox(int textId, MsgKind kind, const std::string& text
   m_Shown = true;
   EndCliProgressLine();
   if (!IsQuestion(kind)) {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    if (textId != 0 && textId == heldMessage) m_Held = text;
+    else std::fprintf(stderr, "%s\n", text.c_str());
     return ID_OK;
   }
   std::fprintf(stderr, "%s", text.c_str());
@@ -160,6 +161,12 @@ int CliContext::Answer(int textId) {
   }
   if (!yes) m_Declined = true;
   return yes ? ID_YES : ID_NO;
+}
+
+void CliContext::ReleaseHeld() {
+  if (!m_Held.empty()) std::fprintf(stderr, "%s\n", m_Held.c_str());
+  m_Held.clear();
+  heldMessage = 0;
 }
 
 bool CliContext::RunFailed() const {

@@ -51,11 +51,16 @@ struct CliContext : public IMessageSink {
   int lastMessageId = 0;  // the last message shown, for exit codes
   // Questions a command answers itself (text id -> ID_YES or ID_NO); such a No is a choice, not a refusal.
   std::map<int, int> presetAnswers;
+  // A message that only holds once a later check has passed: shown (on stderr) by ReleaseHeld, dropped
+  // otherwise. It still counts as the last message shown.
+  int heldMessage = 0;
+  void ReleaseHeld();
 
 private:
   int Answer(int textId);
 
   MsgKind m_LastKind = MsgKind::INFORMATION;
+  std::string m_Held;
   bool m_Shown = false;
   bool m_Declined = false;
   struct Impl;

@@ -91,7 +91,9 @@ void CliCardSession::RecordWrites() {
   m_Session.m_Disk.SetDriveAccess(m_Ledger.get());
 }
 
-bool CliCardSession::VerifyWritten() { return m_Ledger && VerifyWrites(m_Session, *m_Ledger->LastLedger()); }
+bool CliCardSession::VerifyWritten(std::uint64_t* differsAt) {
+  return m_Ledger && VerifyWrites(m_Session, *m_Ledger->LastLedger(), differsAt);
+}
 
 bool CliCardSession::Discover() {
   DiscoverCards(m_Session, false);

@@ -97,9 +97,18 @@ int WriteClip(CliContext& context, const std::vector<std::string>& given) {
   }
   card.m_Host.m_SelectedSlot = slot;
   context.lastMessageId = 0;
+  // With --verify the write is completed once the card has returned what it was given.
+  if (verify) context.heldMessage = WRITE_COMPLETED_TEXT;
   OnWriteClip(card.m_Session);
   if (context.lastMessageId != WRITE_COMPLETED_TEXT) return 1;
-  return !verify || card.VerifyWritten() ? 0 : 1;
+  if (!verify) return 0;
+  std::uint64_t differsAt = 0;
+  if (card.VerifyWritten(&differsAt)) {
+    context.ReleaseHeld();
+    return 0;
+  }
+  RemoveUnverifiedClips(session, slot, differsAt);
+  return 1;
 }
 
 // The frames of a slot's clip against a clip file, read from the card itself.

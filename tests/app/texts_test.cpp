@@ -148,6 +148,8 @@ const TextCase ADDED_TEXTS[] = {
      "Сравнить клип в ячейке %02d с его файлом сейчас?"},
     {10224, "This memory card reports %u MB but really holds only about %u MB: what is written beyond that is lost, or lands on what the card already holds. It is probably counterfeit, and it was not formatted.",
      "Карта памяти сообщает о %u МБ, но на самом деле вмещает только около %u МБ: записанное сверх этого теряется или попадает поверх уже хранящихся на ней данных. Вероятно, это поддельная карта; она не отформатирована."},
+    {10225, "The clip at slot %02d was taken off the card's directory: the card did not return what was written.",
+     "Клип в ячейке %02d удалён из каталога карты: карта не вернула записанные данные."},
 };
 
 // The captions and every other documented text.

@@ -303,7 +303,7 @@ TEST_F(ClipCli, TerminationDuringACompactionLosesNothing) {
 TEST_F(ClipCli, VerifyReadsTheCardBackAndNamesTheClusterThatDiffers) {
   std::string clip = MakeDvClip();
   ASSERT_EQ(Run("write-clip 2 '" + clip + "' --verify"), 0) << Err();
-  EXPECT_TRUE(ErrHas("Write completed.\nVerified: the card returned what was written.")) << Err();
+  EXPECT_TRUE(ErrHas("Verified: the card returned what was written.\nWrite completed.")) << Err();
   ASSERT_EQ(Run("verify 2 '" + clip + "'"), 0) << Err();
   EXPECT_TRUE(ErrHas("The clip at slot 02 is the same as the file.")) << Err();
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "card/CardLayout.h"
+#include "card/CopyPlan.h"
 #include "card/IBlockDevice.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "support/TempDir.h"
@@ -25,6 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 const std::string STACK = VINTREL_SOURCE_DIR "/tests/desktop/desktop-stack.sh";
 const std::string CLI = VINTREL_BINARY_DIR "/bin/vintrel-cli";
+const std::string EMULATED_CARD = VINTREL_BINARY_DIR "/bin/vintrel_emulated_card";
 constexpr int CARD_MIB = 1024;  // room for the clock area and a few clusters
 const std::string NO_RIGHTS = "No rights to access memory card!\nPlease login using Administrator account rights.";
 const std::string AGENT_PROMPT = "AUTHENTICATING FOR org.freedesktop.udisks2.open-device";
@@ -286,5 +289,48 @@ TEST_F(DesktopCard, DesktopFlagsDecideWhichDisksAreCards) {
     }
     ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
   }
+}
+
+// Counterfeit cards in the reader: the emulated card claims 1024 MiB, but a request at or above its
+// real size lands at its offset modulo that size, and it writes and reads at a card's pace (20 MB/s).
+TEST_F(DesktopCard, ACardSmallerThanItClaimsIsRefusedByFormatAndAClipItDoesNotKeepLeavesTheDirectory) {
+  if (!fs::exists(EMULATED_CARD)) GTEST_SKIP() << "the emulated card was not built (no fuse3)";
+  // Its upper half lands on its lower half.
+  Stop();
+  Start("emulated " + EMULATED_CARD + " real_size=512M,rate=20M,read_rate=20M");
+  Rule("yes");
+  std::string before = CardBytes(0, 1 << 20);
+  auto started = std::chrono::steady_clock::now();
+  CRun format = Cli("format --yes");
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("format of a 1024 MB card that holds 512 MB, at 20 MB/s: refused after %.1f s\n", seconds);
+  EXPECT_EQ(format.status, 1) << format.output;
+  EXPECT_NE(format.output.find("This memory card reports 1024 MB but really holds only about 512 MB"), std::string::npos)
+      << format.output;
+  EXPECT_EQ(CardBytes(0, 1 << 20), before) << "the card was changed";
+  CRun info = Cli("info");
+  EXPECT_NE(info.output.find("directory_valid 0"), std::string::npos) << info.output;
+
+  // Its real end is cluster 2, which lands on the directory and the first clock records. Formatted
+  // elsewhere, it takes a clip that --verify then finds it does not hold.
+  Stop();
+  Start("emulated " + EMULATED_CARD + " real_size=" + std::to_string(ClusterOffset(2)));
+  Rule("yes");
+  std::uint8_t directory[SECTOR_SIZE];
+  EncodeEmptyDirectory(directory);
+  WriteWholeFile(m_Dir + "/directory", std::string(reinterpret_cast<const char*>(directory), SECTOR_SIZE));
+  ASSERT_EQ(RunCommand("dd status=none conv=notrunc if=" + m_Dir + "/directory of=" + m_Dir + "/card.img && blockdev --flushbufs " + m_Device), 0);
+  std::string clip = m_Dir + "/clip.dv";
+  ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
+                       "anullsrc=r=48000:cl=stereo -t 120ms -target pal-dv " + clip), 0);
+  ::chmod(clip.c_str(), 0644);
+  CRun write = Cli("write-clip 1 " + clip + " --verify --yes");
+  EXPECT_EQ(write.status, 1) << write.output;
+  EXPECT_EQ(write.output.find("Write completed."), std::string::npos) << write.output;
+  EXPECT_NE(write.output.find("The card returned different data at cluster 2"), std::string::npos) << write.output;
+  EXPECT_NE(write.output.find("The clip at slot 01 was taken off the card's directory"), std::string::npos)
+      << write.output;
+  info = Cli("info");
+  EXPECT_NE(info.output.find("slot 1 length 0 "), std::string::npos) << info.output;
 }
 }  // namespace
