@@ -60,11 +60,11 @@ as_nobody "$WORK/app/vintrel-cli" --yes format
 # -ac: the window runs as nobody.
 start_xvfb "$WORK" -ac || { echo "desktop-card.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=$XVFB_DISPLAY
-click() {  # click WINDOW X Y, in the template's dialog units
-  local width height
-  width=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p')
-  height=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p')
-  xdotool mousemove --window "$1" $(($2 * width / TEMPLATE_WIDTH)) $(($3 * height / TEMPLATE_HEIGHT)) click 1
+keys() {  # keys WINDOW KEY...: the keys into the window, as a keyboard user presses them
+  local window=$1
+  shift
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key --window "$window" --delay 200 "$@"
 }
 answer() {  # answer WINDOW-PID KNOWN...: the next new window gets Return (its default button or file name)
   local box
@@ -84,8 +84,8 @@ step "start the window as nobody (DISPLAY=$DISPLAY, QT_QPA_PLATFORM=xcb)"
 WINDOW_PROGRAM=$!
 main=$(wait_for_new_window "$WINDOW_PROGRAM") || { echo "desktop-card.sh: no window" >&2; cat "$WORK/window.log" >&2; exit 1; }
 sleep 3
-step "click Open clip, type the clip's path"
-click "$main" 72 31
+step "Open clip (Alt+O), type the clip's path"
+keys "$main" alt+o
 dialog=$(answer "$WINDOW_PROGRAM" "$main")
 # The dialog opens in the window's working folder; a short name keeps the completer out of the way.
 xdotool type --delay 50 "clip.dv"
@@ -94,10 +94,10 @@ xdotool key Return
 sleep 1
 if visible_windows "$WINDOW_PROGRAM" | grep -qx "$dialog"; then xdotool key Return; fi
 sleep 2
-step "select slot 01, click Write clip -> (an empty slot is written without a question)"
-click "$main" 254 147
+step "select slot 01 (Alt+S to the clips, Home, Right), Write clip -> (Alt+W; an empty slot is written without a question)"
+keys "$main" alt+s Home Right
 sleep 1
-click "$main" 72 227
+keys "$main" alt+w
 answer "$WINDOW_PROGRAM" "$main" "$dialog" >/dev/null
 step "the completion box came; close it"
 xdotool key Return

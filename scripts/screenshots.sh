@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Screenshots of the window on the demo card, in English and in Russian, taken under Xvfb into docs/:
 # main-window-en.png, main-window-ru.png, and the clock wizard's page as clock-wizard-en.png and
-# clock-wizard-ru.png. Each run uses a copy of the program with a copy of the settings file, so the
-# user's own settings and a running window are left alone.
+# clock-wizard-ru.png; then the same at 2x scaling on a 1600 x 1000 screen (a HiDPI laptop) as
+# main-window-en-2x.png and so on. Each run uses a copy of the program with a copy of the settings
+# file, so the user's own settings and a running window are left alone.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${VINTREL_BUILD_DIR:-$ROOT/build}
@@ -11,20 +12,21 @@ source "$ROOT/tools/settings_file.sh"
 source "$ROOT/tools/vintrel_paths.sh"
 source "$ROOT/tools/xvfb_window.sh"
 vintrel_check_programs
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool import openbox; do
   command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing: run scripts/setup.sh" >&2; exit 1; }
 done
 
-# Where the template places Create clock (dialog units); it keeps that place at every window size.
-CREATE_CLOCK_X=72
-CREATE_CLOCK_Y=379
+# Create clock's mnemonic in each language (Alt+C, Alt+Д).
+CREATE_CLOCK_KEYS=(alt+c alt+Cyrillic_de)
 SETTLE_SECONDS=${VINTREL_SETTLE_SECONDS:-3}
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/vintrel-shots.XXXXXX")
 SERVER=""
+WINDOW_MANAGER=""
 WINDOW_PROGRAM=""
 cleanup() {
   [ -z "$WINDOW_PROGRAM" ] || kill -KILL "$WINDOW_PROGRAM" 2>/dev/null || true
+  [ -z "$WINDOW_MANAGER" ] || kill "$WINDOW_MANAGER" 2>/dev/null || true
   [ -z "$SERVER" ] || kill "$SERVER" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$WORK"
@@ -34,8 +36,17 @@ trap cleanup EXIT
 bash "$ROOT/tools/make_demo_card.sh" "$CLI" "$DEMO"
 mkdir -p "$DOCS"
 
-start_xvfb "$WORK" || { echo "screenshots.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=$XVFB_DISPLAY
+# A screen of WIDTHxHEIGHT with a window manager that frames the window as a desktop does.
+start_screen() {
+  [ -z "$WINDOW_MANAGER" ] || kill "$WINDOW_MANAGER" 2>/dev/null || true
+  [ -z "$SERVER" ] || kill "$SERVER" 2>/dev/null || true
+  wait 2>/dev/null || true
+  start_xvfb "$WORK" -screen 0 "$1x24" || { echo "screenshots.sh: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=$XVFB_DISPLAY
+  openbox --sm-disable >/dev/null 2>&1 &
+  WINDOW_MANAGER=$!
+  sleep 1
+}
 
 # The window's settings copy is thrown away, so it need not close the ordinary way.
 stop_window_program() {
@@ -46,8 +57,8 @@ stop_window_program() {
   WINDOW_PROGRAM=""
 }
 
-shoot() {  # LANGUAGE-NUMBER SUFFIX
-  local language=$1 suffix=$2 folder="$WORK/$2" main wizard width height known
+shoot() {  # LANGUAGE-NUMBER SUFFIX SCALE
+  local language=$1 suffix=$2 scale=$3 folder="$WORK/$2" main wizard known
   mkdir -p "$folder" "$WORK/run-$suffix"
   chmod 700 "$WORK/run-$suffix"
   cp "$VINTREL" "$folder/vintrel"
@@ -59,7 +70,8 @@ shoot() {  # LANGUAGE-NUMBER SUFFIX
   settings_set "$folder/vintrel.ini" Layout Maximized 0
 
   # An instance lock of its own, so a window the user has open does not stop this one.
-  XDG_RUNTIME_DIR="$WORK/run-$suffix" QT_QPA_PLATFORM=xcb "$folder/vintrel" >"$WORK/$suffix.log" 2>&1 &
+  XDG_RUNTIME_DIR="$WORK/run-$suffix" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale "$folder/vintrel" \
+    >"$WORK/$suffix.log" 2>&1 &
   WINDOW_PROGRAM=$!
   main=$(wait_for_new_window "$WINDOW_PROGRAM") || { echo "screenshots.sh: no window ($suffix)" >&2; exit 1; }
   # Card discovery runs from a timer after the window shows; then the thumbnails are read.
@@ -68,11 +80,9 @@ shoot() {  # LANGUAGE-NUMBER SUFFIX
   echo "$DOCS/main-window-$suffix.png"
 
   if [ -f "$ROOT/src/ui/CWizClock.h" ]; then
-    width=$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^WIDTH=//p')
-    height=$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p')
     known=$(visible_windows "$WINDOW_PROGRAM" | tr '\n' ' ')
-    xdotool mousemove --window "$main" $((CREATE_CLOCK_X * width / TEMPLATE_WIDTH)) \
-      $((CREATE_CLOCK_Y * height / TEMPLATE_HEIGHT)) click 1
+    xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+    xdotool key --window "$main" "${CREATE_CLOCK_KEYS[$language]}"
     # shellcheck disable=SC2086  # the known windows are separate arguments
     if wizard=$(wait_for_new_window "$WINDOW_PROGRAM" $known); then
       sleep 1
@@ -85,5 +95,9 @@ shoot() {  # LANGUAGE-NUMBER SUFFIX
   stop_window_program
 }
 
-shoot 0 en
-shoot 1 ru
+start_screen 1024x768
+shoot 0 en 1
+shoot 1 ru 1
+start_screen 1600x1000
+shoot 0 en-2x 2
+shoot 1 ru-2x 2

@@ -21,8 +21,9 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2 fontconfig
   ffmpeg imagemagick
   clang libclang-rt-14-dev
-  # Screenshots of the window under a virtual X server; xdotool presses its buttons.
-  xvfb xauth xdotool
+  # Screenshots of the window under a virtual X server; xdotool presses its buttons; openbox frames
+  # and places the window as a desktop does, for the tests of where it opens on small screens.
+  xvfb xauth xdotool openbox
   # The tests that run the window under Xvfb read its pixels and close it through X directly, and
   # count its disk syncs with strace.
   libxcb1-dev strace

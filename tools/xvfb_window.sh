@@ -1,12 +1,6 @@
 # shellcheck shell=bash
 # A private X server and the program's windows on it, for the scripts that drive the window; source it.
 
-# The dialog template's size in dialog units: clicks are placed in these and scaled to the window.
-# shellcheck disable=SC2034  # read by the scripts that source this
-TEMPLATE_WIDTH=400
-# shellcheck disable=SC2034
-TEMPLATE_HEIGHT=447
-
 # start_xvfb WORK [OPTION...]: starts Xvfb on a free display (it names the number on descriptor 3),
 # sets SERVER to its pid and XVFB_DISPLAY to ":N"; returns 1, with its log on stderr, when none came.
 start_xvfb() {

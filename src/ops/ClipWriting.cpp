@@ -23,6 +23,7 @@ constexpr int OPERATION_ABORTED_TEXT = 10038;
 constexpr int WRITE_COMPLETED_TEXT = 10039;
 constexpr int REPLACE_BACKGROUND_TEXT = 10040;
 constexpr int NOT_ENOUGH_ROOM_TEXT = 10044;
+constexpr int NO_FREE_SLOT_TEXT = 10261;
 
 int ChooseSlot(CCardSession& session) {
   int selected = session.Host().GetSelectedSlot();
@@ -169,7 +170,10 @@ void OnWriteClip(CCardSession& session) {
   CDisk& disk = session.m_Disk;
   if (!session.IsCardReady() || disk.m_Slots.size() != SLOT_COUNT || !session.m_Clip.IsOpen()) return;
   int slot = ChooseSlot(session);
-  if (slot < 0) return;
+  if (slot < 0) {
+    ShowMessage(NO_FREE_SLOT_TEXT, MsgKind::INFORMATION);
+    return;
+  }
   std::int64_t need = static_cast<std::int64_t>(session.m_Clip.GetFrameCount()) + 1;
   if (!HasRoom(session, slot, need)) {
     ShowMessage(NOT_ENOUGH_ROOM_TEXT, MsgKind::ERROR);
@@ -188,6 +192,11 @@ void OnWriteClip(CCardSession& session) {
   }
   LogMessage("writing file %d, : %d clusters", slot, static_cast<int>(need));
   std::int32_t first = FindPlace(session, static_cast<std::int32_t>(need));
-  if (first < 0) return;
+  if (first < 0) {
+    // The compaction before the write was aborted or failed: said as every other abort is.
+    session.Host().UpdateControls();
+    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+    return;
+  }
   WriteClipAt(session, slot, first, static_cast<std::int32_t>(need));
 }

@@ -112,4 +112,4 @@ private:
 
 // The write loop of "Create clock" over any source, inside BeginProgress(43200): writes the records
 // in clock order, shows the previews, and ends through the abort path or with the card's preview.
-void WriteClockRecords(CCardSession& session, IClockRecordSource& source);
+bool WriteClockRecords(CCardSession& session, IClockRecordSource& source);

@@ -1,6 +1,7 @@
 #include "ops/ClockTransfer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -20,6 +21,7 @@ constexpr int OPERATION_ABORTED_TEXT = 10038;
 constexpr int ERROR_OPENING_FILE_TEXT = 10060;
 constexpr int INVALID_FILE_FORMAT_TEXT = 10062;
 constexpr int PREVIEW_HOUR = 0, PREVIEW_MINUTE = 15, PREVIEW_SECOND = 37;
+constexpr int CLOCK_CREATED_TEXT = 10262;  // "... in %d:%02d (minutes:seconds)."
 
 void ShowFileMessage(int textId, const std::string& path) {
   ShowMessageText(textId, FormatText(textId, path.c_str()), MsgKind::ERROR);
@@ -95,7 +97,7 @@ void EndAborted(CCardSession& session) {
 }
 }  // namespace
 
-void WriteClockRecords(CCardSession& session, IClockRecordSource& source) {
+bool WriteClockRecords(CCardSession& session, IClockRecordSource& source) {
   CPicture previewBox = MakeClockPreview();
   for (int k = 0; k < CLOCK_RECORD_COUNT; ++k) {
     const std::uint8_t* record = nullptr;
@@ -109,27 +111,34 @@ void WriteClockRecords(CCardSession& session, IClockRecordSource& source) {
       source.Stop();
       session.m_Disk.Flush();  // what was written stays on the card
       EndAborted(session);
-      return;
+      return false;
     }
     if (preview != nullptr) ShowPreviewPicture(session, previewBox, *preview);
   }
   // Nothing is reported as done before the card holds it; a failed flush has shown its message.
   if (!session.m_Disk.Flush()) {
     EndAborted(session);
-    return;
+    return false;
   }
   session.EndProgress();
   session.Host().UpdateControls();
   ShowClockPreview(session);
+  return true;
 }
 
 void CreateClock(CCardSession& session, ClockInputs& inputs) {
   if (!session.IsCardReady() || session.m_Busy) return;
   if (ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return;
+  auto start = std::chrono::steady_clock::now();
   session.BeginProgress(CLOCK_RECORD_COUNT);
   session.Host().UpdateControls();
   std::unique_ptr<IClockRecordSource> source = MakeSource(inputs);
-  WriteClockRecords(session, *source);
+  if (!WriteClockRecords(session, *source)) return;
+  // Minutes of work end in a word, as every other operation does.
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+  ShowMessageText(CLOCK_CREATED_TEXT,
+                  FormatText(CLOCK_CREATED_TEXT, static_cast<int>(seconds / 60), static_cast<int>(seconds % 60)),
+                  MsgKind::INFORMATION);
 }
 
 void OnWriteClockFromFile(CCardSession& session) {

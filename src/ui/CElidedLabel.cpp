@@ -10,7 +10,12 @@ void CElidedLabel::SetFullText(const QString& text) {
 }
 
 QString CElidedLabel::ShownText() const {
-  return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width() - 2 * margin());
+  return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width() - 2 * margin());
+}
+
+QSize CElidedLabel::minimumSizeHint() const {
+  QSize hint = QLabel::minimumSizeHint();
+  return QSize(fontMetrics().horizontalAdvance(QStringLiteral("...")) + 2 * (margin() + frameWidth()), hint.height());
 }
 
 void CElidedLabel::paintEvent(QPaintEvent*) {

@@ -1,5 +1,5 @@
-// A label that shows a text too wide for it cut in the middle, so that both its start and its end stay
-// visible, with the whole text as its tool tip.
+// A label that shows a text too wide for it cut at its end, where the eye expects it, with the whole
+// text as its tool tip. It may be made as narrow as the layout wants: it never widens the window.
 #pragma once
 #include <QLabel>
 
@@ -11,6 +11,7 @@ public:
   void SetFullText(const QString& text);
   // The text as drawn.
   QString ShownText() const;
+  QSize minimumSizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +31,7 @@
 #include "ops/SlotViews.h"
 #include "ops/WriteVerification.h"
 #include "platform/CUdevMonitor.h"
+#include "ui/AccessibleTexts.h"
 #include "ui/CardMenu.h"
 #include "ui/CElidedLabel.h"
 #include "ui/CPictureBox.h"
@@ -36,7 +39,9 @@
 #include "ui/CSlotList.h"
 #include "ui/CWizClock.h"
 #include "ui/MainWinLayout.h"
+#include "ui/Mnemonics.h"
 #include "ui/QtTranslation.h"
+#include "ui/WindowPlacement.h"
 #include "video/IFrameCodec.h"
 
 namespace {
@@ -48,14 +53,35 @@ constexpr int RESERVED_FREE_CLUSTERS = 9;
 // A window that shows without painting (minimised) still discovers its cards.
 constexpr int UNPAINTED_DISCOVERY_MS = 250;
 
-// Only the program sets the Loop button's check state: a click reports, it does not toggle.
-class CLoopButton : public QPushButton {
+// A push button that prefers its template width but may shrink to what its caption needs.
+class CTemplateButton : public QPushButton {
 public:
-  using QPushButton::QPushButton;
+  CTemplateButton(int preferredWidth, QWidget* parent) : QPushButton(parent), m_PreferredWidth(preferredWidth) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+  QSize sizeHint() const override {
+    QSize hint = QPushButton::sizeHint();
+    return QSize(std::max(hint.width(), m_PreferredWidth), hint.height());
+  }
+  QSize minimumSizeHint() const override { return QPushButton::sizeHint(); }
+
+private:
+  int m_PreferredWidth;
+};
+
+// Only the program sets the Loop button's check state: a click reports, it does not toggle.
+class CLoopButton : public CTemplateButton {
+public:
+  using CTemplateButton::CTemplateButton;
 
 protected:
   void nextCheckState() override {}
 };
+
+// The widest text of the percent label.
+const char* const WIDEST_PERCENT = "100 %";
+// Frame margins assumed until the window manager has framed the window: a title bar and borders.
+const QMargins ASSUMED_FRAME(6, 32, 6, 6);
 
 QIcon MakeApplicationIcon() {
   // 16 x 16: a memory card with a play mark.
@@ -104,13 +130,14 @@ QWidget* CMainWin::Control(int id) const {
 }
 
 QWidget* CMainWin::CreateControl(const ControlTemplate& control) {
+  DialogBaseUnits units = DialogBaseUnits::Of(font());
   QWidget* widget = nullptr;
   switch (control.kind) {
     case ControlKind::BUTTON:
-      widget = new QPushButton(this);
+      widget = new CTemplateButton(units.ToPixelsX(control.width), this);
       break;
     case ControlKind::CHECK_BUTTON:
-      m_Loop = new CLoopButton(this);
+      m_Loop = new CLoopButton(units.ToPixelsX(control.width), this);
       m_Loop->setCheckable(true);
       widget = m_Loop;
       break;
@@ -125,6 +152,8 @@ QWidget* CMainWin::CreateControl(const ControlTemplate& control) {
         label->setAlignment(Qt::AlignCenter);
       } else if (control.kind == ControlKind::PERCENT_LABEL) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setMinimumWidth(std::max(units.ToPixelsX(control.width),
+                                        label->fontMetrics().horizontalAdvance(QLatin1String(WIDEST_PERCENT)) + 4));
         m_Percent = label;
       }
       widget = label;
@@ -132,6 +161,9 @@ QWidget* CMainWin::CreateControl(const ControlTemplate& control) {
     }
     case ControlKind::PICTURE_BOX:
       widget = new CPictureBox(this);
+      // The template's height, with the 5:4 shape of the canvas.
+      widget->setFixedSize(units.ToPixelsY(control.height) * PREVIEW_CANVAS_WIDTH / PREVIEW_CANVAS_HEIGHT,
+                           units.ToPixelsY(control.height));
       (control.id == ID_PREVIEW_BOX ? m_PreviewBox : m_ClockBox) = static_cast<CPictureBox*>(widget);
       break;
     case ControlKind::GROUP_BOX:
@@ -139,6 +171,11 @@ QWidget* CMainWin::CreateControl(const ControlTemplate& control) {
       break;
     case ControlKind::DROP_DOWN: {
       auto* list = new QComboBox(this);
+      // The card list is as wide as a card's entry ("CARD1  (in use)"), whichever cards come and go.
+      if (control.id == ID_CARD_LIST) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(11);
+      }
       (control.id == ID_CARD_LIST ? m_CardList : m_LanguageList) = list;
       widget = list;
       break;
@@ -153,6 +190,12 @@ QWidget* CMainWin::CreateControl(const ControlTemplate& control) {
       widget = m_Progress;
       break;
   }
+  if (control.kind == ControlKind::PROGRESS || control.kind == ControlKind::PERCENT_LABEL || control.id == ID_ABORT) {
+    // The progress row keeps its room while hidden: the window does not jump at every operation.
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+  }
   widget->setObjectName(QString::number(control.id));
   if (auto* button = qobject_cast<QPushButton*>(widget)) button->setAutoDefault(false);
   return widget;
@@ -162,20 +205,11 @@ void CMainWin::SetupControls() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
   setFont(DialogFont());
-  DialogBaseUnits units = DialogBaseUnits::Of(font());
   QWidget* previous = nullptr;
   for (const ControlTemplate& control : MAIN_WINDOW_CONTROLS) {
     QWidget* widget = CreateControl(control);
-    QRect place = units.ToPixels(control.x, control.y, control.width, control.height);
-    // A drop-down's template height is its open list; the closed box keeps its own height.
-    if (control.kind == ControlKind::DROP_DOWN) place.setHeight(widget->sizeHint().height());
-    widget->setGeometry(place);
     m_Controls[control.id] = widget;
-    if (control.kind == ControlKind::GROUP_BOX) {
-      // Group boxes frame the controls around them; they must neither cover them nor take their clicks.
-      widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-      widget->lower();
-    } else if (widget->focusPolicy() != Qt::NoFocus) {
+    if (control.kind != ControlKind::GROUP_BOX && widget->focusPolicy() != Qt::NoFocus) {
       if (previous != nullptr) setTabOrder(previous, widget);
       previous = widget;
     }
@@ -187,9 +221,139 @@ void CMainWin::SetupControls() {
   }
   for (int id : {ID_PROGRESS, ID_PERCENT, ID_ABORT}) Control(id)->hide();
   for (const char* name : LANGUAGE_NAMES) m_LanguageList->addItem(QString::fromUtf8(name));
-  m_TemplateSize = QSize(units.ToPixelsX(MAIN_WINDOW_WIDTH_DU), units.ToPixelsY(MAIN_WINDOW_HEIGHT_DU));
-  resize(m_TemplateSize);
-  setMinimumSize(units.ToPixelsX(MINIMUM_WIDTH_DU), units.ToPixelsY(MINIMUM_HEIGHT_DU));
+  SetupLayout();
+}
+
+QLayout* CMainWin::GroupLayout(int groupId, QLayout* layout) {
+  DialogBaseUnits units = DialogBaseUnits::Of(font());
+  layout->setContentsMargins(units.ToPixelsX(6), units.ToPixelsY(2), units.ToPixelsX(6), units.ToPixelsY(4));
+  layout->setSpacing(units.ToPixelsY(3));
+  Control(groupId)->setLayout(layout);
+  return layout;
+}
+
+void CMainWin::SetupLayout() {
+  // The template's places as layouts: a left column of fixed width (the clip, then the clock), the
+  // card and its clips to the right, which take every pixel the window grows by, and the progress row
+  // across the bottom. Group boxes hold the controls they frame.
+  DialogBaseUnits units = DialogBaseUnits::Of(font());
+  const int gap = units.ToPixelsY(4);
+  const int buttonGap = units.ToPixelsY(2);
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(units.ToPixelsX(4), units.ToPixelsY(4), units.ToPixelsX(4), units.ToPixelsY(4));
+  root->setSpacing(gap);
+  auto* body = new QHBoxLayout;
+  body->setSpacing(units.ToPixelsX(8));
+  root->addLayout(body, 1);
+
+  auto* clipGrid = static_cast<QGridLayout*>(GroupLayout(2009, new QGridLayout));
+  clipGrid->addWidget(Control(2010), 0, 0);
+  clipGrid->addWidget(Control(ID_CLIP_NAME), 0, 1);
+  clipGrid->addWidget(Control(2011), 1, 0);
+  clipGrid->addWidget(Control(ID_CLIP_DURATION), 1, 1);
+  clipGrid->addWidget(m_PreviewBox, 2, 0, 1, 2, Qt::AlignHCenter);
+  clipGrid->addWidget(Control(ID_PREVIEW), 3, 0, 1, 2);
+  clipGrid->setColumnStretch(1, 1);
+  m_ClipColumn = new QVBoxLayout;
+  m_ClipColumn->setSpacing(buttonGap);
+  for (int id : {ID_LANGUAGE_LIST, ID_OPEN_CLIP, 2009, ID_WRITE_CLIP, ID_READ_CLIP}) {
+    if (id == 2009 || id == ID_WRITE_CLIP) m_ClipColumn->addSpacing(gap - buttonGap);
+    m_ClipColumn->addWidget(Control(id));
+  }
+  // The template's column width as the width both left columns prefer.
+  m_ClipColumn->addSpacerItem(new QSpacerItem(units.ToPixelsX(136), 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
+
+  GroupLayout(2018, new QVBoxLayout)->addWidget(m_ClockBox);
+  static_cast<QVBoxLayout*>(Control(2018)->layout())->setAlignment(m_ClockBox, Qt::AlignHCenter);
+  m_ClockColumn = new QVBoxLayout;
+  m_ClockColumn->setSpacing(buttonGap);
+  m_ClockColumn->addWidget(Control(2018));
+  m_ClockColumn->addSpacing(gap - buttonGap);
+  for (int id : {ID_CREATE_CLOCK, ID_WRITE_CLOCK, ID_READ_CLOCK}) m_ClockColumn->addWidget(Control(id));
+  m_ClockColumn->addSpacerItem(new QSpacerItem(units.ToPixelsX(136), 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
+
+  m_LeftArea = new QGridLayout;
+  m_LeftArea->setSpacing(gap);
+  body->addLayout(m_LeftArea, 0);
+
+  auto* right = new QVBoxLayout;
+  right->setSpacing(gap);
+  body->addLayout(right, 1);
+  auto* cardRow = new QHBoxLayout;
+  for (int id : {2012, ID_CARD_LIST, ID_REFRESH}) cardRow->addWidget(Control(id));
+  // Its mnemonic opens the card list.
+  static_cast<QLabel*>(Control(2012))->setBuddy(m_CardList);
+  cardRow->addStretch(1);
+  right->addLayout(cardRow);
+  auto* cardGrid = static_cast<QGridLayout*>(GroupLayout(2013, new QGridLayout));
+  cardGrid->addWidget(Control(2014), 0, 0);
+  cardGrid->addWidget(Control(ID_CAPACITY), 0, 1);
+  cardGrid->addWidget(Control(2015), 1, 0);
+  cardGrid->addWidget(Control(ID_FREE), 1, 1);
+  cardGrid->addWidget(Control(ID_FORMAT), 2, 1);
+  cardGrid->setColumnStretch(1, 1);
+  Control(2013)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* cardLine = new QHBoxLayout;
+  cardLine->addWidget(Control(2013));
+  // The card group keeps its template width when the window grows.
+  cardLine->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+  cardLine->setStretch(1, 1);
+  right->addLayout(cardLine);
+  auto* clips = static_cast<QVBoxLayout*>(GroupLayout(2016, new QVBoxLayout));
+  m_SlotList->setMinimumSize(m_SlotList->gridSize() + QSize(m_SlotList->frameWidth() * 2 + 20, m_SlotList->frameWidth() * 2 + 4));
+  clips->addWidget(m_SlotList, 1);
+  m_ClipButtons = new QGridLayout;
+  m_ClipButtons->addWidget(Control(ID_PREVIEW_CLIP), 0, 0);
+  m_ClipButtons->addWidget(Control(ID_DELETE_CLIP), 0, 1);
+  m_ClipButtons->setColumnStretch(3, 1);
+  clips->addLayout(m_ClipButtons);
+  right->addWidget(Control(2016), 1);
+
+  auto* progressRow = new QHBoxLayout;
+  progressRow->addWidget(m_Progress, 1);
+  progressRow->addWidget(m_Percent);
+  progressRow->addWidget(Control(ID_ABORT));
+  root->addLayout(progressRow);
+  ArrangeLeftArea(Arrangement::TALL);
+}
+
+void CMainWin::ArrangeLeftArea(Arrangement arrangement) {
+  m_Arrangement = arrangement;
+  m_LeftArea->removeItem(m_ClipColumn);
+  m_LeftArea->removeItem(m_ClockColumn);
+  m_LeftArea->addLayout(m_ClipColumn, 0, 0, Qt::AlignTop);
+  if (arrangement == Arrangement::TALL) {
+    m_LeftArea->addLayout(m_ClockColumn, 1, 0, Qt::AlignTop);
+  } else {
+    m_LeftArea->addLayout(m_ClockColumn, 0, 1, Qt::AlignTop);
+  }
+  m_LeftArea->setRowStretch(2, 1);
+  // Narrow: Loop under Preview clip.
+  m_ClipButtons->removeWidget(m_Loop);
+  if (arrangement == Arrangement::TALL) {
+    m_ClipButtons->addWidget(m_Loop, 0, 2);
+  } else {
+    m_ClipButtons->addWidget(m_Loop, 1, 0);
+  }
+  m_LeftArea->invalidate();
+}
+
+void CMainWin::SetArrangement(Arrangement arrangement) {
+  if (arrangement == m_Arrangement) return;
+  ArrangeLeftArea(arrangement);
+  // The groups' layouts first: the window's layout reads their sizes.
+  Control(2016)->layout()->activate();
+  layout()->activate();
+}
+
+QSize CMainWin::DefaultSize() const {
+  DialogBaseUnits units = DialogBaseUnits::Of(font());
+  QSize hint = layout()->totalSizeHint();
+  QSize templateSize(units.ToPixelsX(MAIN_WINDOW_WIDTH_DU), units.ToPixelsY(MAIN_WINDOW_HEIGHT_DU));
+  // Side by side on a low screen: as tall as the template, which placing shrinks to the screen, so
+  // that the clips get all the height there is.
+  if (m_Arrangement == Arrangement::SHORT) return QSize(hint.width(), std::max(hint.height(), templateSize.height()));
+  return hint.expandedTo(templateSize);
 }
 
 void CMainWin::SetupConnections() {
@@ -245,9 +409,6 @@ void CMainWin::OnInitDialog() {
     box->ShowPicture(nullptr);
   }
   for (int slot = 0; slot < SLOT_ROWS; ++slot) UpdateSlotLabel(slot);
-  // Before the saved layout is applied, so that a restored size moves the controls from the template.
-  m_PreviousWidth = m_TemplateSize.width();
-  m_PreviousHeight = m_TemplateSize.height();
   LoadConfig();
   // The discovery timer starts at the first paint (or soon after the window shows, should it not
   // paint): the window is on screen before the thumbnails and the clock preview are read.
@@ -261,18 +422,59 @@ void CMainWin::OnDestroy() {
   LogMessage("CMainWin::OnDestroy()");
 }
 
+PlacementRequest CMainWin::MakePlacementRequest(const QRect& saved) const {
+  PlacementRequest request;
+  request.saved = saved;
+  request.frame = ASSUMED_FRAME;
+  for (QScreen* screen : QGuiApplication::screens()) request.areas.push_back(screen->availableGeometry());
+  // The primary screen first.
+  if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    auto found = std::find(request.areas.begin(), request.areas.end(), primary->availableGeometry());
+    if (found != request.areas.end()) std::rotate(request.areas.begin(), found, found + 1);
+  }
+  request.pointer = QCursor::pos();
+  return request;
+}
+
+void CMainWin::PlaceOnScreen(const QRect& saved) {
+  PlacementRequest request = MakePlacementRequest(saved);
+  int index = ChooseScreenArea(request);
+  if (index >= 0) {
+    // The template's column only where the screen has room for the window at its full size.
+    QSize tall = DefaultSize().grownBy(request.frame);
+    const QRect& area = request.areas[static_cast<std::size_t>(index)];
+    SetArrangement(tall.height() <= area.height() ? Arrangement::TALL : Arrangement::SHORT);
+  }
+  request.defaultSize = DefaultSize();
+  request.minimumSize = layout()->totalMinimumSize();
+  setGeometry(PlaceWindow(request));
+}
+
+void CMainWin::EnsureOnScreen() {
+  // Once framed, the real frame decides; a window that a screen change left partly off is put back.
+  if (isMaximized() || isFullScreen() || isMinimized()) return;
+  QRect frame = frameGeometry();
+  QMargins margins(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                   frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+  QScreen* screen = this->screen();
+  if (screen == nullptr) return;
+  QRect area = screen->availableGeometry();
+  if (area.contains(frame)) return;
+  QRect fitted = FitIntoArea(geometry(), margins, area, minimumSize());
+  if (fitted != geometry()) setGeometry(fitted);
+}
+
 void CMainWin::LoadConfig() {
   int left = GetProfileInt("Layout", "Left", -1);
   int top = GetProfileInt("Layout", "Top", -1);
   int width = GetProfileInt("Layout", "Width", -1);
   int height = GetProfileInt("Layout", "Height", -1);
+  QRect saved;
   if (left != -1 && top != -1) {
-    setGeometry(left, top, width > 0 ? width : m_TemplateSize.width(),
-                height > 0 ? height : m_TemplateSize.height());
-  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(m_TemplateSize.width() / 2, m_TemplateSize.height() / 2));
+    QSize size = DefaultSize();
+    saved = QRect(left, top, width > 0 ? width : size.width(), height > 0 ? height : size.height());
   }
+  PlaceOnScreen(saved);
   if (GetProfileInt("Layout", "Maximized", 0) != 0) setWindowState(windowState() | Qt::WindowMaximized);
   m_Session.m_ClipPath = GetProfileString("General", "File", "");
 }
@@ -293,8 +495,9 @@ void CMainWin::SetCaptions() {
   // Message boxes, the wizard and the file dialogs made from now on take Qt's texts in this language.
   UseQtTranslation(GetLanguage());
   setWindowTitle(QString::fromStdString(LoadText(APPLICATION_TITLE_ID)));
+  SetMainWinAccessibleTexts(*this);
   for (int id : CAPTION_CONTROL_IDS) {
-    QString text = QString::fromStdString(LoadText(id));
+    QString text = CaptionWithMnemonic(id, QString::fromStdString(LoadText(id)));
     QWidget* widget = Control(id);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       button->setText(text);
@@ -488,7 +691,10 @@ void CMainWin::UpdateThumbnail(int slot) {
   }
 }
 
-void CMainWin::UpdateSlotLabel(int slot) { m_SlotList->SetLabel(slot, GetSlotLabel(m_Session, slot)); }
+void CMainWin::UpdateSlotLabel(int slot) {
+  m_SlotList->SetLabel(slot, GetSlotLabel(m_Session, slot));
+  m_SlotList->SetAccessibleName(slot, GetSlotAccessibleName(m_Session, slot));
+}
 
 void CMainWin::ClearSlotSelection(int slot) { m_SlotList->ClearSlotSelection(slot); }
 
@@ -542,24 +748,6 @@ int CMainWin::RunMessageBox(QMessageBox& box) { return box.exec(); }
 
 // Window events
 
-void CMainWin::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  int width = this->width();
-  int height = this->height();
-  if (width <= 1 || height <= 1 || m_PreviousWidth == -1 || m_PreviousHeight == -1) return;
-  int dx = width - m_PreviousWidth;
-  int dy = height - m_PreviousHeight;
-  if (dx == 0 && dy == 0) return;
-  for (const ControlTemplate& control : MAIN_WINDOW_CONTROLS) {
-    if (control.anchors == 0) continue;
-    QWidget* widget = Control(control.id);
-    widget->setGeometry(ApplyAnchors(widget->geometry(), control.anchors, dx, dy));
-  }
-  update();
-  m_PreviousWidth = width;
-  m_PreviousHeight = height;
-}
-
 void CMainWin::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (m_DiscoveryDue && !m_DiscoveryTimer.isActive()) m_DiscoveryTimer.start(UNPAINTED_DISCOVERY_MS);
@@ -571,6 +759,16 @@ void CMainWin::paintEvent(QPaintEvent* event) {
   if (m_DiscoveryDue) {
     m_DiscoveryDue = false;
     m_DiscoveryTimer.start(1);
+    // The window manager has framed the window by its first paint.
+    QMetaObject::invokeMethod(this, [this] { EnsureOnScreen(); }, Qt::QueuedConnection);
+  }
+}
+
+void CMainWin::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // Restored from maximised to a place the window manager or another screen left partly off.
+  if (event->type() == QEvent::WindowStateChange && windowState() == Qt::WindowNoState && isVisible()) {
+    QMetaObject::invokeMethod(this, [this] { EnsureOnScreen(); }, Qt::QueuedConnection);
   }
 }
 

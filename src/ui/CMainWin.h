@@ -14,7 +14,10 @@
 #include "ui/FileDialogs.h"
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
+class QLayout;
+class QVBoxLayout;
 class QMenu;
 class QMessageBox;
 class QProgressBar;
@@ -25,6 +28,8 @@ class CSlotList;
 class CUdevMonitor;
 struct ClockInputs;
 struct ControlTemplate;
+struct PlacementRequest;
+enum class Arrangement;
 
 class CMainWin : public QDialog, public CHost, public IMessageSink {
   Q_OBJECT
@@ -39,6 +44,13 @@ public:
   CSlotList* SlotList() const { return m_SlotList; }
   CPictureBox* PreviewBox() const { return m_PreviewBox; }
   CPictureBox* ClockBox() const { return m_ClockBox; }
+  Arrangement GetArrangement() const { return m_Arrangement; }
+  void SetArrangement(Arrangement arrangement);
+  // The size the window opens with: the template's, or what the controls need where that is more.
+  QSize DefaultSize() const;
+  // Opens on a screen that exists now: at saved (the client rectangle; null when none) when that is
+  // still on a screen, else centred on the screen under the pointer; never larger than the screen.
+  void PlaceOnScreen(const QRect& saved);
 
   void UpdateSelectionControls();
   void SetCaptions();
@@ -93,15 +105,20 @@ protected:
   // Runs the player or the clock wizard modally; tests drive the dialog here instead of waiting on it.
   virtual int RunModalDialog(QDialog& dialog);
 
-  void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void reject() override;
 
 private:
   void SetupControls();
+  void SetupLayout();
+  QLayout* GroupLayout(int groupId, QLayout* layout);
+  void ArrangeLeftArea(Arrangement arrangement);
+  PlacementRequest MakePlacementRequest(const QRect& saved) const;
+  void EnsureOnScreen();
   void SetupConnections();
   void LoadConfig();
   void SaveConfig();
@@ -117,7 +134,6 @@ private:
   std::unique_ptr<IFileDialogs> m_OwnDialogs;
   IFileDialogs* m_FileDialogs;
   std::map<int, QWidget*> m_Controls;
-  std::map<int, QRect> m_TemplatePlaces;  // pixels, for the anchored controls' first layout
   CPictureBox* m_PreviewBox = nullptr;
   CPictureBox* m_ClockBox = nullptr;
   CSlotList* m_SlotList = nullptr;
@@ -127,9 +143,11 @@ private:
   QLabel* m_Percent = nullptr;
   QPushButton* m_Loop = nullptr;
   QTimer m_DiscoveryTimer;
-  QSize m_TemplateSize;
-  int m_PreviousWidth = -1;
-  int m_PreviousHeight = -1;
+  QGridLayout* m_LeftArea = nullptr;
+  QVBoxLayout* m_ClipColumn = nullptr;
+  QVBoxLayout* m_ClockColumn = nullptr;
+  QGridLayout* m_ClipButtons = nullptr;
+  Arrangement m_Arrangement{};
   int m_WaitCursorDepth = 0;
   bool m_Destroyed = false;
   bool m_SessionEnding = false;

@@ -10,8 +10,10 @@
 
 #include "app/Texts.h"
 #include "clock/HandsCentre.h"
+#include "ui/AccessibleTexts.h"
 #include "ui/CWizClock.h"
 #include "ui/MainWinLayout.h"
+#include "ui/Mnemonics.h"
 
 namespace {
 constexpr int PAGE_WIDTH_DU = 312;
@@ -117,9 +119,11 @@ void CPageClock1::SetupControls() {
   for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i) {
     int y = FIRST_ROW_DU + i * ROW_STEP_DU;
     addLabel(FIRST_NAME_LABEL + i, 12, y, 68);
+    // A path may be typed or pasted as well as chosen; Finish loads whatever the field holds.
     m_NameEdits[i] = new QLineEdit(this);
-    m_NameEdits[i]->setReadOnly(true);
+    m_NameEdits[i]->setClearButtonEnabled(false);
     place(m_NameEdits[i], ID_CLOCK_FIRST_NAME + i, 84, y, 184, ROW_HEIGHT_DU);
+    connect(m_NameEdits[i], &QLineEdit::textEdited, this, &CPageClock1::completeChanged);
     QPushButton* browse = addButton(ID_CLOCK_FIRST_BROWSE + i, 272, y, "...");
     QPushButton* clear = addButton(ID_CLOCK_FIRST_CLEAR + i, 288, y, "X");
     connect(browse, &QPushButton::clicked, this, [this, i] { OnBrowse(i); });
@@ -142,6 +146,11 @@ void CPageClock1::SetupControls() {
   addLabel(PRECISION_LABEL, 148, 120, 108);
   m_PrecisionList = AddList(ID_CLOCK_PRECISION, 256, 120, 44);
   for (const char* item : PRECISION_ITEMS) m_PrecisionList->addItem(QString::fromLatin1(item));
+  // The labels' mnemonics go to the fields and lists they name.
+  for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i) static_cast<QLabel*>(Control(FIRST_NAME_LABEL + i))->setBuddy(m_NameEdits[i]);
+  static_cast<QLabel*>(Control(LIGHT_LABEL))->setBuddy(m_LightHorizontalList);
+  static_cast<QLabel*>(Control(HEIGHT_LABEL))->setBuddy(m_HandHeightList);
+  static_cast<QLabel*>(Control(PRECISION_LABEL))->setBuddy(m_PrecisionList);
   m_PreviewOnlyBox = new QCheckBox(this);
   place(m_PreviewOnlyBox, ID_CLOCK_PREVIEW_ONLY, 148, 144, 152, ROW_HEIGHT_DU);
   for (QObject* child : children()) {
@@ -162,9 +171,9 @@ void CPageClock1::OnInitDialog() {
                  OPTIONS_GROUP, PRECISION_LABEL, ID_CLOCK_PREVIEW_ONLY}) {
     QWidget* widget = Control(id);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      button->setText(Text(id));
+      button->setText(CaptionWithMnemonic(id, Text(id)));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-      label->setText(Text(id));
+      label->setText(CaptionWithMnemonic(id, Text(id)));
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
       group->setTitle(Text(id));
     }
@@ -179,6 +188,7 @@ void CPageClock1::OnInitDialog() {
   for (int i = 1; i <= HAND_HEIGHT_COUNT; ++i) m_HandHeightList->addItem(QString::asprintf("%d", i));
   DoDataExchange(false);
   OnShadows();
+  SetClockPageAccessibleTexts(*this);
 }
 
 void CPageClock1::DoDataExchange(bool save) {

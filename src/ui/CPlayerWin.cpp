@@ -1,10 +1,14 @@
 #include "ui/CPlayerWin.h"
 
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimerEvent>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -12,15 +16,16 @@
 #include "card/CardLayout.h"
 #include "card/CDisk.h"
 #include "ops/CCardSession.h"
+#include "ui/AccessibleTexts.h"
 #include "ui/CPictureBox.h"
 #include "ui/MainWinLayout.h"
 #include "video/CDvSource.h"
 #include "video/IFrameCodec.h"
 
 namespace {
-constexpr int PLAYER_WIDTH_DU = 212;
-constexpr int PLAYER_HEIGHT_DU = 185;
 const char* const PLAYER_CAPTION = "Video Player";
+constexpr int READOUT_TEXT = 10260;  // "%s   frame %d"
+constexpr int FRAMES_PER_SECOND = 1000 / PLAYER_FRAME_PERIOD_MS;
 
 std::uint32_t SystemTicks() {
   auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -41,23 +46,41 @@ void CPlayerWin::SetupControls() {
   setFont(DialogFont());
   DialogBaseUnits units = DialogBaseUnits::Of(font());
   m_PictureBox = new CPictureBox(this);
-  m_PictureBox->setGeometry(units.ToPixels(8, 8, 196, 132));
+  // The template's height in the canvas's 5:4 shape.
+  m_PictureBox->setFixedSize(units.ToPixelsY(132) * PLAYER_CANVAS_WIDTH / PLAYER_CANVAS_HEIGHT, units.ToPixelsY(132));
   m_Slider = new QSlider(Qt::Horizontal, this);
   m_Slider->setTickPosition(QSlider::NoTicks);
-  m_Slider->setGeometry(units.ToPixels(8, 144, 196, 15));
-  auto makeButton = [&](int id, int x) {
+  m_Slider->setMinimumWidth(units.ToPixelsX(196));
+  auto makeButton = [&](int id) {
     auto* button = new QPushButton(this);
-    button->setGeometry(units.ToPixels(x, 164, 50, 14));
+    button->setMinimumWidth(units.ToPixelsX(50));
     button->setAutoDefault(false);
     button->setObjectName(QString::number(id));
     return button;
   };
-  m_PlayButton = makeButton(ID_PLAYER_PLAY, 12);
-  m_StopButton = makeButton(ID_PLAYER_STOP, 68);
-  m_CloseButton = makeButton(ID_PLAYER_CLOSE, 152);
+  m_PlayButton = makeButton(ID_PLAYER_PLAY);
+  m_StopButton = makeButton(ID_PLAYER_STOP);
+  m_CloseButton = makeButton(ID_PLAYER_CLOSE);
+  m_Readout = new QLabel(this);
+  m_Readout->setAlignment(Qt::AlignCenter);
+  m_Readout->setTextFormat(Qt::PlainText);
   m_PictureBox->setObjectName(QString::number(ID_PLAYER_PICTURE));
   m_Slider->setObjectName(QString::number(ID_PLAYER_SLIDER));
-  setFixedSize(units.ToPixelsX(PLAYER_WIDTH_DU), units.ToPixelsY(PLAYER_HEIGHT_DU));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(units.ToPixelsX(8), units.ToPixelsY(8), units.ToPixelsX(8), units.ToPixelsY(6));
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(m_PictureBox, 0, Qt::AlignHCenter);
+  layout->addWidget(m_Slider);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(m_PlayButton);
+  buttons->addWidget(m_StopButton);
+  buttons->addWidget(m_Readout, 1);
+  buttons->addWidget(m_CloseButton);
+  layout->addLayout(buttons);
+  // The player's keys work whichever control has the focus.
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  installEventFilter(this);
 
   connect(m_PlayButton, &QPushButton::clicked, this, &CPlayerWin::Play);
   connect(m_StopButton, &QPushButton::clicked, this, &CPlayerWin::Stop);
@@ -100,6 +123,8 @@ void CPlayerWin::OnInitDialog() {
   m_PlayButton->setText(QString::fromStdString(LoadText(ID_PLAYER_PLAY)));
   m_StopButton->setText(QString::fromStdString(LoadText(ID_PLAYER_STOP)));
   m_CloseButton->setText(QString::fromStdString(LoadText(ID_PLAYER_CLOSE)));
+  // ">", "[]" and "X" read out as words.
+  SetPlayerAccessibleTexts(*this);
   m_PictureBox->CreateCanvas(PLAYER_CANVAS_WIDTH, PLAYER_CANVAS_HEIGHT);
   m_PictureBox->ShowPicture(nullptr);
   {
@@ -111,6 +136,8 @@ void CPlayerWin::OnInitDialog() {
   }
   UpdateButtons();
   if (HasFrames()) ShowFrame(m_FirstFrame);
+  m_Readout->setText(GetReadout());
+  m_Slider->setFocus();
 }
 
 bool CPlayerWin::ReadFrame(std::int32_t index) {
@@ -133,6 +160,47 @@ void CPlayerWin::ShowFrame(std::int32_t index) {
     }
   }
   m_CurrentFrame = index;
+  m_Readout->setText(GetReadout());
+}
+
+QString CPlayerWin::GetReadout() const {
+  // Frame numbers and times count from the first frame the player shows (a card clip's frame 1).
+  int frame = HasFrames() ? m_CurrentFrame - m_FirstFrame : 0;
+  int seconds = frame / FRAMES_PER_SECOND;
+  QString time = QString::asprintf("%02d:%02d.%02d", seconds / 60, seconds % 60, frame % FRAMES_PER_SECOND);
+  return QString::fromStdString(FormatText(READOUT_TEXT, time.toUtf8().constData(), frame));
+}
+
+void CPlayerWin::GoToFrame(std::int32_t index) {
+  if (!HasFrames()) return;
+  Stop();
+  // The slider's move shows the frame.
+  m_Slider->setValue(std::clamp(index, m_FirstFrame, m_LastFrame));
+}
+
+bool CPlayerWin::OnKey(int key) {
+  switch (key) {
+    case Qt::Key_Space:
+      if (m_Playing) {
+        Stop();
+      } else {
+        Play();
+      }
+      return true;
+    case Qt::Key_Left: GoToFrame(m_CurrentFrame - 1); return true;
+    case Qt::Key_Right: GoToFrame(m_CurrentFrame + 1); return true;
+    case Qt::Key_Home: GoToFrame(m_FirstFrame); return true;
+    case Qt::Key_End: GoToFrame(m_LastFrame); return true;
+    default: return false;
+  }
+}
+
+bool CPlayerWin::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && OnKey(key->key())) return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void CPlayerWin::Play() {

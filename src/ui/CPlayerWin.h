@@ -8,6 +8,7 @@
 
 #include "clock/CPicture.h"
 
+class QLabel;
 class QPushButton;
 class QSlider;
 class CCardSession;
@@ -46,6 +47,11 @@ public:
   void UpdateButtons();
   void OnTimer();
   void OnHScroll();
+  // The keys of the whole window: Space plays or stops, Left and Right step one frame (stopping
+  // first), Home and End go to the first and the last frame. False for any other key.
+  bool OnKey(int key);
+  // The readout: the time of the frame shown from the clip's start (mm:ss.ff) and its number.
+  QString GetReadout() const;
 
   std::int32_t GetFirstFrame() const { return m_FirstFrame; }
   std::int32_t GetLastFrame() const { return m_LastFrame; }
@@ -54,6 +60,7 @@ public:
   int GetTimerId() const { return m_Timer; }  // 0 while stopped
   CPictureBox* PictureBox() const { return m_PictureBox; }
   QSlider* Slider() const { return m_Slider; }
+  QLabel* Readout() const { return m_Readout; }
   QPushButton* Button(int id) const;
 
   void done(int result) override;
@@ -61,9 +68,11 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void SetupControls();
+  void GoToFrame(std::int32_t index);
   bool ReadFrame(std::int32_t index);
   bool HasFrames() const { return m_LastFrame >= m_FirstFrame; }
 
@@ -72,6 +81,7 @@ private:
   QPushButton* m_PlayButton = nullptr;
   QPushButton* m_StopButton = nullptr;
   QPushButton* m_CloseButton = nullptr;
+  QLabel* m_Readout = nullptr;
   TickSource m_Ticks;
 
   std::int32_t m_FirstFrame = 0;

@@ -35,7 +35,7 @@ QPixmap BlackThumbnail() {
 QStringList LabelLines(const QString& label, const QFontMetrics& metrics) {
   QStringList lines = label.split(QLatin1Char('\n'));
   while (lines.size() > MAX_LABEL_LINES) lines.removeLast();
-  for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideMiddle, LABEL_WIDTH);
+  for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideRight, LABEL_WIDTH);
   return lines;
 }
 
@@ -133,7 +133,7 @@ CSlotList::CSlotList(QWidget* parent) : QListWidget(parent) {
   setIconSize(QSize(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT));
   setGridSize(QSize(ICON_SPACING_X, ICON_SPACING_Y));
   setItemDelegate(new CSlotDelegate(this));
-  setTextElideMode(Qt::ElideMiddle);
+  setTextElideMode(Qt::ElideRight);
   setFrameShape(QFrame::StyledPanel);
   setDragEnabled(true);
   setAcceptDrops(true);
@@ -150,6 +150,13 @@ void CSlotList::SetLabel(int slot, const std::string& text) {
   if (row == nullptr) return;
   row->setText(QString::fromStdString(text));
   UpdateToolTip(row);
+}
+
+void CSlotList::SetAccessibleName(int slot, const std::string& name) {
+  QListWidgetItem* row = item(slot);
+  if (row == nullptr) return;
+  row->setData(Qt::AccessibleTextRole, QString::fromStdString(name));
+  row->setData(Qt::AccessibleDescriptionRole, accessibleDescription());
 }
 
 QStringList CSlotList::ShownLabelLines(int slot) const {
@@ -254,8 +261,22 @@ QPixmap CSlotList::MakeDragPixmap(int row) const {
   return pixmap;
 }
 
+bool CSlotList::MoveByKey(int step) {
+  // The keyboard's drag: the selected clip onto the slot before or after it.
+  int source = GetSelectedSlot();
+  int target = source + step;
+  if (!CanDrag(source) || target <= 0 || target >= count() || !m_MoveSlot) return false;
+  m_MoveSlot(source, target);
+  ClearSlotSelection(source);
+  item(target)->setSelected(true);
+  setCurrentRow(target, QItemSelectionModel::NoUpdate);
+  return true;
+}
+
 void CSlotList::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Delete) {
+  if ((event->modifiers() & Qt::ControlModifier) && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+    MoveByKey(event->key() == Qt::Key_Left ? -1 : 1);
+  } else if (event->key() == Qt::Key_Delete) {
     emit DeleteRequested();
   } else if (event->key() == Qt::Key_Space) {
     emit LoopRequested();

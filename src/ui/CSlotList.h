@@ -1,7 +1,7 @@
 // The slot list: nine fixed icon rows (row i is slot i) with 90 x 72 thumbnails and multi-line labels,
 // single selection, and the drag of a used clip slot 1-8 onto another clip slot. The drag is split
 // into steps (BeginDrag, Hover, EndDrag) that the Qt drag events drive and tests can call directly.
-// A label line too wide for its cell is cut in the middle, and the whole label becomes the tool tip.
+// A label line too wide for its cell is cut at its end, and the whole label becomes the tool tip.
 #pragma once
 #include <QCursor>
 #include <QListWidget>
@@ -22,7 +22,9 @@ public:
   std::function<void(int source, int target)> m_MoveSlot;
 
   void SetLabel(int slot, const std::string& text);
-  // The label's lines as drawn: at most three, each cut in the middle to the cell's width.
+  // What a screen reader reads for the row; its description is the list's own.
+  void SetAccessibleName(int slot, const std::string& name);
+  // The label's lines as drawn: at most three, each cut at its end to the cell's width.
   QStringList ShownLabelLines(int slot) const;
   // The 90 x 72 thumbnail of slot, or black for nullptr.
   void SetThumbnail(int slot, const CPicture* thumbnail);
@@ -35,6 +37,9 @@ public:
   bool BeginDrag(int row);
   void Hover(int row, bool drop);
   void EndDrag(int row);
+  // Ctrl+Left and Ctrl+Right: the selected clip moves onto the slot before or after it, which the
+  // selection follows. False where a drag would not start or a drop not land.
+  bool MoveByKey(int step);
   bool IsDragging() const { return m_Dragging; }
   int GetDragSource() const { return m_DragSource; }
   int GetDropTarget() const { return m_DropTarget; }

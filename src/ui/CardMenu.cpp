@@ -5,6 +5,7 @@
 
 #include "app/Texts.h"
 #include "ops/CardCopy.h"
+#include "ui/Mnemonics.h"
 
 namespace {
 constexpr int SAVE_CARD_TEXT = 2040;
@@ -16,7 +17,7 @@ constexpr int SAVE_ACTION = -1;
 constexpr int RESTORE_ACTION = -2;
 constexpr int COPY_ALL_ACTION = -3;
 
-QString Text(int id) { return QString::fromStdString(LoadText(id)); }
+QString Text(int id) { return CaptionWithMnemonic(id, QString::fromStdString(LoadText(id))); }
 
 std::vector<int> OtherCards(const CCardSession& session) {
   std::vector<int> drives;

@@ -1,5 +1,7 @@
 // The main window's template: every control with its id, kind, place in dialog units and resize
 // anchors, in tab order; and the conversion of dialog units to pixels through a font's base units.
+// The template's sizes are what the controls prefer; the window's layouts give each control at least
+// what its text needs, so nothing is cut off at any font or scale factor.
 #pragma once
 #include <QFont>
 #include <QRect>
@@ -34,8 +36,10 @@ constexpr int ID_READ_CLIP = 2001, ID_FORMAT = 2002, ID_ABORT = 2003, ID_WRITE_C
 
 constexpr int MAIN_WINDOW_WIDTH_DU = 400;
 constexpr int MAIN_WINDOW_HEIGHT_DU = 447;
-constexpr int MINIMUM_WIDTH_DU = 304;
-constexpr int MINIMUM_HEIGHT_DU = 378;
+
+// How the controls left of the card are arranged: TALL, the template's one column (the clip and then
+// the clock); SHORT, for screens too low for that column, the clock's column beside the clip's.
+enum class Arrangement { TALL, SHORT };
 
 constexpr std::array<ControlTemplate, 33> MAIN_WINDOW_CONTROLS = {{
     {2006, ControlKind::BUTTON, 4, 24, 136, 14, 0},

@@ -152,17 +152,15 @@ void ClipFault::RunEveryFailure(const Layout& layout) {
     Write();
     int cardError = m_FailedWrite ? CARD_ERROR_WRITE : CARD_ERROR_READ;
     bool compacting = failAt <= compaction;
-    if (!compacting) {
-      // The title frame too: a clip whose first cluster may still hold an earlier clip's title and
-      // clip info is never listed.
-      EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError, OPERATION_ABORTED));
-    } else if (!m_Journals.m_Records.empty()) {
+    // The compaction, the copy and the title frame alike: the card's error, then the abort. A clip
+    // whose first cluster may still hold an earlier clip's title and clip info is never listed.
+    if (compacting && !m_Journals.m_Records.empty()) {
       // A move onto the clip's own clusters stops where its journal still tells the truth, and the
       // user learns which clip is at risk until it is finished.
-      EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError, MOVE_CUT));
+      EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError, MOVE_CUT, OPERATION_ABORTED));
       EXPECT_TRUE(layout.movingOntoSelf.count(m_Session.AtRiskSlot())) << m_Session.AtRiskSlot();
     } else {
-      EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError));  // a failed compaction ends silently
+      EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError, OPERATION_ABORTED));
       EXPECT_EQ(m_Session.AtRiskSlot(), -1);
     }
     bool resumes = !m_Journals.m_Records.empty();

@@ -49,8 +49,10 @@ TEST_F(ClipWriting, NoSelectionTakesFirstEmptyClipSlotNeverTheBackground) {
 
   m_Host.m_Calls.clear();
   for (int slot = 3; slot <= 8; ++slot) PlaceClip(slot, 10 * slot, 3);
-  OnWriteClip(m_Session);  // slots 1 to 8 used, slot 0 empty: nothing happens
-  EXPECT_TRUE(m_Host.m_Calls.empty());
+  m_Host.m_Messages.clear();
+  OnWriteClip(m_Session);  // slots 1 to 8 used, slot 0 empty: nothing is written, and the user is told why
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10261));
+  EXPECT_EQ(m_Host.m_Calls, std::vector<std::string>{"message 10261"});
   EXPECT_EQ(m_Session.m_Disk.m_Slots[0].length, 0);
 }
 
@@ -114,7 +116,7 @@ TEST_F(ClipWriting, CompactsWhenNoGapFits) {
   EXPECT_EQ(ClusterMark(201), FILE_FRAME_MARK | 0u);
 }
 
-TEST_F(ClipWriting, FailedCompactionEndsSilentlyAndKeepsAnUnmovedClipWhereItWas) {
+TEST_F(ClipWriting, FailedCompactionEndsAbortedAndKeepsAnUnmovedClipWhereItWas) {
   OpenCard(400);
   PlaceClip(1, 0, 100);
   PlaceClip(2, 300, 50);  // moves to 100 without overlapping its old place
@@ -123,7 +125,7 @@ TEST_F(ClipWriting, FailedCompactionEndsSilentlyAndKeepsAnUnmovedClipWhereItWas)
   m_Faulty->m_FailWrite = [](std::uint64_t offset) { return offset == ClusterOffset(110); };
   OnWriteClip(m_Session);
 
-  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10016));
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10016, 10038));
   std::vector<SlotInfo> card = CardSlots();
   EXPECT_EQ(card[2].start, 300);
   EXPECT_EQ(m_Session.m_Disk.m_Slots[2].start, 300);
@@ -141,7 +143,8 @@ TEST_F(ClipWriting, AbortDuringCompactionCommitsTheClipBeingMoved) {
   m_Host.m_OnAbort = [this] { m_Session.RequestAbort(); };
   OnWriteClip(m_Session);
 
-  EXPECT_TRUE(m_Host.m_Messages.empty());
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10038));  // as every other abort says
+  EXPECT_FALSE(m_Session.m_Busy);
   std::vector<SlotInfo> card = CardSlots();
   EXPECT_EQ(card[1].start, 0);    // moved whole, then committed
   EXPECT_EQ(card[2].start, 200);  // not moved after the abort

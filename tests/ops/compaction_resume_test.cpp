@@ -458,8 +458,8 @@ protected:
 TEST_F(JournalFailure, NoJournalNoMove) {
   m_Journals.m_SavesLeft = 0;
   WriteNeedingCompaction();
-  EXPECT_EQ(m_Host.m_Messages, std::vector<int>({JOURNAL_FAILED_TEXT}));
-  EXPECT_NE(m_Host.m_MessageTexts.back().find("/memory/state"), std::string::npos);
+  EXPECT_EQ(m_Host.m_Messages, std::vector<int>({JOURNAL_FAILED_TEXT, 10038}));
+  EXPECT_NE(m_Host.m_MessageTexts.front().find("/memory/state"), std::string::npos);
   // The card took an identity of its own, nothing else.
   for (const RecordedWrite& write : *m_Writes) EXPECT_EQ(write.offset, CARD_RECORD_SECTOR * std::uint64_t{SECTOR_SIZE});
   EXPECT_TRUE(SlotTwoWholeAt(10));
@@ -471,8 +471,8 @@ TEST_F(JournalFailure, NoJournalNoMove) {
 TEST_F(JournalFailure, AJournalThatCannotBeUpdatedStopsTheMoveWhereItStillTellsTheTruth) {
   m_Journals.m_SavesLeft = 1;  // the first record, then no update
   WriteNeedingCompaction();
-  EXPECT_EQ(m_Host.m_Messages, std::vector<int>({JOURNAL_FAILED_TEXT, MOVE_CUT_TEXT}));
-  EXPECT_EQ(m_Host.m_MessageTexts.back().find("slot 02") != std::string::npos, true);
+  EXPECT_EQ(m_Host.m_Messages, std::vector<int>({JOURNAL_FAILED_TEXT, MOVE_CUT_TEXT, 10038}));
+  EXPECT_NE(m_Host.m_MessageTexts[1].find("slot 02"), std::string::npos);
   ASSERT_EQ(m_Journals.m_Records.size(), 1u);
   // Nothing past progress 0 + shift 4 was written.
   EXPECT_EQ(FirstWriteAt(ClusterOffset(6 + 4)), -1);
@@ -493,7 +493,7 @@ TEST_F(JournalFailure, AJournalThatCannotBeUpdatedStopsTheMoveWhereItStillTellsT
 TEST_F(JournalFailure, AMoveCutOffByAFailedWriteIsFinishedBeforeTheNextWrite) {
   m_Faulty->m_FailWrite = [](std::uint64_t offset) { return offset == ClusterOffset(6 + 5); };
   WriteNeedingCompaction();
-  EXPECT_EQ(m_Host.m_Messages, std::vector<int>({10016, MOVE_CUT_TEXT}));
+  EXPECT_EQ(m_Host.m_Messages, std::vector<int>({10016, MOVE_CUT_TEXT, 10038}));
   EXPECT_EQ(m_Session.AtRiskSlot(), 2);
   EXPECT_EQ(m_Journals.m_Records.size(), 1u);
   m_Faulty->m_FailWrite = nullptr;

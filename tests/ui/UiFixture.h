@@ -45,6 +45,16 @@ inline bool IsRussian(const QString& text) {
   return false;
 }
 
+// A caption as shown and read out: its mnemonic mark ("&") taken away, "&&" as one "&".
+inline QString WithoutMnemonic(const QString& text) {
+  QString plain;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    plain += text[i];
+  }
+  return plain;
+}
+
 // English throughout: the language and Qt's own texts, whatever an earlier test chose.
 inline void UseEnglish() {
   SetLanguage(0);

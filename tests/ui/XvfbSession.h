@@ -94,16 +94,17 @@ public:
   CXvfbSession& operator=(const CXvfbSession&) = delete;
   ~CXvfbSession() {
     if (m_Connection != nullptr) xcb_disconnect(m_Connection);
+    m_WindowManager.Kill();
     m_Server.Kill();
   }
 
   // False when Xvfb is not installed or does not start. The root window is black (-br).
-  bool Start() {
+  bool Start(int width = 1024, int height = 768) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
     std::string fd = std::to_string(fds[1]);
-    bool started = m_Server.Start({"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-br"},
-                                  {});
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    bool started = m_Server.Start({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-br"}, {});
     ::close(fds[1]);
     std::string number;
     pollfd wait{fds[0], POLLIN, 0};
@@ -116,11 +117,51 @@ public:
     if (xcb_connection_has_error(m_Connection)) return false;
     m_Root = xcb_setup_roots_iterator(xcb_get_setup(m_Connection)).data->root;
     // The pointer in a corner, away from the window, so that no hover or tool tip changes its pixels.
-    xcb_warp_pointer(m_Connection, XCB_NONE, m_Root, 0, 0, 0, 0, 1023, 767);
+    xcb_warp_pointer(m_Connection, XCB_NONE, m_Root, 0, 0, 0, 0, static_cast<std::int16_t>(width - 1),
+                     static_cast<std::int16_t>(height - 1));
     xcb_flush(m_Connection);
     return true;
   }
   const std::string& Display() const { return m_Display; }
+
+  // Starts openbox, a window manager that frames, places and decorates windows as desktops do;
+  // false when it is not installed or does not take the screen within seconds.
+  bool StartWindowManager() {
+    if (!m_WindowManager.Start({"openbox", "--sm-disable"}, {{"DISPLAY", m_Display}})) return false;
+    TestClock::time_point start = TestClock::now();
+    while (MillisecondsSince(start) < 10000 && m_WindowManager.Running()) {
+      if (!WindowList("_NET_SUPPORTING_WM_CHECK").empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  // A window of process pid that the window manager manages (_NET_CLIENT_LIST); 0 when none.
+  xcb_window_t FindManagedWindow(pid_t pid) {
+    for (xcb_window_t window : WindowList("_NET_CLIENT_LIST")) {
+      if (WindowPid(window) == pid && IsViewable(window)) return window;
+    }
+    return 0;
+  }
+  // The window's rectangle on the screen with the frame the window manager put round it, in the
+  // screen's pixels.
+  bool FramedRectangle(xcb_window_t window, int& left, int& top, int& width, int& height) {
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(m_Connection, xcb_get_geometry(m_Connection, window), nullptr);
+    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+        m_Connection, xcb_translate_coordinates(m_Connection, window, m_Root, 0, 0), nullptr);
+    bool known = geometry != nullptr && place != nullptr;
+    if (known) {
+      std::vector<std::uint32_t> extents = Cardinals(window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+      extents.resize(4, 0);
+      left = place->dst_x - static_cast<int>(extents[0]);
+      top = place->dst_y - static_cast<int>(extents[2]);
+      width = geometry->width + static_cast<int>(extents[0] + extents[1]);
+      height = geometry->height + static_cast<int>(extents[2] + extents[3]);
+    }
+    std::free(geometry);
+    std::free(place);
+    return known;
+  }
 
   // A viewable top-level window of process pid (by _NET_WM_PID; -1: of any process); 0 when none.
   xcb_window_t FindWindow(pid_t pid) {
@@ -165,6 +206,23 @@ public:
   }
 
 private:
+  std::vector<std::uint32_t> Cardinals(xcb_window_t window, const char* name) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        m_Connection, xcb_get_property(m_Connection, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+        nullptr);
+    std::vector<std::uint32_t> values;
+    if (reply != nullptr && reply->format == 32) {
+      const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+      values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+  }
+  std::vector<xcb_window_t> WindowList(const char* name) {
+    std::vector<xcb_window_t> windows;
+    for (std::uint32_t id : Cardinals(m_Root, name)) windows.push_back(id);
+    return windows;
+  }
   xcb_atom_t Atom(const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         m_Connection, xcb_intern_atom(m_Connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
@@ -191,6 +249,7 @@ private:
   }
 
   CChildProcess m_Server;
+  CChildProcess m_WindowManager;
   xcb_connection_t* m_Connection = nullptr;
   xcb_window_t m_Root = 0;
   std::string m_Display;

@@ -25,7 +25,7 @@ private:
     QAction* chosen = nullptr;
     for (QAction* action : menu.actions()) {
       if (action->isSeparator()) continue;
-      std::string text = action->text().toStdString();
+      std::string text = WithoutMnemonic(action->text()).toStdString();
       m_Offered.push_back(indent + text + (action->isEnabled() ? "" : " (disabled)"));
       if (action->menu()) {
         if (QAction* inner = Find(*action->menu(), indent + "  ")) chosen = inner;

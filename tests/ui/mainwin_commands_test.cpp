@@ -127,7 +127,7 @@ TEST_F(MainWinCommandsTest, LabelsShowClipCardAndFreeSpace) {
   EXPECT_EQ(m_Window->SlotList()->item(8)->text().toStdString(), "08");
 }
 
-TEST_F(MainWinCommandsTest, ClipFileNameKeepsBothEndsOfALongNameAndShowsItWholeAsATip) {
+TEST_F(MainWinCommandsTest, ALongClipFileNameIsCutAtItsEndAndShownWholeAsATip) {
   Open();
   auto* label = static_cast<CElidedLabel*>(m_Window->Control(1001));
   const std::string longName = "2026-07-14 Summer holiday at the lake with the whole family, part 3";
@@ -139,7 +139,8 @@ TEST_F(MainWinCommandsTest, ClipFileNameKeepsBothEndsOfALongNameAndShowsItWholeA
     QString shown = label->ShownText();
     EXPECT_EQ(label->text().toStdString(), name);
     if (name == longName) {
-      EXPECT_TRUE(shown.startsWith("2026") && shown.endsWith("part 3") && shown.contains(QChar(0x2026)))
+      QString start = shown.chopped(1);
+      EXPECT_TRUE(shown.endsWith(QChar(0x2026)) && start.size() >= 10 && QString::fromStdString(name).startsWith(start))
           << shown.toStdString();
       EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
       EXPECT_EQ(label->toolTip().toStdString(), name);
@@ -209,9 +210,9 @@ using Caption = DocumentedText;
 const auto& CAPTIONS = DOCUMENTED_CAPTIONS;
 
 std::string CaptionOf(QWidget* control) {
-  if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text().toStdString();
-  if (auto* group = qobject_cast<QGroupBox*>(control)) return group->title().toStdString();
-  return static_cast<QLabel*>(control)->text().toStdString();
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) return WithoutMnemonic(button->text()).toStdString();
+  if (auto* group = qobject_cast<QGroupBox*>(control)) return WithoutMnemonic(group->title()).toStdString();
+  return WithoutMnemonic(static_cast<QLabel*>(control)->text()).toStdString();
 }
 
 TEST_F(MainWinCommandsTest, LanguageListSwitchesCaptionsAndIsStored) {

@@ -1,5 +1,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
 
 #include "ui/MainWinLayout.h"
@@ -10,18 +11,63 @@ class MainWinLayoutTest : public UiFixture {};
 
 QRect Place(CMainWin& window, int id) { return window.Control(id)->geometry(); }
 
-TEST_F(MainWinLayoutTest, EveryControlIsNamedByItsIdAndPlacedFromDialogUnits) {
-  CTestWin& window = Open();
-  DialogBaseUnits units = DialogBaseUnits::Of(window.font());
-  ASSERT_GT(units.x, 0);
+// Every control in the window, not under another, and at least as large as its text needs.
+void ExpectNothingCutOff(CMainWin& window, const std::string& where) {
+  std::vector<std::pair<int, QRect>> leaves;
   for (const ControlTemplate& control : MAIN_WINDOW_CONTROLS) {
-    QWidget* widget = window.findChild<QWidget*>(QString::number(control.id));
-    ASSERT_NE(widget, nullptr) << control.id;
-    QRect expected = units.ToPixels(control.x, control.y, control.width, control.height);
-    EXPECT_EQ(widget->pos(), expected.topLeft()) << control.id;
-    EXPECT_EQ(widget->width(), expected.width()) << control.id;
+    QWidget* widget = window.Control(control.id);
+    ASSERT_EQ(window.findChild<QWidget*>(QString::number(control.id)), widget) << control.id;
+    QRect place(widget->mapTo(&window, QPoint()), widget->size());
+    EXPECT_TRUE(window.rect().contains(place)) << where << ": " << control.id << " lies outside the window";
+    QSize needed = widget->minimumSizeHint().expandedTo(widget->minimumSize());
+    EXPECT_GE(place.width(), needed.width()) << where << ": " << control.id;
+    EXPECT_GE(place.height(), needed.height()) << where << ": " << control.id;
+    if (control.kind != ControlKind::GROUP_BOX) leaves.push_back({control.id, place});
   }
-  EXPECT_EQ(window.minimumSize(), QSize(units.x * 304 / 4, units.y * 378 / 8));
+  for (std::size_t i = 0; i < leaves.size(); ++i) {
+    for (std::size_t j = i + 1; j < leaves.size(); ++j) {
+      EXPECT_FALSE(leaves[i].second.intersects(leaves[j].second))
+          << where << ": " << leaves[i].first << " overlaps " << leaves[j].first;
+    }
+  }
+}
+
+TEST_F(MainWinLayoutTest, NothingIsCutOffAtTheDefaultAndTheMinimumSizeInBothArrangementsAndLanguages) {
+  // The screens a small window must fit, in logical pixels, less a title bar and borders: 1366 x 768
+  // at 1x takes the template's column; 1280 x 720 at 1.5x and 1600 x 1000 at 2x the short one.
+  const QSize frame(12, 38);
+  struct Screen {
+    Arrangement arrangement;
+    QSize logical;
+  };
+  const Screen screens[] = {{Arrangement::TALL, {1366, 768}}, {Arrangement::SHORT, {853, 480}},
+                            {Arrangement::SHORT, {800, 500}}};
+  for (int language : {0, 1}) {
+    m_Profile.WriteInt("Layout", "Language", language);
+    CTestWin& window = Open();
+    // Long texts where the window shows them: a card and a clip.
+    FormatCard();
+    PlaceClip(3, 10, 250, true);
+    window.Control(ID_PROGRESS)->show();
+    window.Control(ID_PERCENT)->show();
+    window.Control(ID_ABORT)->show();
+    window.show();
+    for (Arrangement arrangement : {Arrangement::TALL, Arrangement::SHORT}) {
+      window.SetArrangement(arrangement);
+      std::string name = std::string(language == 0 ? "English" : "Russian") +
+                         (arrangement == Arrangement::TALL ? ", tall" : ", short");
+      for (QSize size : {window.DefaultSize(), window.minimumSize()}) {
+        window.resize(size);
+        QCoreApplication::processEvents();
+        ExpectNothingCutOff(window, name + (size == window.minimumSize() ? " at the minimum" : " at the default"));
+      }
+      for (const Screen& screen : screens) {
+        if (screen.arrangement != arrangement) continue;
+        EXPECT_LE(window.minimumWidth() + frame.width(), screen.logical.width()) << name;
+        EXPECT_LE(window.minimumHeight() + frame.height(), screen.logical.height()) << name;
+      }
+    }
+  }
 }
 
 TEST_F(MainWinLayoutTest, TabOrderFollowsTheTemplate) {
@@ -44,7 +90,10 @@ TEST_F(MainWinLayoutTest, TabOrderFollowsTheTemplate) {
 
 TEST_F(MainWinLayoutTest, GrowingTheWindowMovesAndWidensOnlyTheAnchoredControls) {
   CTestWin& window = Open();
+  window.SetArrangement(Arrangement::TALL);
   window.show();
+  window.resize(window.DefaultSize());
+  QCoreApplication::processEvents();
   std::map<int, QRect> before;
   for (const ControlTemplate& control : MAIN_WINDOW_CONTROLS) before[control.id] = Place(window, control.id);
   DialogBaseUnits units = DialogBaseUnits::Of(window.font());
@@ -143,22 +192,21 @@ TEST_F(MainWinLayoutTest, LayoutAndClipFileAreSavedAtDestruction) {
 
 TEST_F(MainWinLayoutTest, MaximizedWindowReopensMaximizedAndKeepsItsRestoredRectangle) {
   for (const char* key : {"Left", "Top"}) m_Profile.WriteInt("Layout", key, 30);
-  m_Profile.WriteInt("Layout", "Width", 650);
-  m_Profile.WriteInt("Layout", "Height", 760);
+  // Within the test platform's 800 x 800 screen.
+  m_Profile.WriteInt("Layout", "Width", 750);
+  m_Profile.WriteInt("Layout", "Height", 700);
   m_Profile.WriteInt("Layout", "Maximized", 1);
   CTestWin& window = Open();
   window.show();
   QCoreApplication::processEvents();
   EXPECT_TRUE(window.isMaximized());
-  // The controls follow the maximised size from their template places.
-  DialogBaseUnits units = DialogBaseUnits::Of(window.font());
-  int templateMargin = units.ToPixelsX(400) - units.ToPixelsX(336) - units.ToPixelsX(56);
-  QRect abort = window.Control(2003)->geometry();
-  EXPECT_EQ(window.width() - (abort.left() + abort.width()), templateMargin);
+  // The controls follow the maximised size: Abort keeps its place at the right edge.
+  QRect abort(window.Control(ID_ABORT)->mapTo(&window, QPoint()), window.Control(ID_ABORT)->size());
+  EXPECT_EQ(window.width() - abort.right() - 1, window.layout()->contentsMargins().right());
   m_Window.reset();
   EXPECT_EQ(m_Profile.GetInt("Layout", "Maximized", 0), 1);
   EXPECT_EQ(m_Profile.GetInt("Layout", "Left", -1), 30);
-  EXPECT_EQ(m_Profile.GetInt("Layout", "Width", -1), 650);
-  EXPECT_EQ(m_Profile.GetInt("Layout", "Height", -1), 760);
+  EXPECT_EQ(m_Profile.GetInt("Layout", "Width", -1), 750);
+  EXPECT_EQ(m_Profile.GetInt("Layout", "Height", -1), 700);
 }
 }  // namespace

@@ -1,3 +1,5 @@
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
@@ -89,6 +91,51 @@ TEST_F(PlayerTest, OpensStoppedOnTheFirstFrame) {
   EXPECT_EQ(">", player->Button(ID_PLAYER_PLAY)->text().toStdString());
   EXPECT_EQ("[]", player->Button(ID_PLAYER_STOP)->text().toStdString());
   EXPECT_EQ("X", player->Button(ID_PLAYER_CLOSE)->text().toStdString());
+}
+
+// The keys reach the player from whichever control has the focus, the slider's included (it has it
+// when the player opens) and the buttons' (Space would otherwise press them).
+TEST_F(PlayerTest, KeysPlayStepAndJumpAndTheReadoutFollowsTheFrame) {
+  OpenClip(80);
+  auto player = MakePlayer();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(player->focusWidget(), player->Slider());
+  EXPECT_EQ(player->Readout()->text().toStdString(), "00:00.00   frame 0");
+  auto press = [&](QWidget* target, int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "");
+    QCoreApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "");
+    QCoreApplication::sendEvent(target, &up);
+  };
+  const struct {
+    int key;
+    int frame;  // shown afterwards
+    const char* readout;
+  } steps[] = {
+      {Qt::Key_End, 79, "00:03.04   frame 79"}, {Qt::Key_Right, 79, "00:03.04   frame 79"},
+      {Qt::Key_Left, 78, "00:03.03   frame 78"}, {Qt::Key_Home, 0, "00:00.00   frame 0"},
+      {Qt::Key_Left, 0, "00:00.00   frame 0"},  {Qt::Key_Right, 1, "00:00.01   frame 1"},
+  };
+  for (const auto& step : steps) {
+    press(player->Slider(), step.key);
+    EXPECT_EQ(Shown(*player), step.frame) << step.readout;
+    EXPECT_EQ(player->Slider()->value(), step.frame) << step.readout;
+    EXPECT_EQ(player->Readout()->text().toStdString(), step.readout);
+  }
+  // Space plays and stops, also on a focused button; a step while playing stops first.
+  press(player->Slider(), Qt::Key_Space);
+  EXPECT_TRUE(player->IsPlaying());
+  m_Now += 1000;
+  player->OnTimer();
+  EXPECT_EQ(player->Readout()->text().toStdString(), "00:01.01   frame 26");
+  press(player->Button(ID_PLAYER_STOP), Qt::Key_Space);
+  ExpectStopped(*player);
+  press(player->Button(ID_PLAYER_CLOSE), Qt::Key_Space);
+  EXPECT_TRUE(player->IsPlaying());
+  EXPECT_TRUE(player->isVisible());
+  press(player->Button(ID_PLAYER_CLOSE), Qt::Key_Right);
+  ExpectStopped(*player);
+  EXPECT_EQ(Shown(*player), 27);
 }
 
 TEST_F(PlayerTest, PlaybackFollowsTheClockAndStopsOnTheLastFrame) {

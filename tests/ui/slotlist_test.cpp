@@ -28,8 +28,8 @@ protected:
     QCoreApplication::sendEvent(List().viewport(), &event);
   }
   QPoint Centre(int row) { return List().visualItemRect(List().item(row)).center(); }
-  void Key(int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QCoreApplication::sendEvent(&List(), &press);
   }
 };
@@ -87,6 +87,25 @@ TEST_F(SlotListTest, DropOnAClipSlotSwapsAndOnAnEmptySlotMoves) {
   EXPECT_EQ(Slot(7).start, 10);
   EXPECT_EQ(Slot(2).length, 0);
   EXPECT_EQ(List().item(2)->text().toStdString(), "02");
+}
+
+TEST_F(SlotListTest, CtrlArrowsMoveTheSelectedClipAsADragDoes) {
+  Select(2);
+  Key(Qt::Key_Right, Qt::ControlModifier);  // onto 3, which is empty
+  EXPECT_EQ(Slot(3).start, 0);
+  EXPECT_EQ(Slot(2).length, 0);
+  EXPECT_EQ(List().GetSelectedSlot(), 3);
+  Key(Qt::Key_Left, Qt::ControlModifier);  // back onto 2
+  Key(Qt::Key_Left, Qt::ControlModifier);  // onto 1
+  EXPECT_EQ(Slot(1).start, 0);
+  Key(Qt::Key_Left, Qt::ControlModifier);  // never onto the clock background
+  EXPECT_EQ(Slot(1).start, 0);
+  EXPECT_EQ(Slot(0).length, 0);
+  EXPECT_EQ(List().GetSelectedSlot(), 1);
+  List().ClearSlotSelection(1);
+  Select(7);  // an empty slot has nothing to move
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(Slot(8).length, 0);
 }
 
 TEST_F(SlotListTest, DropOutsideOnSlotZeroOrOnItselfChangesNothing) {
@@ -185,7 +204,7 @@ TEST_F(SlotListTest, ARefusedDragChangesNothingSelectionIncluded) {
   }
 }
 
-TEST_F(SlotListTest, DocumentedLabelLinesShowInFullLongerOnesAreCutInTheMiddle) {
+TEST_F(SlotListTest, DocumentedLabelLinesShowInFullLongerOnesAreCutAtTheirEnd) {
   const QFontMetrics metrics(List().font());
   const struct {
     const char* label;
@@ -194,7 +213,8 @@ TEST_F(SlotListTest, DocumentedLabelLinesShowInFullLongerOnesAreCutInTheMiddle) 
       {"Clock background\n0:00:09.24 \n (34.2 MB) oo", false},
       {"Фон часов \n0:00:09.24 \n (34.2 MB) oo", false},
       {"08 - Colour bars\n0:01:20.00 \n (1234.5 MB) oo", false},
-      {"Clock background - Mandelbrot zoom into the seahorse valley\n0:00:09.24 \n (34.2 MB)", true},
+      {"Clock background - Colour bars\n0:00:09.24 \n (34.2 MB)", true},
+      {"01 - Новогодний концерт — тест\n0:00:09.24 \n (34.2 MB)", true},
   };
   for (const auto& entry : cases) {
     List().SetLabel(0, entry.label);
@@ -210,7 +230,9 @@ TEST_F(SlotListTest, DocumentedLabelLinesShowInFullLongerOnesAreCutInTheMiddle) 
       EXPECT_EQ(shown[0], lines[0]) << entry.label;
       EXPECT_EQ(List().item(0)->toolTip(), "") << entry.label;
     } else {
-      EXPECT_TRUE(shown[0].startsWith("Clock b") && shown[0].endsWith("valley") && shown[0].contains(QChar(0x2026)))
+      // The line's start as far as it fits, then the ellipsis.
+      QString start = shown[0].chopped(1);
+      EXPECT_TRUE(shown[0].endsWith(QChar(0x2026)) && start.size() >= 6 && lines[0].startsWith(start))
           << shown[0].toStdString();
       EXPECT_LE(metrics.horizontalAdvance(shown[0]), cell.width());
       EXPECT_EQ(List().item(0)->toolTip().toStdString(), entry.label);

@@ -1,3 +1,4 @@
+#include <regex>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -96,8 +97,12 @@ TEST_F(WindowClockTest, CreatedClockShowsItsPreviewAndMatchesTheCommandLineClock
   FormatCard();
   m_Window->m_Answers = {QMessageBox::Yes};
   static_cast<QPushButton*>(m_Window->Control(2017))->click();
-  ASSERT_EQ(m_Window->m_Boxes.size(), 1u) << "only the question; no completion message";
+  ASSERT_EQ(m_Window->m_Boxes.size(), 2u) << "the question, then the word that it is done";
   EXPECT_EQ(m_Window->m_Boxes[0].text, "Write clock to flash card?");
+  EXPECT_TRUE(std::regex_match(m_Window->m_Boxes[1].text, std::regex("The clock has been written to the memory card in "
+                                                                      "[0-9]+:[0-5][0-9] \\(minutes:seconds\\)\\.")))
+      << m_Window->m_Boxes[1].text;
+  EXPECT_EQ(m_Window->m_Boxes[1].icon, QMessageBox::Information);
   EXPECT_FALSE(m_Window->Session().m_Busy);
 
   CPicture preview = Quarter(ReadRecord(m_ImagePath, 0, 15, 37));

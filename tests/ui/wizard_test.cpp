@@ -1,3 +1,5 @@
+#include <QClipboard>
+#include <QTest>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +37,7 @@ protected:
     if (auto* list = qobject_cast<QComboBox*>(control)) return list->currentText().toStdString();
     if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text().toStdString();
     if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->isChecked() ? "ticked" : "clear";
-    return static_cast<QLabel*>(control)->text().toStdString();
+    return WithoutMnemonic(static_cast<QLabel*>(control)->text()).toStdString();
   }
   static bool FinishEnabled(CWizClock& wizard) { return wizard.button(QWizard::FinishButton)->isEnabled(); }
   // Four 720 x 576 BMP pictures; the marker has one white pixel at (300, 200) on black.
@@ -239,6 +241,29 @@ TEST_F(WizardTest, FinishLoadsThePicturesAndFindsTheCentre) {
   EXPECT_EQ(300, wizard->m_CentreX);
   EXPECT_EQ(200, wizard->m_CentreY);
   for (const CPicture& picture : wizard->m_Pictures) EXPECT_EQ(CLOCK_PICTURE_WIDTH, picture.GetWidth());
+  EXPECT_TRUE(m_Host.m_Messages.empty());
+}
+
+TEST_F(WizardTest, TypedAndPastedPathsAreTakenLikeChosenOnes) {
+  Names names = MakePictures();
+  auto wizard = OpenWizard();
+  CPageClock1& page = wizard->Page();
+  auto edit = [&](int picture) { return static_cast<QLineEdit*>(page.Control(ID_CLOCK_FIRST_NAME + picture)); };
+  for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i) {
+    EXPECT_FALSE(FinishEnabled(*wizard)) << i;
+    if (i % 2 == 0) {
+      QTest::keyClicks(edit(i), QString::fromStdString(names[i]));
+    } else {
+      QGuiApplication::clipboard()->setText(QString::fromStdString(names[i]));
+      edit(i)->setFocus();
+      QTest::keySequence(edit(i), QKeySequence::Paste);
+    }
+    EXPECT_EQ(edit(i)->text().toStdString(), names[i]);
+  }
+  ASSERT_TRUE(FinishEnabled(*wizard));
+  wizard->button(QWizard::FinishButton)->click();
+  EXPECT_EQ(1, wizard->m_Finished);
+  EXPECT_EQ(300, wizard->m_CentreX);
   EXPECT_TRUE(m_Host.m_Messages.empty());
 }
 
