@@ -51,21 +51,8 @@ int MakeImage(CliContext& context, const std::vector<std::string>& given) {
   std::uint64_t bytes = ParseImageSize(arguments[1]);
   if (bytes == 0) return Usage(usage);
   const std::string& path = arguments[0];
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) {
-    if (!S_ISREG(status.st_mode)) {
-      std::fprintf(stderr, "vintrel-cli: '%s' is not a regular file; not touched\n", path.c_str());
-      return 1;
-    }
-    if (!context.options.yes) {
-      std::fprintf(stderr, "vintrel-cli: '%s' exists; use --yes to replace it\n", path.c_str());
-      return 1;
-    }
-  }
-  if (!WriteEmptyFile(path, bytes)) {
-    std::fprintf(stderr, "vintrel-cli: cannot make '%s': %s\n", path.c_str(), std::strerror(errno));
-    return 1;
-  }
+  if (!context.MayWrite(path)) return 1;
+  if (!WriteEmptyFile(path, bytes)) return ReportCannotWrite(path);
   std::printf("sectors %llu\n", static_cast<unsigned long long>(bytes / SECTOR_BYTES));
   return 0;
 }
@@ -157,13 +144,18 @@ int FormatCard(CliContext& context, const std::vector<std::string>& given) {
 }
 
 // SLOT and OUT.png of the slot picture commands, on an open formatted card.
-bool SlotPictureArguments(const std::vector<std::string>& arguments, const char* usage, int& slot, int& status) {
+bool SlotPictureArguments(CliContext& context, const std::vector<std::string>& given, const char* usage, int& slot,
+                          std::string& out, int& status) {
   status = 2;
+  std::vector<std::string> arguments = TakeYes(given, context);
   if (arguments.size() != 2) {
     Usage(usage);
     return false;
   }
-  return ParseSlot(arguments[0], 0, slot);
+  if (!ParseSlot(arguments[0], 0, slot)) return false;
+  out = arguments[1];
+  status = 1;
+  return context.MayWrite(out);
 }
 
 int SavePicture(const CPicture& picture, const std::string& path) {
@@ -174,21 +166,23 @@ int SavePicture(const CPicture& picture, const std::string& path) {
 int WriteThumbnail(CliContext& context, const std::vector<std::string>& arguments) {
   int slot = 0;
   int status = 0;
-  if (!SlotPictureArguments(arguments, "thumbnail SLOT OUT.png", slot, status)) return status;
+  std::string out;
+  if (!SlotPictureArguments(context, arguments, "thumbnail SLOT OUT.png [--yes]", slot, out, status)) return status;
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
   CPicture thumbnail;
   ThumbnailResult result = ReadThumbnail(card.m_Session, slot, thumbnail);
   if (result == ThumbnailResult::KEEP_OLD) return 1;
   if (result == ThumbnailResult::BLANK) thumbnail.Create(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);  // black, as listed
-  return SavePicture(thumbnail, arguments[1]);
+  return SavePicture(thumbnail, out);
 }
 
 // The slot's first cluster as the player shows it: the title frame, decoded at full size.
 int WriteTitleFrame(CliContext& context, const std::vector<std::string>& arguments) {
   int slot = 0;
   int status = 0;
-  if (!SlotPictureArguments(arguments, "title-frame SLOT OUT.png", slot, status)) return status;
+  std::string out;
+  if (!SlotPictureArguments(context, arguments, "title-frame SLOT OUT.png [--yes]", slot, out, status)) return status;
   CliCardSession card(context);
   if (!card.OpenCardWithClip(slot)) return 1;
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
@@ -201,7 +195,7 @@ int WriteTitleFrame(CliContext& context, const std::vector<std::string>& argumen
     std::fprintf(stderr, "vintrel-cli: the title frame of slot %d cannot be decoded (result %d)\n", slot, result);
     return 1;
   }
-  return SavePicture(picture, arguments[1]);
+  return SavePicture(picture, out);
 }
 
 CliRegistration g_MakeImage({"make-image", "make-image FILE SIZE [--yes]",
@@ -210,8 +204,8 @@ CliRegistration g_Cards({"cards", "cards", "list the cards as the card list does
                          ListCards});
 CliRegistration g_Info({"info", "info [--json]", "the card's figures and slot table", ShowInfo});
 CliRegistration g_Format({"format", "format [--yes]", "format the card (asks unless --yes)", FormatCard});
-CliRegistration g_Thumbnail({"thumbnail", "thumbnail SLOT OUT.png", "the slot's 90 x 72 thumbnail as PNG",
+CliRegistration g_Thumbnail({"thumbnail", "thumbnail SLOT OUT.png [--yes]", "the slot's 90 x 72 thumbnail as PNG",
                              WriteThumbnail});
-CliRegistration g_TitleFrame({"title-frame", "title-frame SLOT OUT.png", "the slot's 720 x 576 title frame as PNG",
+CliRegistration g_TitleFrame({"title-frame", "title-frame SLOT OUT.png [--yes]", "the slot's 720 x 576 title frame as PNG",
                               WriteTitleFrame});
 }  // namespace

@@ -44,8 +44,10 @@ struct CliContext : public IMessageSink {
   // True when a message of the run says the operation did not succeed: the last message was an error
   // or "Operation aborted.", or a question was answered No.
   bool RunFailed() const;
-  // The save dialogs' warning before overwriting: true when path is new or the user lets it be replaced.
-  bool ConfirmReplace(const std::string& path);
+  // Before a command writes path: false (told on stderr) when path may not be written at all (no
+  // regular file, a card, a card image or a disk's file) or is an existing file the user does not let
+  // be replaced (asked as the save dialogs ask; --yes answers).
+  bool MayWrite(const std::string& path);
 
   CliOptions options;
   int lastMessageId = 0;  // the last message shown, for exit codes

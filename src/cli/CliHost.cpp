@@ -32,7 +32,7 @@ bool CliHost::PickFile(FileDialog which, std::string& path) {
   m_Files.pop_front();
   bool saving = which == FileDialog::READ_CLIP || which == FileDialog::CONVERT_CLIP ||
                 which == FileDialog::CONVERT_VIDEO || which == FileDialog::READ_CLOCK || which == FileDialog::SAVE_CARD;
-  if (saving && m_Context && !m_Context->ConfirmReplace(path)) return false;
+  if (saving && m_Context && !m_Context->MayWrite(path)) return false;
   return !path.empty();
 }
 

@@ -75,6 +75,7 @@ bool OpenConverted(CliCardSession& card, const OpenClipArguments& arguments) {
 int OpenClip(CliContext& context, const std::vector<std::string>& given) {
   OpenClipArguments arguments;
   if (!ParseOpenClip(TakeYes(given, context), arguments)) return Usage(OPEN_USAGE);
+  if (!arguments.preview.empty() && !context.MayWrite(arguments.preview)) return 1;
   CliCardSession card(context);
   CCardSession& session = card.m_Session;
   session.m_ClipPath = arguments.file;
@@ -110,10 +111,12 @@ bool IsAviName(const std::string& path) {
   return extension == ".avi";
 }
 
-int DecodeFrame(CliContext&, const std::vector<std::string>& arguments) {
-  const char* usage = "decode-frame FILE INDEX OUT.png";
+int DecodeFrame(CliContext& context, const std::vector<std::string>& given) {
+  const char* usage = "decode-frame FILE INDEX OUT.png [--yes]";
   int index = 0;
+  std::vector<std::string> arguments = TakeYes(given, context);
   if (arguments.size() != 3 || !ParseFrameIndex(arguments[1], index)) return Usage(usage);
+  if (!context.MayWrite(arguments[2])) return 1;
   CDvSource clip;
   if (clip.Open(arguments[0], !IsAviName(arguments[0])) != 0) {
     std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", arguments[0].c_str());
@@ -147,6 +150,6 @@ CliRegistration g_OpenClip({"open-clip", OPEN_USAGE,
                             "type-2 AVI, or any other video file to PAL DV (4:3 or 16:9 by its picture unless "
                             "--aspect; --fill crops instead of black bars; --audio-stream N from 0)",
                             OpenClip});
-CliRegistration g_DecodeFrame({"decode-frame", "decode-frame FILE INDEX OUT.png",
+CliRegistration g_DecodeFrame({"decode-frame", "decode-frame FILE INDEX OUT.png [--yes]",
                                "decode frame INDEX (from 0) of a clip file at 720 x 576", DecodeFrame});
 }  // namespace

@@ -21,7 +21,7 @@ const char* const CREATE_USAGE =
     "create-clock HOUR_HAND MINUTE_HAND SECOND_HAND MARKER [--no-shadows] [--light-h left|center|right]\n"
     "       [--light-v top|center|bottom] [--height 1..8] [--same-height] [--precision 60|30|15|10|5|1]\n"
     "       [--preview-only] [--threads N] [--verify] [--yes]";
-const char* const PREVIEW_USAGE = "clock-preview OUT.png [H:M:S]   (H 0..11, default 0:15:37)";
+const char* const PREVIEW_USAGE = "clock-preview OUT.png [H:M:S] [--yes]   (H 0..11, default 0:15:37)";
 constexpr int MAX_THREADS = 256;
 
 // The wizard's list items; a value's position is the list index the renderer takes.
@@ -143,10 +143,12 @@ bool ParseDialTime(const std::string& text, int& hour, int& minute, int& second)
 
 // One record decoded at full size; its transparency becomes the PNG's alpha so the hands can be seen
 // over any background.
-int ClockPreviewCommand(CliContext& context, const std::vector<std::string>& arguments) {
+int ClockPreviewCommand(CliContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> arguments = TakeYes(given, context);
   int hour = 0, minute = 15, second = 37;
   if (arguments.empty() || arguments.size() > 2) return Usage(PREVIEW_USAGE);
   if (arguments.size() == 2 && !ParseDialTime(arguments[1], hour, minute, second)) return Usage(PREVIEW_USAGE);
+  if (!context.MayWrite(arguments[0])) return 1;
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
   std::vector<std::uint8_t> record(CLOCK_RECORD_SIZE);
@@ -167,7 +169,7 @@ CliRegistration g_ReadClock({"read-clock", "read-clock FILE.clk [--yes]", "copy 
                              ReadClockCommand});
 CliRegistration g_WriteClock({"write-clock", "write-clock FILE.clk [--verify] [--yes]",
                               "copy a clock file onto the card; --verify reads it back", WriteClockCommand});
-CliRegistration g_ClockPreview({"clock-preview", "clock-preview OUT.png [H:M:S]",
+CliRegistration g_ClockPreview({"clock-preview", "clock-preview OUT.png [H:M:S] [--yes]",
                                 "one clock record of the card (default 0:15:37), 720 x 576, as PNG",
                                 ClockPreviewCommand});
 }  // namespace

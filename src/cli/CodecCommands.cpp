@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
 #include "cli/PngFile.h"
@@ -19,11 +20,10 @@ bool WriteRecordFile(const std::string& path, const std::vector<std::uint8_t>& r
   return WriteWholeFile(path, record.data(), record.size());
 }
 
-int EncodePicture(CliContext&, const std::vector<std::string>& arguments) {
-  if (arguments.size() != 2) {
-    std::fprintf(stderr, "usage: vintrel-cli encode-picture PICTURE.bmp|.tga RECORD\n");
-    return 2;
-  }
+int EncodePicture(CliContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> arguments = TakeYes(given, context);
+  if (arguments.size() != 2) return Usage("encode-picture PICTURE.bmp|.tga RECORD [--yes]");
+  if (!context.MayWrite(arguments[1])) return 1;
   CPicture picture;
   if (!LoadClockPicture(arguments[0], picture)) return 1;
   std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
@@ -37,11 +37,10 @@ int EncodePicture(CliContext&, const std::vector<std::string>& arguments) {
   return 0;
 }
 
-int DecodeRecord(CliContext&, const std::vector<std::string>& arguments) {
-  if (arguments.size() != 2) {
-    std::fprintf(stderr, "usage: vintrel-cli decode-record RECORD OUT.png\n");
-    return 2;
-  }
+int DecodeRecord(CliContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> arguments = TakeYes(given, context);
+  if (arguments.size() != 2) return Usage("decode-record RECORD OUT.png [--yes]");
+  if (!context.MayWrite(arguments[1])) return 1;
   std::ifstream file(arguments[0], std::ios::binary);
   if (!file) {
     std::fprintf(stderr, "vintrel-cli: cannot open '%s'\n", arguments[0].c_str());
@@ -65,8 +64,8 @@ int DecodeRecord(CliContext&, const std::vector<std::string>& arguments) {
   return 0;
 }
 
-CliRegistration g_EncodePicture({"encode-picture", "encode-picture PICTURE.bmp|.tga RECORD",
+CliRegistration g_EncodePicture({"encode-picture", "encode-picture PICTURE.bmp|.tga RECORD [--yes]",
                                  "encode a 720 x 576 clock picture into a 20480-byte clock record", EncodePicture});
-CliRegistration g_DecodeRecord({"decode-record", "decode-record RECORD OUT.png",
+CliRegistration g_DecodeRecord({"decode-record", "decode-record RECORD OUT.png [--yes]",
                                 "decode a clock record into a PNG (alpha = 255 - transparency)", DecodeRecord});
 }  // namespace

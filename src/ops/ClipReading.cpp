@@ -27,8 +27,9 @@ void ShowCantOpen(const std::string& path) {
 
 enum class CopyOutcome { DONE, ABORTED, FILE_FAILED };
 
-// Appends clusters start + 1 .. start + length - 1 (the frames, without the title) to file.
-CopyOutcome CopyClipToFile(CCardSession& session, const SlotInfo& info, CDataFile& file) {
+// Appends clusters start + 1 .. start + length - 1 (the frames, without the title) to file; error
+// receives the file's failure.
+CopyOutcome CopyClipToFile(CCardSession& session, const SlotInfo& info, CDataFile& file, int& error) {
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
   try {
     for (std::int32_t i = 1; i < info.length; ++i) {
@@ -38,11 +39,14 @@ CopyOutcome CopyClipToFile(CCardSession& session, const SlotInfo& info, CDataFil
       if (session.PumpMessages()) return CopyOutcome::ABORTED;
       session.SetProgress(static_cast<std::uint32_t>(i + 1));
     }
-  } catch (const CFileException&) {
+  } catch (const CFileException& failure) {
+    error = failure.GetOsError();
     return CopyOutcome::FILE_FAILED;
   }
   // Data the file system only reports at its flush (a full disk) counts as a failed write too.
-  return file.Commit() ? CopyOutcome::DONE : CopyOutcome::FILE_FAILED;
+  if (file.Commit()) return CopyOutcome::DONE;
+  error = errno;
+  return CopyOutcome::FILE_FAILED;
 }
 }  // namespace
 
@@ -55,18 +59,19 @@ void OnReadClip(CCardSession& session) {
 
   CDataFile file;
   if (!file.OpenFile(path, true)) {
-    if (!ShowRefusedOutput(path, errno)) ShowCantOpen(path);
+    if (!ShowRefusedOrFull(path, errno)) ShowCantOpen(path);
     return;
   }
   session.BeginProgress(static_cast<std::uint32_t>(info.length + 1));
   session.Host().UpdateControls();
-  CopyOutcome outcome = CopyClipToFile(session, info, file);
+  int error = 0;
+  CopyOutcome outcome = CopyClipToFile(session, info, file, error);
   file.Close();
   session.EndProgress();
   if (outcome != CopyOutcome::DONE) {
     session.Host().UpdateControls();
     if (outcome == CopyOutcome::FILE_FAILED) {
-      ShowCantOpen(path);
+      if (!ShowRefusedOrFull(path, error)) ShowCantOpen(path);
     } else {
       ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
     }

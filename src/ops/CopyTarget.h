@@ -17,7 +17,8 @@
 enum class CopyResult {
   PENDING,
   MATCHED,         // written and read back equal
-  OPEN_FAILED,     // could not be opened (missing, in use, no access)
+  OPEN_FAILED,     // could not be opened (missing, no access)
+  IN_USE,          // another program holds it, or a disk is kept in the file
   SAME_AS_SOURCE,  // the card being copied
   TOO_SMALL,       // m_TotalClusters < the plan's need
   WRITE_FAILED,    // m_Error: the system's code

@@ -14,6 +14,7 @@
 
 #include "app/Log.h"
 #include "app/Profile.h"
+#include "platform/CardFileGuard.h"
 #include "platform/CardImage.h"
 #include "platform/CardLock.h"
 #include "platform/RemovableRule.h"
@@ -176,8 +177,7 @@ bool IsSameFile(const std::string& first, const std::string& second) {
 std::string CLinuxDriveAccess::ImageFor(int drive) const {
   auto found = m_Images.find(drive);
   if (found != m_Images.end()) return found->second;
-  if (drive < 1 || drive > MAX_IMAGE_DRIVE) return {};
-  return GetProfileString("Cards", "Image" + std::to_string(drive), "");
+  return ConfiguredCardImage(drive);
 }
 
 int CLinuxDriveAccess::OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) {

@@ -200,6 +200,12 @@ const TextCase ADDED_TEXTS[] = {
      "Карта памяти сообщает о %u МБ, но на самом деле вмещает только около %u МБ: записанное сверх этого теряется или попадает поверх уже хранящихся на ней данных. Вероятно, это поддельная карта; она не отформатирована."},
     {10225, "The clip at slot %02d was taken off the card's directory: the card did not return what was written.",
      "Клип в ячейке %02d удалён из каталога карты: карта не вернула записанные данные."},
+    {10226, "The disk is full: this file could not be written:\n\n%1",
+     "Диск заполнен: этот файл не удалось записать:\n\n%1"},
+    {10227, "This file cannot be written:\n\n%1\n\nIt is a memory card or a card image, or it holds a disk in use.",
+     "Этот файл нельзя записать:\n\n%1\n\nЭто карта памяти или образ карты, либо в нём — используемый диск."},
+    {10228, "%s: the memory card is in use by another program.",
+     "%s: карта памяти используется другой программой."},
 };
 
 // The captions and every other documented text.

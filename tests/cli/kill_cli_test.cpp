@@ -78,12 +78,16 @@ protected:
     return clips;
   }
 
-  // The write of the new clip onto image with the kill library preloaded; environment: its settings.
-  std::string PreloadedWrite(const std::string& environment, const std::string& image = "card.img") {
+  // A command on image with the kill library preloaded; environment: its settings.
+  std::string Preloaded(const std::string& environment, const std::string& image, const std::string& arguments) {
     return "LC_ALL=C XDG_STATE_HOME=" + Quoted("state") + " LD_PRELOAD='" + KILL_AT_CALL_LIBRARY +
            "' ASAN_OPTIONS=verify_asan_link_order=0 " + environment + " '" + CLI_PROGRAM + "' --settings " +
-           Quoted("cli.ini") + " --image " + Quoted(image) + " write-clip 4 " + Quoted("d.dv") +
-           " </dev/null >/dev/null 2>" + Quoted(image + ".err");
+           Quoted("cli.ini") + " --image " + Quoted(image) + " " + arguments + " </dev/null >/dev/null 2>" +
+           Quoted(image + ".err");
+  }
+  // The write of the new clip onto image.
+  std::string PreloadedWrite(const std::string& environment, const std::string& image = "card.img") {
+    return Preloaded(environment, image, "write-clip 4 " + Quoted("d.dv"));
   }
   int Journals() {
     int count = 0;
@@ -174,6 +178,32 @@ TEST_F(KilledCli, EveryKillOfACompactingWriteIsRepairedWhenTheCardIsOpenedAgain)
   EXPECT_EQ(kills, points) << ::testing::PrintToString(faults);
   EXPECT_GT(resumed, 0);
   EXPECT_GT(newClipWhole, 0);
+}
+
+// Where the file system has no unnamed temporary files (FAT, exFAT; the library makes every O_TMPFILE
+// open fail as there), a writer killed before its rename leaves its hidden temporary file behind; the
+// next write into that folder removes it.
+TEST_F(KilledCli, ATemporaryFileLeftByAKilledWriterGoesAtTheNextWriteIntoItsFolder) {
+  ASSERT_EQ(Run("write-clip 1 '" + MakeClip("a.dv", 2) + "'"), 0) << Err();
+  std::filesystem::create_directory(m_Folder.File("out"));
+  auto entries = [this] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Folder.File("out"))) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  };
+  EXPECT_NE(RunCommand(Preloaded("VINTREL_NO_TMPFILE=1 VINTREL_KILL_AT=rename:1", "card.img",
+                                 "read-clip 1 " + Quoted("out/abort.dv"))),
+            0);
+  std::vector<std::string> left = entries();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind(".abort.dv.vintrel-", 0), 0u) << left[0];
+  EXPECT_EQ(std::filesystem::file_size(m_Folder.File("out/" + left[0])), 2u * 144000);
+
+  EXPECT_EQ(RunCommand(Preloaded("VINTREL_NO_TMPFILE=1", "card.img", "thumbnail 1 " + Quoted("out/slot1.png"))), 0)
+      << ReadWholeFile(m_Folder.File("card.img.err"));
+  EXPECT_EQ(entries(), std::vector<std::string>({"slot1.png"}));
 }
 
 // Two cards that are copies of each other (copy-card), edited alike, so of one size and with one

@@ -20,6 +20,7 @@
 #include "card/CopyPlan.h"
 #include "card/IBlockDevice.h"
 #include "platform/CLinuxDriveAccess.h"
+#include "support/CMemoryDevice.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -332,5 +333,27 @@ TEST_F(DesktopCard, ACardSmallerThanItClaimsIsRefusedByFormatAndAClipItDoesNotKe
       << write.output;
   info = Cli("info");
   EXPECT_NE(info.output.find("slot 1 length 0 "), std::string::npos) << info.output;
+}
+
+// The card image the loop device is made of holds a disk in use: no command writes over it, be it as
+// its output or as a copy's target.
+TEST_F(DesktopCard, AFileThatBacksALoopDeviceIsNeverWrittenOver) {
+  std::string clip = m_Dir + "/clip.dv";
+  ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
+                       "anullsrc=r=48000:cl=stereo -t 80ms -target pal-dv " + clip), 0);
+  std::string other = m_Dir + "/other.img";
+  ASSERT_TRUE(CreateSparseImage(other, ONE_GIB));
+  std::string cli = CLI + " --settings " + m_Dir + "/root.ini --image " + other + " ";
+  ASSERT_EQ(Capture(cli + "format --yes").status, 0);
+  std::string card = m_Dir + "/card.img";
+  std::string before = CardBytes(0, 1 << 20);
+  CRun decoded = Capture(cli + "decode-frame " + clip + " 0 " + card + " --yes");
+  EXPECT_EQ(decoded.status, 1) << decoded.output;
+  EXPECT_NE(decoded.output.find("it holds a disk in use"), std::string::npos) << decoded.output;
+  CRun copied = Capture(cli + "copy-card --to-image " + card + " --yes");
+  EXPECT_EQ(copied.status, 1) << copied.output;
+  EXPECT_NE(copied.output.find(card + "\tin-use"), std::string::npos) << copied.output;
+  EXPECT_EQ(std::filesystem::file_size(card), static_cast<std::uintmax_t>(CARD_MIB) << 20);
+  EXPECT_EQ(CardBytes(0, 1 << 20), before);
 }
 }  // namespace

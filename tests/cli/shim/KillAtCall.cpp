@@ -4,7 +4,8 @@
 // names a file that receives how often each was called, at a normal exit. By place instead of count:
 // VINTREL_KILL_AT_OFFSET=BYTES kills on entry to the first pwrite at that offset, and
 // VINTREL_PAUSE_AT_OFFSET=BYTES:MS holds that pwrite for MS milliseconds after creating the file
-// VINTREL_PAUSED_FLAG names (so a test knows the moment a move is in the middle).
+// VINTREL_PAUSED_FLAG names (so a test knows the moment a move is in the middle). VINTREL_NO_TMPFILE=1
+// makes every open with O_TMPFILE fail as on a file system without unnamed files (FAT, exFAT).
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -14,6 +15,8 @@
 #include <time.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +81,31 @@ ssize_t pwrite(int handle, const void* buffer, size_t size, off_t offset) {
   Enter(PWRITE);
   EnterAt(offset);
   return next(handle, buffer, size, offset);
+}
+int open(const char* path, int flags, ...) {
+  static auto next = Next<int (*)(const char*, int, ...)>("open");
+  mode_t mode = 0;
+  if (flags & (O_CREAT | __O_TMPFILE)) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  if ((flags & __O_TMPFILE) == __O_TMPFILE && std::getenv("VINTREL_NO_TMPFILE")) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return next(path, flags, mode);
+}
+int open64(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | __O_TMPFILE)) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  return open(path, flags, mode);
 }
 int fdatasync(int handle) {
   static auto next = Next<int (*)(int)>("fdatasync");
