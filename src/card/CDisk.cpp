@@ -175,10 +175,12 @@ bool CDisk::WriteClockRecord(int hour, int minute, int second, const std::uint8_
 bool CDisk::ReadFAT() {
   LogMessage("CDisk::ReadFAT(): %d bytes", static_cast<int>(SECTOR_SIZE));
   m_DirectoryValid = false;
+  m_DirectoryUnreadable = false;
   if (m_TotalClusters == 0 || !m_Device) return false;
   std::uint8_t sector[SECTOR_SIZE];
   int error = 0;
   if (!m_Device->Seek(0) || !Transfer(false, sector, SECTOR_SIZE, error)) {
+    m_DirectoryUnreadable = true;
     ReportError(false);
     return false;
   }

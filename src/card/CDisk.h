@@ -67,6 +67,7 @@ public:
   // Read directly by the window's code, as the card object's fields.
   bool m_Open = false;
   bool m_DirectoryValid = false;
+  bool m_DirectoryUnreadable = false;  // the last ReadFAT could not read sector 0 (told)
   std::uint32_t m_Capacity = 0;       // MiB
   std::uint64_t m_SectorCount = 0;    // as the device reported it when opened
   std::int32_t m_TotalClusters = 0;

@@ -12,6 +12,7 @@ constexpr char MAGIC[8] = {'V', 'N', 'T', 'R', 'L', 'C', 'R', 'D'};
 constexpr std::uint32_t VERSION = 1;
 constexpr std::uint32_t STATE_IDLE = 0;
 constexpr std::uint32_t STATE_MOVING = 1;
+constexpr std::uint32_t STATE_COPYING = 2;
 constexpr std::size_t VERSION_AT = 8;
 constexpr std::size_t IDENTITY_AT = 12;
 constexpr std::size_t STATE_AT = 28;
@@ -39,7 +40,7 @@ CardRecordBytes EncodeCardRecord(const CardRecord& record) {
   std::memcpy(bytes.data(), MAGIC, sizeof MAGIC);
   WriteLittle32(bytes.data() + VERSION_AT, VERSION);
   std::memcpy(bytes.data() + IDENTITY_AT, record.identity.data(), record.identity.size());
-  WriteLittle32(bytes.data() + STATE_AT, record.moving ? STATE_MOVING : STATE_IDLE);
+  WriteLittle32(bytes.data() + STATE_AT, record.moving ? STATE_MOVING : record.copying ? STATE_COPYING : STATE_IDLE);
   if (record.moving) {
     WriteLittle64(bytes.data() + MOVE_ID_AT, record.moveId);
     const std::int32_t fields[] = {record.slot, record.from, record.to, record.length};
@@ -58,8 +59,9 @@ CardRecordRead DecodeCardRecord(const std::uint8_t* bytes, CardRecord& record) {
   CardRecord read;
   std::memcpy(read.identity.data(), bytes + IDENTITY_AT, read.identity.size());
   std::uint32_t state = ReadLittle32(bytes + STATE_AT);
-  if (state != STATE_IDLE && state != STATE_MOVING) return CardRecordRead::DAMAGED;
+  if (state != STATE_IDLE && state != STATE_MOVING && state != STATE_COPYING) return CardRecordRead::DAMAGED;
   read.moving = state == STATE_MOVING;
+  read.copying = state == STATE_COPYING;
   if (read.moving) {
     read.moveId = ReadLittle64(bytes + MOVE_ID_AT);
     read.slot = Field(bytes, 0);

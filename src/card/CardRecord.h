@@ -1,7 +1,8 @@
 // The card's own record: the 384 bytes after the blank frame in cluster -1, which the player and the
 // directory never read. It gives the card a random identity and marks a compaction move while it
 // runs, so that a move is finished only on the card it was cut off on, and a card whose move was cut
-// off says so wherever it is opened. Little-endian, versioned, checksummed; one writer, one reader.
+// off says so wherever it is opened; a card being written as a copy is marked until the copy is
+// whole. Little-endian, versioned, checksummed; one writer, one reader.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -20,6 +21,7 @@ struct CardRecord {
   // The move in progress (moving), as its journal names it: a random id, the lead slot and the moved
   // range in clusters (from > to).
   bool moving = false;
+  bool copying = false;  // a whole-card copy onto this card has begun and not yet been checked
   std::uint64_t moveId = 0;
   std::int32_t slot = 0;
   std::int32_t from = 0;

@@ -81,6 +81,8 @@ void PrintInfoText(const CCardSession& session) {
   const CDisk& disk = session.m_Disk;
   std::printf("open 1\ncapacity_mib %u\ntotal_clusters %d\nfree_clusters %d\ndirectory_valid %d\n", disk.m_Capacity,
               disk.m_TotalClusters, disk.m_FreeClusters, disk.m_DirectoryValid ? 1 : 0);
+  // A copy onto the card was cut off (whether or not it got as far as the directory).
+  if (session.m_CopyIncomplete) std::printf("copy_incomplete 1\n");
   if (!disk.m_DirectoryValid) return;
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     const SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
@@ -113,8 +115,9 @@ void PrintInfoJson(const CCardSession& session) {
     std::printf("%s[%d,%d]", i ? "," : "", overlaps[i].first, overlaps[i].second);
   }
   std::printf("],\"at_risk\":");
-  if (session.AtRiskSlot() >= 0) std::printf("%d}\n", session.AtRiskSlot());
-  else std::printf("null}\n");
+  if (session.AtRiskSlot() >= 0) std::printf("%d", session.AtRiskSlot());
+  else std::printf("null");
+  std::printf(",\"copy_incomplete\":%s}\n", session.m_CopyIncomplete ? "true" : "false");
 }
 
 int ShowInfo(CliContext& context, const std::vector<std::string>& arguments) {

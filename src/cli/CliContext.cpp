@@ -13,6 +13,7 @@
 #include "app/Messages.h"
 #include "app/Profile.h"
 #include "app/Texts.h"
+#include "cli/CliArguments.h"
 #include "cli/CliHost.h"
 #include "cli/TerminalText.h"
 #include "ops/OutputFiles.h"
@@ -26,14 +27,6 @@
 
 namespace {
 constexpr int OPERATION_ABORTED_TEXT = 10038;
-
-bool ParseNumber(const std::string& text, int& value) {
-  char* end = nullptr;
-  long number = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || number < 0 || number > 1000) return false;
-  value = static_cast<int>(number);
-  return true;
-}
 
 bool ParseLanguage(const std::string& text, int& language) {
   if (text == "en") language = 0;
@@ -71,7 +64,7 @@ bool ParseCliOptions(const std::vector<std::string>& arguments, std::size_t& ind
     if (argument == "--yes") {
       options.yes = true;
     } else if ((argument == "--drive" || argument == "--card") && hasValue) {
-      parsed = ParseNumber(arguments[++index], options.drive);
+      parsed = ParseWholeNumber(arguments[++index], 0, 1000, options.drive);
     } else if (argument == "--lang" && hasValue) {
       parsed = ParseLanguage(arguments[++index], options.language);
     } else if (argument == "--settings" && hasValue) {
@@ -82,7 +75,7 @@ bool ParseCliOptions(const std::vector<std::string>& arguments, std::size_t& ind
       parsed = false;
     }
     if (!parsed) {
-      std::fprintf(stderr, "vintrel-cli: bad option '%s'\n", argument.c_str());
+      std::fprintf(stderr, "vintrel-cli: bad option '%s'\n", TerminalText(argument).c_str());
       return false;
     }
   }

@@ -117,7 +117,8 @@ bool CliCardSession::OpenCard(bool ready) {
     return false;
   }
   if (ready && !m_Session.m_Disk.m_DirectoryValid) {
-    std::fprintf(stderr, "vintrel-cli: the card is not formatted\n");
+    // A directory that could not be read has been told about (the card's read error).
+    if (!m_Session.m_Disk.m_DirectoryUnreadable) std::fprintf(stderr, "vintrel-cli: the card is not formatted\n");
     return false;
   }
   return true;

@@ -13,6 +13,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliConversion.h"
 #include "cli/CliHost.h"
+#include "cli/TerminalText.h"
 #include "display/DisplayLayer.h"
 #include "ops/ClipOpening.h"
 #include "ops/ClipReading.h"
@@ -120,7 +121,7 @@ int VerifyClip(CliContext& context, const std::vector<std::string>& arguments) {
   if (!card.OpenCardWithClip(slot)) return 1;
   CDvSource source;
   if (source.Open(arguments[1], !IsAviPath(arguments[1])) != 0) {
-    std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", arguments[1].c_str());
+    std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", TerminalText(arguments[1]).c_str());
     return 1;
   }
   return VerifySlot(card.m_Session, slot, source) ? 0 : 1;

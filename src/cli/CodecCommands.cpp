@@ -10,6 +10,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
 #include "cli/PngFile.h"
+#include "cli/TerminalText.h"
 #include "clock/CPicture.h"
 #include "codec/CClockEncoder.h"
 #include "codec/ClockDecoder.h"
@@ -43,7 +44,7 @@ int DecodeRecord(CliContext& context, const std::vector<std::string>& given) {
   if (!context.MayWrite(arguments[1])) return 1;
   std::ifstream file(arguments[0], std::ios::binary);
   if (!file) {
-    std::fprintf(stderr, "vintrel-cli: cannot open '%s'\n", arguments[0].c_str());
+    std::fprintf(stderr, "vintrel-cli: cannot open '%s'\n", TerminalText(arguments[0]).c_str());
     return 1;
   }
   std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES, 0xFF);
@@ -52,7 +53,7 @@ int DecodeRecord(CliContext& context, const std::vector<std::string>& given) {
   bool longer = file && file.peek() != std::char_traits<char>::eof();
   if (length != CLOCK_RECORD_BYTES || longer) {
     // A short file decodes like a record cut off (its tail is 0xFF); a longer one only by its first record.
-    std::fprintf(stderr, "vintrel-cli: '%s' is not %d bytes; decoding its first %ld\n", arguments[0].c_str(),
+    std::fprintf(stderr, "vintrel-cli: '%s' is not %d bytes; decoding its first %ld\n", TerminalText(arguments[0]).c_str(),
                  CLOCK_RECORD_BYTES, static_cast<long>(length));
   }
   CPicture picture;

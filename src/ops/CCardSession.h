@@ -57,6 +57,7 @@ public:
   // Where compaction moves are journalled (not owned); null: moves run without a journal.
   IJournalStore* m_Journals = nullptr;
   InterruptedMove m_Interrupted;  // of the current card, as its last open or move left it
+  bool m_CopyIncomplete = false;  // the current card's record says a copy onto it was cut off
 
 private:
   CHost& m_Host;

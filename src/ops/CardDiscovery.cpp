@@ -113,7 +113,8 @@ void SelectCard(CCardSession& session) {
     // A card that can no longer be opened fails ReadFAT too and shows as not formatted.
     int opened = session.m_Disk.Open(session.m_CardList[static_cast<std::size_t>(session.m_SelectedCard)].drive);
     if (opened == OPEN_IN_USE) ShowMessage(CARD_IN_USE_TEXT, MsgKind::ERROR);  // left closed: unavailable
-    if (session.m_Disk.ReadFAT()) ResumeInterruptedMove(session);
+    // A directory that could not be read has been told about; its card is left at that.
+    if (session.m_Disk.ReadFAT() || !session.m_Disk.m_DirectoryUnreadable) ResumeInterruptedMove(session);
   }
   FillClipList(session);
 }

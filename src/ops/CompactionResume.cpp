@@ -14,6 +14,7 @@
 namespace {
 constexpr int MOVE_COMPLETED_TEXT = 10140;
 constexpr int AT_RISK_TEXT = 10221;
+constexpr int COPY_INTERRUPTED_TEXT = 10229;
 
 bool Overlap(std::int64_t start, std::int64_t length, std::int64_t otherStart, std::int64_t otherLength) {
   return start < otherStart + otherLength && otherStart < start + length;
@@ -155,12 +156,20 @@ void ResumeUnmarkedMove(CCardSession& session) {
 
 void ResumeInterruptedMove(CCardSession& session) {
   session.m_Interrupted = {};
+  session.m_CopyIncomplete = false;
   CDisk& disk = session.m_Disk;
-  if (!session.m_Journals || !session.IsCardReady() || disk.m_Slots.size() != SLOT_COUNT) return;
+  // A copy cut off may have left the card without a directory.
+  if (!disk.m_Open || disk.m_TotalClusters == 0) return;
   CardRecordBytes bytes {};
   if (!disk.ReadCardRecord(bytes.data())) return;  // told
   CardRecord record;
   CardRecordRead read = DecodeCardRecord(bytes.data(), record);
+  if (read == CardRecordRead::OK && record.copying) {
+    session.m_CopyIncomplete = true;
+    ShowMessage(COPY_INTERRUPTED_TEXT, MsgKind::WARNING);
+    return;
+  }
+  if (!session.m_Journals || !session.IsCardReady() || disk.m_Slots.size() != SLOT_COUNT) return;
   if (read == CardRecordRead::OK && record.moving) {
     ResumeMarkedMove(session, record);
   } else if (read == CardRecordRead::OK) {

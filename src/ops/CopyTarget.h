@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "card/CardFile.h"
+#include "card/CardRecord.h"
 #include "card/CopyPlan.h"
 #include "ops/CopyChunk.h"
 #include "ops/ReadBack.h"
@@ -78,6 +79,7 @@ private:
   bool WriteHashed(std::uint64_t offset, const std::uint8_t* bytes, std::size_t size, std::uint32_t units,
                    std::uint64_t hash);
   bool PutZeroRecords(const CopyChunk& chunk, std::int32_t first, std::int32_t count);
+  bool WriteRecord(const CardRecordBytes& record);
   bool ListsClips();
   bool Check(const std::atomic<bool>& abort);  // reads everything written back; true when it all matches
 

@@ -48,6 +48,7 @@ namespace {
 constexpr int PREVIEW_CANVAS_WIDTH = 180;
 constexpr int PREVIEW_CANVAS_HEIGHT = 144;
 constexpr int NOT_FORMATTED_TEXT = 10035;
+constexpr int UNREADABLE_TEXT = 10230;
 // The free-space label leaves out the directory's own share of the data area.
 constexpr int RESERVED_FREE_CLUSTERS = 9;
 // A window that shows without painting (minimised) still discovers its cards.
@@ -535,7 +536,9 @@ void CMainWin::UpdateControls() {
   if (ready) {
     setText(ID_FREE, FormatDuration(std::max(0, disk.m_FreeClusters - RESERVED_FREE_CLUSTERS), false));
   } else {
-    setText(ID_FREE, disk.m_Open ? LoadText(NOT_FORMATTED_TEXT) : "");
+    // A directory that could not be read says nothing about whether the card is formatted.
+    int state = disk.m_DirectoryUnreadable ? UNREADABLE_TEXT : NOT_FORMATTED_TEXT;
+    setText(ID_FREE, disk.m_Open ? LoadText(state) : "");
   }
   for (int slot = 0; slot < SLOT_ROWS; ++slot) UpdateSlotLabel(slot);
   SetEnabled(ID_CARD_LIST, !busy && !m_Session.m_NoCard);

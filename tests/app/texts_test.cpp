@@ -206,6 +206,10 @@ const TextCase ADDED_TEXTS[] = {
      "Этот файл нельзя записать:\n\n%1\n\nЭто карта памяти или образ карты, либо в нём — используемый диск."},
     {10228, "%s: the memory card is in use by another program.",
      "%s: карта памяти используется другой программой."},
+    {10229, "This memory card holds a copy that was cut off before it was complete: clips or the clock may be missing or damaged. Copy onto it again, or format it.",
+     "На этой карте памяти копия, прерванная до завершения: клипы или часы могут отсутствовать или быть повреждены. Скопируйте на неё ещё раз или отформатируйте её."},
+    {10230, "Unreadable",
+     "Не читается"},
 };
 
 // The captions and every other documented text.

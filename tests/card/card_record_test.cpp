@@ -85,8 +85,13 @@ TEST(CardRecordTest, RoundTripsAndRefusesWhatIsNotAnIntactRecordOfThisVersion) {
       EXPECT_EQ(untouched.slot, 7) << item.why << ": a refused record changed the output";
     }
   }
-  // A state that is neither idle nor moving, checksummed as if it were written so.
-  bytes[28] = 2;
+  CardRecord copying;
+  copying.copying = true;
+  ASSERT_EQ(DecodeCardRecord(EncodeCardRecord(copying).data(), read), CardRecordRead::OK);
+  EXPECT_TRUE(read.copying);
+  EXPECT_FALSE(read.moving);
+  // A state that is none of idle, moving and copying, checksummed as if it were written so.
+  bytes[28] = 3;
   WriteLittle32(bytes.data() + CARD_RECORD_SIZE - 4, Crc32(bytes.data(), CARD_RECORD_SIZE - 4));
   EXPECT_EQ(DecodeCardRecord(bytes.data(), read), CardRecordRead::DAMAGED);
 }

@@ -206,6 +206,28 @@ TEST_F(KilledCli, ATemporaryFileLeftByAKilledWriterGoesAtTheNextWriteIntoItsFold
   EXPECT_EQ(entries(), std::vector<std::string>({"slot1.png"}));
 }
 
+// A copy killed in the middle leaves a card that says so whenever it is opened, until a copy onto it
+// completes.
+TEST_F(KilledCli, ACopyCutOffIsNamedWhenItsTargetIsOpened) {
+  ASSERT_EQ(Run("write-clip 1 '" + MakeClip("a.dv", 2) + "'"), 0) << Err();
+  ASSERT_EQ(Run("make-image " + Quoted("twin.img") + " " + std::to_string(ClusterOffset(CARD_CLUSTERS) / 512) + "s"), 0)
+      << Err();
+  const std::string info = "--settings " + Quoted("cli.ini") + " --image " + Quoted("twin.img") + " info";
+  EXPECT_NE(RunCommand(Preloaded("VINTREL_KILL_AT_OFFSET=" + std::to_string(ClusterOffset(0)), "card.img",
+                                 "copy-card --to-image " + Quoted("twin.img") + " --yes")),
+            0);
+  for (int open = 0; open < 2; ++open) {
+    ASSERT_EQ(RunBare(info), 0) << Err();
+    EXPECT_TRUE(ErrHas("This memory card holds a copy that was cut off before it was complete")) << Err();
+    EXPECT_TRUE(OutHas("\ncopy_incomplete 1\n")) << Out();
+  }
+  ASSERT_EQ(Run("copy-card --to-image " + Quoted("twin.img") + " --yes"), 0) << Err();
+  ASSERT_EQ(RunBare(info), 0) << Err();
+  EXPECT_FALSE(ErrHas("cut off")) << Err();
+  EXPECT_FALSE(OutHas("copy_incomplete")) << Out();
+  EXPECT_TRUE(OutHas("slot 1 length 3 start 0")) << Out();
+}
+
 // Two cards that are copies of each other (copy-card), edited alike, so of one size and with one
 // directory, and the same compacting write on each. The move of slot 2 (clusters 3..13 onto 0..10) is cut off or held
 // when it writes cluster 7: by then the journal says 6 clusters are copied and clusters 3..6 of the
@@ -279,7 +301,7 @@ TEST_F(TwinCards, AKilledMoveOpenedWithoutItsJournalNamesTheClipAtRisk) {
   EXPECT_TRUE(ErrHas(AT_RISK)) << Err();
   EXPECT_TRUE(OutHas("\nat_risk 2\n")) << Out();
   ASSERT_EQ(RunOn("card.img", "info --json", "other-user"), 0) << Err();
-  EXPECT_TRUE(OutHas(",\"at_risk\":2}")) << Out();
+  EXPECT_TRUE(OutHas(",\"at_risk\":2,")) << Out();
   EXPECT_EQ(RunOn("card.img", "verify 2 " + Quoted("b.dv"), "other-user"), 1) << "slot 2 is damaged until it is finished";
   ASSERT_EQ(RunOn("card.img", "info"), 0) << Err();
   EXPECT_TRUE(ErrHas(COMPLETED)) << Err();
