@@ -34,20 +34,6 @@ private:
   std::string m_Name;
 };
 
-CardRecord MarkOf(const MoveJournal& journal, bool moving) {
-  CardRecord record;
-  record.identity = journal.identity;
-  record.moving = moving;
-  if (moving) {
-    record.moveId = journal.moveId;
-    record.slot = journal.slot;
-    record.from = journal.from;
-    record.to = journal.to;
-    record.length = journal.length;
-  }
-  return record;
-}
-
 bool WriteRecord(CDisk& disk, const CardRecord& record) { return disk.WriteCardRecord(EncodeCardRecord(record).data()); }
 
 // Binds a new move to the card: the identity its record has, or a new one written there first (so a
@@ -116,6 +102,20 @@ std::vector<int> MovedSlots(const std::vector<SlotInfo>& slots, const MoveJourna
   return moved;
 }
 
+CardRecord MoveMark(const MoveJournal& journal, bool moving) {
+  CardRecord record;
+  record.identity = journal.identity;
+  record.moving = moving;
+  if (moving) {
+    record.moveId = journal.moveId;
+    record.slot = journal.slot;
+    record.from = journal.from;
+    record.to = journal.to;
+    record.length = journal.length;
+  }
+  return record;
+}
+
 MoveJournal BeginMoveJournal(const CCardSession& session, const ClipMove& move) {
   MoveJournal journal;
   journal.sectors = session.m_Disk.m_SectorCount;
@@ -132,7 +132,7 @@ MoveJournal BeginMoveJournal(const CCardSession& session, const ClipMove& move) 
 bool ClearMoveMark(CCardSession& session, const MoveJournal& journal) {
   if (session.m_Journals) CJournalKeeper(session.m_Journals, journal).Remove();
   session.m_Interrupted = {};
-  return IsZeroIdentity(journal.identity) || WriteRecord(session.m_Disk, MarkOf(journal, false));
+  return IsZeroIdentity(journal.identity) || WriteRecord(session.m_Disk, MoveMark(journal, false));
 }
 
 // Copying cluster m destroys source cluster m - shift. With the journal at progress p updated before
@@ -150,7 +150,7 @@ bool MoveClipJournaled(CCardSession& session, MoveJournal journal, bool recorded
     if (!BindToCard(disk, journal)) return false;
     CJournalKeeper first(session.m_Journals, journal);
     if (!first.Save(journal)) return false;
-    if (!IsZeroIdentity(journal.identity) && !WriteRecord(disk, MarkOf(journal, true))) {
+    if (!IsZeroIdentity(journal.identity) && !WriteRecord(disk, MoveMark(journal))) {
       first.Remove();
       return false;
     }

@@ -29,6 +29,9 @@ MoveJournal BeginMoveJournal(const CCardSession& session, const ClipMove& move);
 bool MoveClipJournaled(CCardSession& session, MoveJournal journal, bool recorded, std::uint8_t* buffer,
                        std::uint32_t& moved);
 
+// The card record that marks journal's move on its card (moving), or the same card without a move.
+CardRecord MoveMark(const MoveJournal& journal, bool moving = true);
+
 // Removes the journal and then writes the card's record without the move mark of journal (a move
 // committed, or given up because its clip was deleted or found whole). False when the card took no
 // record (told).

@@ -136,6 +136,14 @@ protected:
     return ReadFileRange(m_Dir + "/card.img", offset, size);
   }
   std::string MountPoint() const { return Capture("findmnt -rn -o TARGET -S " + m_Device).output; }
+  // A short PAL DV clip beside the card, readable by nobody.
+  std::string MakeClip(const std::string& duration) const {
+    std::string clip = m_Dir + "/clip.dv";
+    EXPECT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
+                         "anullsrc=r=48000:cl=stereo -t " + duration + " -target pal-dv " + clip), 0);
+    ::chmod(clip.c_str(), 0644);
+    return clip;
+  }
 
   std::string m_Dir, m_Device, m_Bus;
   bool m_Started = false;
@@ -147,10 +155,7 @@ TEST_F(DesktopCard, AllowedUserOpensThroughTheDiskServiceFormatsAndMovesAClipByt
   EXPECT_NE(Capture(AsNobody("dd if=" + m_Device + " of=/dev/null count=1")).status, 0);
   CRun format = Cli("format --yes");
   ASSERT_EQ(format.status, 0) << format.output;
-  std::string clip = m_Dir + "/clip.dv";
-  ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
-                       "anullsrc=r=48000:cl=stereo -t 120ms -target pal-dv " + clip), 0);
-  ::chmod(clip.c_str(), 0644);
+  std::string clip = MakeClip("120ms");
   CRun write = Cli("write-clip 1 " + clip + " --yes");
   ASSERT_EQ(write.status, 0) << write.output;
   CRun read = Cli("read-clip 1 " + m_Dir + "/home/back.dv --yes");
@@ -321,10 +326,7 @@ TEST_F(DesktopCard, ACardSmallerThanItClaimsIsRefusedByFormatAndAClipItDoesNotKe
   EncodeEmptyDirectory(directory);
   WriteWholeFile(m_Dir + "/directory", std::string(reinterpret_cast<const char*>(directory), SECTOR_SIZE));
   ASSERT_EQ(RunCommand("dd status=none conv=notrunc if=" + m_Dir + "/directory of=" + m_Dir + "/card.img && blockdev --flushbufs " + m_Device), 0);
-  std::string clip = m_Dir + "/clip.dv";
-  ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
-                       "anullsrc=r=48000:cl=stereo -t 120ms -target pal-dv " + clip), 0);
-  ::chmod(clip.c_str(), 0644);
+  std::string clip = MakeClip("120ms");
   CRun write = Cli("write-clip 1 " + clip + " --verify --yes");
   EXPECT_EQ(write.status, 1) << write.output;
   EXPECT_EQ(write.output.find("Write completed."), std::string::npos) << write.output;
@@ -338,9 +340,7 @@ TEST_F(DesktopCard, ACardSmallerThanItClaimsIsRefusedByFormatAndAClipItDoesNotKe
 // The card image the loop device is made of holds a disk in use: no command writes over it, be it as
 // its output or as a copy's target.
 TEST_F(DesktopCard, AFileThatBacksALoopDeviceIsNeverWrittenOver) {
-  std::string clip = m_Dir + "/clip.dv";
-  ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
-                       "anullsrc=r=48000:cl=stereo -t 80ms -target pal-dv " + clip), 0);
+  std::string clip = MakeClip("80ms");
   std::string other = m_Dir + "/other.img";
   ASSERT_TRUE(CreateSparseImage(other, ONE_GIB));
   std::string cli = CLI + " --settings " + m_Dir + "/root.ini --image " + other + " ";

@@ -157,22 +157,11 @@ protected:
     if (marked) {
       journal.identity = m_Identity;
       journal.moveId = 77;
-      WriteRecord(EncodeCardRecord(Mark(journal)));
+      WriteRecord(EncodeCardRecord(MoveMark(journal)));
     }
     for (std::int32_t m = 0; m < copied; ++m) WriteMarkedCluster(6 + m, CARD_FRAME_MARK | (10 + m));
     m_Journals.Save(MoveJournalName(journal), EncodeMoveJournal(journal));
     return journal;
-  }
-  static CardRecord Mark(const MoveJournal& journal) {
-    CardRecord record;
-    record.identity = journal.identity;
-    record.moving = true;
-    record.moveId = journal.moveId;
-    record.slot = journal.slot;
-    record.from = journal.from;
-    record.to = journal.to;
-    record.length = journal.length;
-    return record;
   }
   CardRecord Idle(const CardIdentity& identity) {
     CardRecord record;
@@ -290,7 +279,7 @@ TEST_F(CompactionResume, LeavesJournalsOfOtherCardsAndChangedCardsAlone) {
 TEST_F(CompactionResume, AMoveIsFinishedOnlyOnTheCardItWasCutOffOn) {
   CardIdentity other;
   other.fill(0x22);
-  CardRecord ownMove = Mark(BeginMoveJournal(m_Session, {2, 10, 6, 20, {}}));
+  CardRecord ownMove = MoveMark(BeginMoveJournal(m_Session, {2, 10, 6, 20, {}}));
   ownMove.identity = m_Identity;
   ownMove.moveId = 78;
   struct Case {

@@ -2,6 +2,7 @@
 // card whose move has no journal here names the clip at risk and offers to compare it with its file.
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "UiFixture.h"
 #include "app/ByteOrder.h"
@@ -35,27 +36,32 @@ protected:
     EXPECT_TRUE(disk.ReadCluster(cluster, buffer.data()));
     return ReadLittle32(buffer.data());
   }
+  // The card as a program killed in the middle of moving slot 2 (20 clusters at 10) to 6 left it:
+  // cut writes what it got as far as.
+  void CutMove(const std::function<void(CCardSession&)>& cut) {
+    CScriptedHost host;
+    CCardSession session(host, nullptr);
+    ASSERT_EQ(session.m_Disk.OpenDevice(OpenImageDevice(m_ImagePath), 0), OPEN_OK);
+    session.m_Disk.Format();
+    session.m_Disk.m_Slots[2].start = 10;
+    session.m_Disk.m_Slots[2].length = 20;
+    ASSERT_TRUE(session.m_Disk.WriteFAT());
+    cut(session);
+    session.m_Disk.Close();
+    SetMessageSink(nullptr);
+  }
 };
 
 TEST_F(ResumeWindowTest, OpeningTheCardFinishesTheCutOffMove) {
-  // Slot 2 (20 clusters at 10) was moving to 6 when the program was killed: its journal says 8
-  // clusters are copied, and 12 are.
-  CScriptedHost host;
-  CCardSession cut(host, nullptr);
-  ASSERT_EQ(cut.m_Disk.OpenDevice(OpenImageDevice(m_ImagePath), 0), OPEN_OK);
-  cut.m_Disk.Format();
-  cut.m_Disk.m_Slots[2].start = 10;
-  cut.m_Disk.m_Slots[2].length = 20;
-  ASSERT_TRUE(cut.m_Disk.WriteFAT());
-  for (std::int32_t m = 0; m < 20; ++m) WriteMarked(cut.m_Disk, 10 + m, 0xC0DE0000u + static_cast<std::uint32_t>(m));
-  MoveJournal journal = BeginMoveJournal(cut, {2, 10, 6, 20, {}});
-  journal.progress = 8;
-  for (std::int32_t m = 0; m < 12; ++m) WriteMarked(cut.m_Disk, 6 + m, 0xC0DE0000u + static_cast<std::uint32_t>(m));
+  // Its journal says 8 clusters are copied, and 12 are.
   CStateFolder state;
-  std::string name = MoveJournalName(journal.sectors, journal.directory.data());
-  ASSERT_TRUE(state.Save(name, EncodeMoveJournal(journal)));
-  cut.m_Disk.Close();
-  SetMessageSink(nullptr);
+  CutMove([&state](CCardSession& cut) {
+    for (std::int32_t m = 0; m < 20; ++m) WriteMarked(cut.m_Disk, 10 + m, 0xC0DE0000u + static_cast<std::uint32_t>(m));
+    MoveJournal journal = BeginMoveJournal(cut, {2, 10, 6, 20, {}});
+    journal.progress = 8;
+    for (std::int32_t m = 0; m < 12; ++m) WriteMarked(cut.m_Disk, 6 + m, 0xC0DE0000u + static_cast<std::uint32_t>(m));
+    ASSERT_TRUE(state.Save(MoveJournalName(journal), EncodeMoveJournal(journal)));
+  });
 
   CTestWin& window = Open();
   // The start-up's own warnings (no frame codec here) come after it.
@@ -70,35 +76,25 @@ TEST_F(ResumeWindowTest, OpeningTheCardFinishesTheCutOffMove) {
 }
 
 TEST_F(ResumeWindowTest, ACutOffMoveWithoutItsJournalNamesTheClipAndOffersToCompareIt) {
-  // Slot 2 (20 clusters at 10) was moving to 6; the card's record marks the move, no journal is here.
-  CScriptedHost host;
-  CCardSession cut(host, nullptr);
-  ASSERT_EQ(cut.m_Disk.OpenDevice(OpenImageDevice(m_ImagePath), 0), OPEN_OK);
-  cut.m_Disk.Format();
-  cut.m_Disk.m_Slots[2].start = 10;
-  cut.m_Disk.m_Slots[2].length = 20;
-  ASSERT_TRUE(cut.m_Disk.WriteFAT());
+  // The card's record marks the move; no journal is here, and nothing was copied yet.
   std::string clip;
-  for (std::int32_t m = 0; m < 20; ++m) {
-    std::vector<std::uint8_t> frame(CLUSTER_SIZE, 0x11);
-    WriteLittle32(frame.data(), 0xC0DE0000u + static_cast<std::uint32_t>(m));
-    frame[4320] = 0x70;  // the DV frame test's bytes
-    frame[4323] = 0x50;
-    std::fill(frame.begin() + CLIP_INFO_OFFSET, frame.end(), 0);
-    ASSERT_TRUE(cut.m_Disk.WriteCluster(10 + m, frame.data()));
-    if (m > 0) clip.append(reinterpret_cast<const char*>(frame.data()), FRAME_SIZE);
-  }
   CardRecord mark;
-  mark.identity.fill(0x42);
-  mark.moving = true;
-  mark.moveId = 9;
-  mark.slot = 2;
-  mark.from = 10;
-  mark.to = 6;
-  mark.length = 20;
-  ASSERT_TRUE(cut.m_Disk.WriteCardRecord(EncodeCardRecord(mark).data()));
-  cut.m_Disk.Close();
-  SetMessageSink(nullptr);
+  CutMove([&](CCardSession& cut) {
+    for (std::int32_t m = 0; m < 20; ++m) {
+      std::vector<std::uint8_t> frame(CLUSTER_SIZE, 0x11);
+      WriteLittle32(frame.data(), 0xC0DE0000u + static_cast<std::uint32_t>(m));
+      frame[4320] = 0x70;  // the DV frame test's bytes
+      frame[4323] = 0x50;
+      std::fill(frame.begin() + CLIP_INFO_OFFSET, frame.end(), 0);
+      ASSERT_TRUE(cut.m_Disk.WriteCluster(10 + m, frame.data()));
+      if (m > 0) clip.append(reinterpret_cast<const char*>(frame.data()), FRAME_SIZE);
+    }
+    MoveJournal journal = BeginMoveJournal(cut, {2, 10, 6, 20, {}});
+    journal.identity.fill(0x42);
+    journal.moveId = 9;
+    mark = MoveMark(journal);
+    ASSERT_TRUE(cut.m_Disk.WriteCardRecord(EncodeCardRecord(mark).data()));
+  });
   WriteWholeFile(m_Dir.File("slot2.dv"), clip);
   m_Dialogs.m_Answers.push_back(m_Dir.File("slot2.dv"));
 

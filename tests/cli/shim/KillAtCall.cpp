@@ -57,6 +57,16 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
+// An open of name (open or open64), its mode taken from arguments when the flags carry one.
+int Open(const char* name, const char* path, int flags, va_list arguments) {
+  mode_t mode = flags & (O_CREAT | __O_TMPFILE) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+  if ((flags & __O_TMPFILE) == __O_TMPFILE && std::getenv("VINTREL_NO_TMPFILE")) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return Next<int (*)(const char*, int, ...)>(name)(path, flags, mode);
+}
+
 struct CCountWriter {
   ~CCountWriter() {
     const char* path = std::getenv("VINTREL_CALL_COUNTS");
@@ -83,29 +93,18 @@ ssize_t pwrite(int handle, const void* buffer, size_t size, off_t offset) {
   return next(handle, buffer, size, offset);
 }
 int open(const char* path, int flags, ...) {
-  static auto next = Next<int (*)(const char*, int, ...)>("open");
-  mode_t mode = 0;
-  if (flags & (O_CREAT | __O_TMPFILE)) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = static_cast<mode_t>(va_arg(arguments, int));
-    va_end(arguments);
-  }
-  if ((flags & __O_TMPFILE) == __O_TMPFILE && std::getenv("VINTREL_NO_TMPFILE")) {
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  return next(path, flags, mode);
+  va_list arguments;
+  va_start(arguments, flags);
+  int handle = Open("open", path, flags, arguments);
+  va_end(arguments);
+  return handle;
 }
 int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | __O_TMPFILE)) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = static_cast<mode_t>(va_arg(arguments, int));
-    va_end(arguments);
-  }
-  return open(path, flags, mode);
+  va_list arguments;
+  va_start(arguments, flags);
+  int handle = Open("open64", path, flags, arguments);
+  va_end(arguments);
+  return handle;
 }
 int fdatasync(int handle) {
   static auto next = Next<int (*)(int)>("fdatasync");
