@@ -19,29 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "BenchHost.h"
 #include "card/CDisk.h"
 #include "ops/CardCopy.h"
 #include "platform/CLinuxDriveAccess.h"
 
 namespace {
-class CQuietHost : public CHost {
-public:
-  bool PickFile(FileDialog, std::string&) override { return false; }
-  void ShowProgress(bool, std::uint32_t) override {}
-  void SetProgressPosition(std::uint32_t) override {}
-  void SetProgressPercent(int) override {}
-  void ProcessEvents() override {}
-  void SetWaitCursor(bool) override {}
-  void UpdateControls() override {}
-  void UpdateThumbnail(int) override {}
-  void UpdateSlotLabel(int) override {}
-  void ClearSlotSelection(int) override {}
-  void ScrollToSlot(int) override {}
-  int GetSelectedSlot() override { return -1; }
-  void ShowCardList(const std::vector<CardListItem>&, int) override {}
-  void ShowClipPreview(const CPicture*) override {}
-  void ShowClockPreview(const CPicture*) override {}
-};
 
 constexpr std::uint64_t CARD_BYTES = 4ull << 30;
 

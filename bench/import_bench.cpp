@@ -1,15 +1,18 @@
-// Video import speed: a 1080p H.264 + AAC clip converted to PAL DV by the media layer, beside the ffmpeg
-// command line doing the same conversion of the same file on the same cores. The command is
+// Video import speed: 10 s clips converted to PAL DV by the media layer, each beside the ffmpeg command
+// line doing the same conversion of the same file on the same cores:
 //
-//   ffmpeg -nostdin -v error -y -i clip.mp4 -vf "fps=25:start_time=0,scale=720:576:out_color_matrix=bt601:
-//     out_range=tv,pad=720:576:0:0:black,setsar=64/45,format=yuv420p" -c:v dvvideo -c:a pcm_s16le -ar 48000
-//     -ac 2 -f dv out.dv
+//   1080p: a 1920 x 1080 H.264 + AAC clip at 25 frames a second (whole pictures), by
+//     ffmpeg -nostdin -v error -y -i clip.mp4 -vf "fps=25:start_time=0,scale=720:576:out_color_matrix=bt601:
+//       out_range=tv,pad=720:576:0:0:black,setsar=64/45,format=yuv420p" -flags +ildct -target pal-dv out.dv
+//   1080i: a 1920 x 1080 H.264 + AAC clip of 50 fields a second, top field first, coded as fields, by
+//     ffmpeg ... -vf "bwdif=mode=send_field:deint=interlaced,fps=50:start_time=0,scale=...,setsar=64/45,
+//       interlace=scan=bff,format=yuv420p" -flags +ildct -target pal-dv out.dv
 //
-// (one line; the filter text is the one the import builds for this clip; BM_ImportFfmpegCli prints the
-// command it ran as its label), and both write byte-identical files. The clip is made once: 10 s of ffmpeg's testsrc2 at 1920 x 1080, 25
-// frames a second, x264 "veryfast", with a 48 kHz stereo AAC tone. Clip and outputs live in
-// $VINTREL_BENCH_DIR, else in /dev/shm where there is one: the import syncs its file before renaming
-// it and ffmpeg does not, and a shared disk's write-back speed would otherwise decide both figures.
+// (each one line; the filter text is the one the import builds for that clip; the ffmpeg benchmarks
+// print the command they ran as their label), and both write byte-identical files. The clips show
+// ffmpeg's testsrc2, made once with x264 "veryfast" and a 48 kHz stereo AAC tone. Clips and outputs
+// live in $VINTREL_BENCH_DIR, else in /dev/shm where there is one: the import syncs its file before
+// renaming it and ffmpeg does not, and a shared disk's write-back speed would otherwise decide both.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,11 +22,23 @@
 
 #include "media/CVideoFilter.h"
 #include "media/CVideoImporter.h"
+#include "media/MotionPlan.h"
 #include "media/PictureGeometry.h"
 
 namespace {
 constexpr int CLIP_SECONDS = 10;
 constexpr int CLIP_FRAMES = CLIP_SECONDS * 25;
+
+struct ClipKind {
+  const char* name;
+  int rate;             // pictures a second of the test picture
+  const char* coding;   // how they are coded
+  MotionPlan plan;
+};
+
+const ClipKind PROGRESSIVE = {"clip1080p.mp4", 25, "", MotionPlan::PICTURES};
+const ClipKind INTERLACED = {"clip1080i.mp4", 50, "-vf interlace=scan=tff:lowpass=0 -flags +ildct+ilme -x264opts tff=1",
+                             MotionPlan::FIELDS};
 
 const std::string& Folder() {
   static const std::string folder = [] {
@@ -37,25 +52,24 @@ const std::string& Folder() {
   return folder;
 }
 
-std::string ClipFilter() {
+std::string ClipFilter(const ClipKind& kind) {
   SourcePicture source;
   source.width = 1920;
   source.height = 1080;
-  return BuildVideoFilter(source, PlacePicture(source, ImportAspect::AUTO, false), false);
+  return BuildVideoFilter(source, PlacePicture(source, ImportAspect::AUTO, false), kind.plan,
+                          kind.plan == MotionPlan::FIELDS);
 }
 
-const std::string& Clip() {
-  static const std::string clip = [] {
-    std::string path = Folder() + "/clip.mp4";
-    if (!std::filesystem::exists(path)) {
-      std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 -f lavfi -i "
-                            "sine=frequency=440:sample_rate=48000 -t " + std::to_string(CLIP_SECONDS) +
-                            " -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 '" + path + "'";
-      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot make %s\n", path.c_str());
-    }
-    return path;
-  }();
-  return clip;
+std::string Clip(const ClipKind& kind) {
+  std::string path = Folder() + "/" + kind.name;
+  if (!std::filesystem::exists(path)) {
+    std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=" +
+                          std::to_string(kind.rate) + " -f lavfi -i sine=frequency=440:sample_rate=48000 -t " +
+                          std::to_string(CLIP_SECONDS) + " -c:v libx264 -preset veryfast -pix_fmt yuv420p " +
+                          kind.coding + " -c:a aac -ac 2 '" + path + "'";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot make %s\n", path.c_str());
+  }
+  return path;
 }
 
 void ReportFrames(benchmark::State& state) {
@@ -63,24 +77,31 @@ void ReportFrames(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * CLIP_FRAMES, benchmark::Counter::kIsRate);
 }
 
-void BM_ImportVintrel(benchmark::State& state) {
+void ImportVintrel(benchmark::State& state, const ClipKind& kind) {
   CVideoImporter importer;
-  std::string output = Folder() + "/vintrel.dv";
+  std::string clip = Clip(kind), output = Folder() + "/vintrel.dv";
   for (auto _ : state) {
-    if (importer.Import(Clip(), output, VideoImportOptions(), nullptr) != 0) state.SkipWithError("import failed");
+    if (importer.Import(clip, output, VideoImportOptions(), nullptr) != 0) state.SkipWithError("import failed");
   }
   ReportFrames(state);
 }
-BENCHMARK(BM_ImportVintrel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void BM_ImportFfmpegCli(benchmark::State& state) {
-  std::string command = "ffmpeg -nostdin -v error -y -i '" + Clip() + "' -vf '" + ClipFilter() +
-                        "' -c:v dvvideo -c:a pcm_s16le -ar 48000 -ac 2 -f dv '" + Folder() + "/ffmpeg.dv'";
+void ImportFfmpegCli(benchmark::State& state, const ClipKind& kind) {
+  std::string command = "ffmpeg -nostdin -v error -y -i '" + Clip(kind) + "' -vf '" + ClipFilter(kind) +
+                        "' -flags +ildct -target pal-dv '" + Folder() + "/ffmpeg.dv'";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
   }
   state.SetLabel(command);
   ReportFrames(state);
 }
+
+void BM_ImportVintrel(benchmark::State& state) { ImportVintrel(state, PROGRESSIVE); }
+void BM_ImportFfmpegCli(benchmark::State& state) { ImportFfmpegCli(state, PROGRESSIVE); }
+void BM_ImportInterlacedVintrel(benchmark::State& state) { ImportVintrel(state, INTERLACED); }
+void BM_ImportInterlacedFfmpegCli(benchmark::State& state) { ImportFfmpegCli(state, INTERLACED); }
+BENCHMARK(BM_ImportVintrel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ImportFfmpegCli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ImportInterlacedVintrel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ImportInterlacedFfmpegCli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 }  // namespace

@@ -35,15 +35,15 @@ function(vintrel_test_folder folder)
   # A property whose value is a list (the environment) cannot pass through gtest_discover_tests: it
   # splits the list into words and shifts every property after it. ctest sets these instead, from a
   # file it reads after the discovered tests.
-  # The tests' journals never reach the user's own state folder.
-  set(environment "QT_QPA_PLATFORM=offscreen;XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state")
+  # The tests' journals and caches never reach the user's own folders.
+  set(environment "QT_QPA_PLATFORM=offscreen;XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state;XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache")
   # Leaks inside third-party libraries are not ours to fix; tests/support/lsan.supp names them.
   if(VINTREL_SANITIZE)
     list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
   endif()
   set(extra "")
   # The desktop tests start udevd and udisksd, which act on every device of the machine: one at a time.
-  if(label STREQUAL "desktop")
+  if(label STREQUAL "desktop" OR label STREQUAL "realcard")
     set(extra " RUN_SERIAL TRUE")
   endif()
   set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)

@@ -64,7 +64,9 @@ keys() {  # keys WINDOW KEY...: the keys into the window, as a keyboard user pre
   local window=$1
   shift
   xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool key --window "$window" --delay 200 "$@"
+  # Through the X test extension to the focused window: events sent to a window come with a long
+  # press that the window reads as a repeated key.
+  xdotool key "$@"
 }
 answer() {  # answer WINDOW-PID KNOWN...: the next new window gets Return (its default button or file name)
   local box

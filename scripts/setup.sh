@@ -11,6 +11,8 @@ PACKAGES=(
   # Converting any video file to PAL DV: filter graphs and sound resampling.
   libavfilter-dev libswresample-dev
   libudev-dev
+  # Card descriptions are TOML files.
+  libtomlplusplus-dev
   # Cards for ordinary desktop users: the disk service and its password prompt on a terminal, and
   # the daemons the desktop tests start for themselves on a loop device.
   libpolkit-agent-1-dev udisks2 udev dbus polkitd e2fsprogs util-linux mount tmux
@@ -19,7 +21,12 @@ PACKAGES=(
   # The dialog font is DejaVu Sans (Liberation Sans where it is missing); title frames draw in
   # Liberation Sans, which stands in for Arial.
   fonts-dejavu-core fonts-liberation2 fontconfig
+  # Title frames are drawn, and vintrel-cli writes its PNG files, without Qt's GUI: fonts found by
+  # fontconfig, shaped by HarfBuzz and drawn by FreeType; PNG files by libpng.
+  libfontconfig-dev libfreetype-dev libharfbuzz-dev libpng-dev
   ffmpeg imagemagick
+  # The icon's PNG sizes, rendered from its SVG at build time.
+  librsvg2-bin
   clang libclang-rt-14-dev
   # Screenshots of the window under a virtual X server; xdotool presses its buttons; openbox frames
   # and places the window as a desktop does, for the tests of where it opens on small screens.
@@ -27,9 +34,10 @@ PACKAGES=(
   # The tests that run the window under Xvfb read its pixels and close it through X directly, and
   # count its disk syncs with strace.
   libxcb1-dev strace
-  # The Debian package (cpack, dpkg-shlibdeps), its validators and manual page checks, and the clean
-  # Debian 12 root that scripts/check-package.sh installs it into.
-  dpkg-dev fakeroot debootstrap appstream desktop-file-utils man-db
+  # The Debian package (cpack, which asks file what each installed file is, and dpkg-shlibdeps), its
+  # validators (lintian, hardening-check of devscripts) and manual page checks, and the clean Debian 12
+  # root that scripts/check-package.sh builds and installs it in.
+  dpkg-dev fakeroot file lintian devscripts debootstrap appstream desktop-file-utils man-db
 )
 missing=()
 for package in "${PACKAGES[@]}"; do

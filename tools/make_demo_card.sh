@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the demo card image once: a sparse 1 GiB image, formatted, with three generated clips in slots
-# 0 (the clock background), 1 and 2, and a clock from generated hands at precision 60.
+# Makes the demo card image once: a 1 GiB image (sparse, but its clock area is written in full),
+# formatted, with three generated clips in slots 0 (the clock background), 1 and 2, and a clock from
+# generated hands at precision 60.
 # Usage: make_demo_card.sh VINTREL_CLI IMAGE
 # An image that already holds a clip is kept as it is. A new image appears at IMAGE only when
 # complete, so an interrupted run leaves nothing half made.
@@ -29,7 +30,7 @@ if [ -f "$IMAGE" ] && card "$IMAGE" info && grep -q '^slot [0-8] length [1-9]' "
   exit 0
 fi
 
-echo "Making the demo card $IMAGE (about a minute) ..."
+echo "Making the demo card $IMAGE (a few seconds) ..."
 mkdir -p "$(dirname "$IMAGE")"
 rm -f "$PART"
 truncate -s 1G "$PART"

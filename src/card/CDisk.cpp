@@ -1,5 +1,6 @@
 #include "card/CDisk.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "app/ByteOrder.h"
@@ -12,6 +13,16 @@
 namespace {
 constexpr int READ_ERROR_TEXT = 10015;
 constexpr int WRITE_ERROR_TEXT = 10016;
+constexpr int CARD_GONE_TEXT = 10202;
+
+// What the system answers for a card that was taken out or stopped answering (a write-protected card
+// answers EROFS, EPERM or EBADF instead).
+// Unknown: only the card itself fails a flush of writes it accepted.
+int FlushErrorOf(const IBlockDevice& device) { return device.FlushError() != 0 ? device.FlushError() : EIO; }
+
+bool IsCardGone(int error) {
+  return error == EIO || error == ENOMEDIUM || error == ENODEV || error == ENXIO || error == ENOTCONN;
+}
 }
 
 CDisk::CDisk(IDriveAccess* drives) : m_Drives(drives) {}
@@ -40,7 +51,9 @@ int CDisk::OpenDevice(std::unique_ptr<IBlockDevice> device, int n) {
   LogMessage("open disk: %d, total clusters: %d", n + 1, m_TotalClusters);
   m_Device = std::move(device);
   m_Open = true;
+  m_Gone = false;
   m_DirectoryValid = false;
+  ++m_DirectoryReads;
   return OPEN_OK;
 }
 
@@ -82,7 +95,7 @@ bool CDisk::WriteCluster(std::int32_t cluster, const std::uint8_t* buffer) {
   bool positioned = SeekCluster(cluster);
   bool done = positioned && Transfer(true, const_cast<std::uint8_t*>(buffer), CLUSTER_SIZE, error);
   LogMessage("write cluster # %d: %d, error: %d", cluster, done ? 1 : 0, done ? 0 : error);
-  if (positioned && !done) ReportError(true);
+  if (positioned && !done) ReportError(true, error);
   return done;
 }
 
@@ -168,7 +181,7 @@ bool CDisk::WriteClockRecord(int hour, int minute, int second, const std::uint8_
   }
   bool done = Transfer(true, const_cast<std::uint8_t*>(buffer), CLOCK_RECORD_SIZE, error);
   LogMessage("write clock file: %d, error: %d", done ? 1 : 0, done ? 0 : error);
-  if (!done) ReportError(true);
+  if (!done) ReportError(true, error);
   return done;
 }
 
@@ -176,6 +189,7 @@ bool CDisk::ReadFAT() {
   LogMessage("CDisk::ReadFAT(): %d bytes", static_cast<int>(SECTOR_SIZE));
   m_DirectoryValid = false;
   m_DirectoryUnreadable = false;
+  ++m_DirectoryReads;
   if (m_TotalClusters == 0 || !m_Device) return false;
   std::uint8_t sector[SECTOR_SIZE];
   int error = 0;
@@ -196,11 +210,12 @@ bool CDisk::WriteFAT() {
   EncodeDirectory(m_Slots, sector);
   int error = 0;
   // Clusters the new directory refers to must be on the medium before it is.
-  bool done = m_Device->Flush() && m_Device->Seek(0) && Transfer(true, sector, SECTOR_SIZE, error) &&
-              m_Device->Flush();
+  bool flushed = m_Device->Flush();
+  bool done = flushed && m_Device->Seek(0) && Transfer(true, sector, SECTOR_SIZE, error) && (flushed = m_Device->Flush());
   LogMessage("write FAT: %d, error: %d", done ? 1 : 0, done ? 0 : error);
   UpdateFree();
-  if (!done) ReportError(true);
+  // Only the card itself fails a flush of writes it accepted.
+  if (!done) ReportError(true, flushed ? error : FlushErrorOf(*m_Device));
   return done;
 }
 
@@ -209,6 +224,7 @@ void CDisk::Format() {
   m_Slots.assign(SLOT_COUNT, SlotInfo{});
   UpdateFree();
   m_DirectoryValid = true;
+  ++m_DirectoryReads;
 }
 
 void CDisk::UpdateFree() {
@@ -226,7 +242,7 @@ void CDisk::ClearSlot(int slot) {
 
 bool CDisk::Flush() {
   if (m_Device && m_Device->Flush()) return true;
-  ReportError(true);
+  ReportError(true, m_Device ? FlushErrorOf(*m_Device) : EIO);
   return false;
 }
 
@@ -236,4 +252,12 @@ bool CDisk::DropCache() {
   return false;
 }
 
-void CDisk::ReportError(bool write) { ShowMessage(write ? WRITE_ERROR_TEXT : READ_ERROR_TEXT, MsgKind::ERROR); }
+void CDisk::ReportError(bool write, int error) {
+  if (m_Gone) return;  // told once already
+  if (write && IsCardGone(error)) {
+    m_Gone = true;
+    ShowMessage(CARD_GONE_TEXT, MsgKind::ERROR);
+    return;
+  }
+  ShowMessage(write ? WRITE_ERROR_TEXT : READ_ERROR_TEXT, MsgKind::ERROR);
+}

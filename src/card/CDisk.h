@@ -59,7 +59,9 @@ public:
   bool Flush();
   // Flush, then make the next reads come from the medium, not from the system's cache.
   bool DropCache();
-  void ReportError(bool write);
+  // Shows the read or write error. error (errno) tells a card that was taken out or failed from a
+  // write-protected one; after such a failure the card is gone and nothing more is shown for it.
+  void ReportError(bool write, int error = 0);
   // The open device itself, for whole-card copies that move its bytes on worker threads and report
   // failures themselves; null when closed.
   IBlockDevice* GetDevice() const { return m_Device.get(); }
@@ -68,11 +70,14 @@ public:
   bool m_Open = false;
   bool m_DirectoryValid = false;
   bool m_DirectoryUnreadable = false;  // the last ReadFAT could not read sector 0 (told)
+  bool m_Gone = false;                // a transfer found the card taken out or failed; cleared by Open
   std::uint32_t m_Capacity = 0;       // MiB
   std::uint64_t m_SectorCount = 0;    // as the device reported it when opened
   std::int32_t m_TotalClusters = 0;
   std::int32_t m_FreeClusters = 0;
   std::vector<SlotInfo> m_Slots;      // empty until the first ReadFAT or Format, then SLOT_COUNT
+  // Counts every open, ReadFAT and Format: a view can tell a directory it has not seen yet.
+  std::uint64_t m_DirectoryReads = 0;
 
 private:
   bool Seek(std::uint64_t offset, bool logged);

@@ -42,7 +42,10 @@ constexpr std::size_t CARD_FILE_MAX_PARTS = CARD_FILE_FIXED_PARTS + SLOT_COUNT;
 constexpr std::size_t CARD_FILE_MAX_TABLE = CARD_FILE_HEADER_SIZE + CARD_FILE_MAX_PARTS * CARD_FILE_PART_SIZE;
 constexpr std::size_t CLOCK_MAP_SIZE = CLOCK_RECORD_COUNT / 8;
 
-enum class CardPartKind : std::uint32_t { DIRECTORY = 1, BLANK_FRAME = 2, CLOCK_MAP = 3, CLOCK_RECORDS = 4, CLIP = 5 };
+// DIRECTORY_AS_FOUND is the one part of a directory backup (card/DirectoryBackup.h), never of a card copy.
+enum class CardPartKind : std::uint32_t {
+  DIRECTORY = 1, BLANK_FRAME = 2, CLOCK_MAP = 3, CLOCK_RECORDS = 4, CLIP = 5, DIRECTORY_AS_FOUND = 6
+};
 
 struct CardFilePart {
   CardPartKind kind = CardPartKind::DIRECTORY;

@@ -19,6 +19,8 @@ public:
   virtual bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) = 0;
   // Makes every write so far durable on the medium. False on failure.
   virtual bool Flush() = 0;
+  // The system error code of the last failed Flush (a write it sent on may have failed); 0 unknown.
+  virtual int FlushError() const { return 0; }
   // Forgets data the system keeps in memory for the device, so that the next reads come from the
   // medium itself (checking what a card really holds). Call after Flush. False on failure.
   virtual bool DropCache() { return true; }
@@ -40,12 +42,29 @@ constexpr int OPEN_NO_CARD = 1;
 constexpr int OPEN_ACCESS_DENIED = 2;
 constexpr int OPEN_IN_USE = 3;  // another program holds the card
 
+// What listing a drive learns without holding it: an OpenDrive result and, for OPEN_OK, the size.
+struct DriveProbe {
+  int result = OPEN_NO_CARD;
+  std::uint64_t sectors = 0;
+};
+
 // Opens physical drives by number (drive 0 is the system disk and is never asked for).
 class IDriveAccess {
 public:
   virtual ~IDriveAccess() = default;
   // OPEN_OK with device set, OPEN_NO_CARD, OPEN_ACCESS_DENIED or OPEN_IN_USE.
   virtual int OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) = 0;
+  // Lists a drive for the card list: a card only read, never written, locked or unmounted, and asked
+  // of the desktop's disk service without a password where it can tell. By default an open and close.
+  virtual DriveProbe ProbeDrive(int physicalDrive) {
+    std::unique_ptr<IBlockDevice> device;
+    DriveProbe probe;
+    probe.result = OpenDrive(physicalDrive, device);
+    if (probe.result != OPEN_OK) return probe;
+    probe.sectors = device->IsRemovable() ? device->GetSectorCount() : 0;
+    if (probe.sectors == 0) probe.result = OPEN_NO_CARD;
+    return probe;
+  }
   // A refusal may be lifted without a restart (a password prompt that was dismissed or refused can
   // be answered at the next try), so Refresh stays available after the missing-rights message.
   virtual bool RetriesAfterDenial() const { return false; }

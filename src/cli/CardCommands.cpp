@@ -16,6 +16,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
+#include "cli/ClipDateText.h"
 #include "cli/JsonText.h"
 #include "cli/PngFile.h"
 #include "cli/TerminalText.h"
@@ -67,14 +68,6 @@ int ListCards(CliContext& context, const std::vector<std::string>& arguments) {
     std::printf("%c %s\n", selected ? '*' : ' ', session.m_CardList[i].text.c_str());
   }
   return 0;
-}
-
-bool HasDate(const ClipInfo& info) { return info.IsValid() && (info.year || info.month || info.day); }
-
-std::string DateText(const ClipInfo& info) {
-  char text[24];  // room for any stored numbers, not just calendar ones
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u", info.year, info.month, info.day);
-  return text;
 }
 
 void PrintInfoText(const CCardSession& session) {

@@ -10,6 +10,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
 #include "cli/TerminalText.h"
+#include "cli/QtMessages.h"
 
 namespace {
 constexpr int OUT_OF_MEMORY_TEXT = 10091;
@@ -28,7 +29,8 @@ void PrintUsage(std::FILE* out = stderr) {
                "  --drive N        the card of drive N (CARDN in the card list); --card N is the same\n"
                "  --yes            answer every question Yes (otherwise No, or asked when stdin is a terminal)\n"
                "  --lang en|ru     the language of the messages for this run\n"
-               "  --settings FILE  another settings file than vintrel.ini beside the program\n\n"
+               "  --settings FILE  another settings file than vintrel.ini (in ~/.config/vintrel for an installed\n"
+               "                   program, else beside the program)\n\n"
                "exit codes: 0 done, 1 failed, declined or aborted, 2 usage error\n\ncommands:\n");
   for (const CliCommand& command : Commands()) {
     std::fprintf(out, "  %-44s %s\n", command.usage.c_str(), command.summary.c_str());
@@ -96,6 +98,7 @@ int RunCli(const std::vector<std::string>& arguments) {
   const std::string& name = arguments[index];
   for (const CliCommand& command : Commands()) {
     if (command.name != name) continue;
+    RouteQtMessagesToLog();
     CliContext context(options);
     std::vector<std::string> rest(arguments.begin() + static_cast<long>(index) + 1, arguments.end());
     int status = RunStoppable(command, context, rest);

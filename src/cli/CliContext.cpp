@@ -175,6 +175,13 @@ bool CliContext::RunFailed() const {
   return m_Shown && m_LastKind == MsgKind::ERROR;
 }
 
+void CliContext::ResetOutcome() {
+  lastMessageId = 0;
+  m_LastKind = MsgKind::INFORMATION;
+  m_Shown = false;
+  m_Declined = false;
+}
+
 bool CliContext::MayWrite(const std::string& path) {
   if (IsRefusedOutput(path)) {
     std::fprintf(stderr, "vintrel-cli: %s\n", TerminalLines(RefusedOutputText(path)).c_str());

@@ -15,7 +15,7 @@ struct CliOptions {
   bool yes = false;           // answer every question Yes
   int drive = -1;             // drive number of the card to select (-1: the remembered or first card)
   int language = -1;          // 0 English, 1 Russian for this run only; -1: the stored language
-  std::string settingsPath;   // settings file (default: vintrel.ini beside the program)
+  std::string settingsPath;   // settings file (default: the program's vintrel.ini, SettingsFilePath)
   std::string image;          // an image file standing for card drive 1 (no real drive is probed then)
 };
 
@@ -44,6 +44,8 @@ struct CliContext : public IMessageSink {
   // True when a message of the run says the operation did not succeed: the last message was an error
   // or "Operation aborted.", or a question was answered No.
   bool RunFailed() const;
+  // Forgets what the messages so far said, for a command that works on several cards in turn.
+  void ResetOutcome();
   // Before a command writes path: false (told on stderr) when path may not be written at all (no
   // regular file, a card, a card image or a disk's file) or is an existing file the user does not let
   // be replaced (asked as the save dialogs ask; --yes answers).

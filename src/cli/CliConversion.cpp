@@ -1,6 +1,7 @@
 #include "cli/CliConversion.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
@@ -9,6 +10,7 @@
 namespace {
 constexpr int CONVERT_QUESTION_TEXT = 10041;
 constexpr int IMPORT_QUESTION_TEXT = 10120;
+constexpr int NO_ROOM_QUESTION_TEXT = 10240;
 }  // namespace
 
 void PresetConversion(CliContext& context, CliHost& host, const std::string& convert) {
@@ -24,3 +26,12 @@ void TellHowToConvert(const CliContext& context, const std::string& file) {
   if (context.presetAnswers.at(IMPORT_QUESTION_TEXT) != ID_NO) return;
   std::fprintf(stderr, "vintrel-cli: '%s' is not DV; add --convert OUT.dv to convert it\n", TerminalText(file).c_str());
 }
+
+bool RefuseEmptySource(const std::string& file) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error) || std::filesystem::file_size(file, error) != 0 || error) return false;
+  std::fprintf(stderr, "vintrel-cli: '%s' is empty; nothing converted\n", file.c_str());
+  return true;
+}
+
+void DeclineConversionWithoutRoom(CliContext& context) { context.presetAnswers[NO_ROOM_QUESTION_TEXT] = ID_NO; }

@@ -31,7 +31,8 @@ bool CliHost::PickFile(FileDialog which, std::string& path) {
   path = m_Files.front();
   m_Files.pop_front();
   bool saving = which == FileDialog::READ_CLIP || which == FileDialog::CONVERT_CLIP ||
-                which == FileDialog::CONVERT_VIDEO || which == FileDialog::READ_CLOCK || which == FileDialog::SAVE_CARD;
+                which == FileDialog::CONVERT_VIDEO || which == FileDialog::READ_CLOCK || which == FileDialog::SAVE_CARD ||
+                which == FileDialog::SAVE_DESCRIPTION;
   if (saving && m_Context && !m_Context->MayWrite(path)) return false;
   return !path.empty();
 }
@@ -45,10 +46,22 @@ void CliHost::ShowProgress(bool visible, std::uint32_t) {
 void CliHost::SetProgressPosition(std::uint32_t) {}
 
 void CliHost::SetProgressPercent(int percent) {
+  m_Percent = percent;
+  DrawProgress();
+}
+
+void CliHost::SetProgressRate(const std::string& text) {
+  m_Rate = text;
+  if (!text.empty()) DrawProgress();
+}
+
+void CliHost::DrawProgress() {
   if (!m_Terminal) return;  // redirected output gets the messages only
-  int filled = percent * BAR_WIDTH / 100;
-  std::fprintf(stderr, "\r[%s%s] %3d %%", std::string(static_cast<std::size_t>(filled), '#').c_str(),
-               std::string(static_cast<std::size_t>(BAR_WIDTH - filled), '.').c_str(), percent);
+  int filled = m_Percent * BAR_WIDTH / 100;
+  // The line is cleared to its end: a shorter rate text leaves nothing of a longer one.
+  std::fprintf(stderr, "\r[%s%s] %3d %%%s%s\033[K", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+               std::string(static_cast<std::size_t>(BAR_WIDTH - filled), '.').c_str(), m_Percent,
+               m_Rate.empty() ? "" : "  ", m_Rate.c_str());
   std::fflush(stderr);
   g_ProgressLineOpen = true;
 }
@@ -96,13 +109,14 @@ bool CliCardSession::VerifyWritten(std::uint64_t* differsAt) {
 }
 
 bool CliCardSession::Discover() {
-  DiscoverCards(m_Session, false);
+  // Only the card the command works on is opened (and asked about, when it is mounted).
+  FillCardList(m_Session, false);
   int wanted = m_Context.options.drive;
   if (wanted < 0) return true;
   for (std::size_t i = 0; i < m_Session.m_CardList.size(); ++i) {
     // The list stores n, the card shown as CARD(n + 1) on drive n + 1.
     if (m_Session.m_CardList[i].drive + 1 != wanted || m_Session.m_CardList[i].drive < 0) continue;
-    if (static_cast<int>(i) != m_Session.m_SelectedCard) OnCardSelectionChanged(m_Session, static_cast<int>(i));
+    m_Session.m_SelectedCard = static_cast<int>(i);
     return true;
   }
   std::fprintf(stderr, "vintrel-cli: there is no card on drive %d\n", wanted);
@@ -111,6 +125,7 @@ bool CliCardSession::Discover() {
 
 bool CliCardSession::OpenCard(bool ready) {
   if (!Discover()) return false;
+  SelectCard(m_Session);
   if (!m_Session.m_Disk.m_Open) {
     // A card another program holds has been told about already.
     if (m_Context.lastMessageId != CARD_IN_USE_TEXT) std::fprintf(stderr, "vintrel-cli: no card\n");

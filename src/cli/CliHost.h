@@ -42,6 +42,8 @@ public:
   void UpdateThumbnail(int slot) override;
   void UpdateSlotLabel(int) override {}
   void ClearSlotSelection(int) override {}
+  void SetProgressRate(const std::string& text) override;
+  void SelectSlot(int) override {}
   void ScrollToSlot(int) override {}
   int GetSelectedSlot() override { return m_SelectedSlot; }
   void ShowCardList(const std::vector<CardListItem>& items, int selected) override;
@@ -49,7 +51,11 @@ public:
   void ShowClockPreview(const CPicture* picture) override;
 
 private:
+  void DrawProgress();
+
   bool m_Terminal = false;  // stderr is a terminal: draw the progress bar
+  int m_Percent = 0;
+  std::string m_Rate;       // "20.0 MB/s, 0:42 left", empty until known
 };
 
 // Ends the progress bar's line on the terminal, if one is drawn, so a message starts on its own line.

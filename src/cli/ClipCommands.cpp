@@ -1,55 +1,25 @@
 // vintrel-cli commands about the clips on the card: writing a clip file into a slot, reading one back,
 // deleting, moving and the Loop flag.
-#include <QtGui/QGuiApplication>
-
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/CDisplayScope.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
 #include "cli/CliConversion.h"
 #include "cli/CliHost.h"
 #include "cli/TerminalText.h"
-#include "display/DisplayLayer.h"
 #include "ops/ClipOpening.h"
 #include "ops/ClipReading.h"
 #include "ops/ClipWriting.h"
-#include "ops/ITextPainter.h"
 #include "ops/SlotViews.h"
 #include "ops/WriteVerification.h"
 #include "video/DvFrame.h"
 
 namespace {
 constexpr int WRITE_COMPLETED_TEXT = 10039;
-
-// Title frames need fonts, which need a QGuiApplication; the CLI has no window, so it runs offscreen.
-// It lives for one command: destroyed at process exit it would outlive Qt's own globals.
-class CDisplayScope {
-public:
-  CDisplayScope() {
-    if (!QGuiApplication::instance()) {
-      setenv("QT_QPA_PLATFORM", "offscreen", 0);
-      m_Application = std::make_unique<QGuiApplication>(m_Argc, m_Argv);
-    }
-    InstallDisplayLayer();
-  }
-  ~CDisplayScope() {
-    SetTextPainter(nullptr);
-    SetDateFormatter(nullptr);
-  }
-  CDisplayScope(const CDisplayScope&) = delete;
-  CDisplayScope& operator=(const CDisplayScope&) = delete;
-
-private:
-  int m_Argc = 1;
-  char m_Name[12] = "vintrel-cli";
-  char* m_Argv[2] = {m_Name, nullptr};
-  std::unique_ptr<QGuiApplication> m_Application;
-};
 
 const char* const WRITE_USAGE =
     "write-clip SLOT FILE [--convert OUT.dv [--aspect 4:3|16:9] [--fill] [--audio-stream N]] [--verify] [--yes]";
@@ -86,9 +56,12 @@ int WriteClip(CliContext& context, const std::vector<std::string>& given) {
   CCardSession& session = card.m_Session;
   session.m_ClipPath = arguments.words[1];
   session.m_ImportOptions = arguments.import;
+  if (!arguments.convert.empty() && RefuseEmptySource(arguments.words[1])) return 1;
   // Without --convert a type-2 AVI is written as it is and another video file is refused; with it
-  // either is converted to OUT.dv first, and that file is written.
+  // either is converted to OUT.dv first, and that file is written, unless it cannot fit into the slot.
   PresetConversion(context, card.m_Host, arguments.convert);
+  DeclineConversionWithoutRoom(context);
+  card.m_Host.m_SelectedSlot = slot;
   LoadClip(session);
   bool convertedAvi = !arguments.convert.empty() && session.m_ClipPath == arguments.convert;
   if (convertedAvi && !session.m_Clip.IsOpen()) LoadClip(session);
@@ -96,7 +69,6 @@ int WriteClip(CliContext& context, const std::vector<std::string>& given) {
     TellHowToConvert(context, arguments.words[1]);
     return 1;
   }
-  card.m_Host.m_SelectedSlot = slot;
   context.lastMessageId = 0;
   // With --verify the write is completed once the card has returned what it was given.
   if (verify) context.heldMessage = WRITE_COMPLETED_TEXT;

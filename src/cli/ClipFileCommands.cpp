@@ -83,6 +83,7 @@ int OpenClip(CliContext& context, const std::vector<std::string>& given) {
   session.m_ImportOptions = arguments.import;
   // The conversion questions are answered by --convert: without it a type-2 file opens unchanged.
   bool converting = !arguments.convert.empty();
+  if (converting && RefuseEmptySource(arguments.file)) return 1;
   card.m_Host.m_Quiet = !converting;  // a conversion shows its progress line
   PresetConversion(context, card.m_Host, arguments.convert);
   LoadClip(session);

@@ -1,43 +1,47 @@
 #include "cli/PngFile.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
+#include <png.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "clock/CPicture.h"
 #include "video/CDataFile.h"
 
 namespace {
-// Encodes in memory, then writes through the output-file rule (temporary file, renamed when whole).
-bool SavePng(const QImage& image, const std::string& path) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return false;
-  return WriteWholeFile(path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+// Encodes in memory with libpng's simplified interface (errors come back as results, no jumps), then
+// writes through the output-file rule (temporary file, renamed when whole). With alpha, a pixel's
+// transparency t is stored as alpha 255 - t; without, the file has no alpha.
+bool SavePng(const CPicture& picture, const std::string& path, bool alpha) {
+  if (picture.IsEmpty()) return false;
+  std::size_t channels = alpha ? 4 : 3;
+  std::size_t width = static_cast<std::size_t>(picture.GetWidth());
+  std::vector<std::uint8_t> pixels(width * static_cast<std::size_t>(picture.GetHeight()) * channels);
+  std::uint8_t* to = pixels.data();
+  for (int y = 0; y < picture.GetHeight(); ++y) {
+    const std::uint32_t* from = picture.GetRow(y);
+    for (std::size_t x = 0; x < width; ++x, to += channels) {
+      // The picture keeps blue lowest and its transparency in the top byte.
+      to[0] = static_cast<std::uint8_t>(from[x] >> 16);
+      to[1] = static_cast<std::uint8_t>(from[x] >> 8);
+      to[2] = static_cast<std::uint8_t>(from[x]);
+      if (alpha) to[3] = static_cast<std::uint8_t>(255 - (from[x] >> 24));
+    }
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(picture.GetWidth());
+  image.height = static_cast<png_uint_32>(picture.GetHeight());
+  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) return false;
+  std::vector<std::uint8_t> bytes(size);
+  bool encoded = png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  return encoded && WriteWholeFile(path, bytes.data(), size);
 }
 }  // namespace
 
-bool WritePicturePng(const CPicture& picture, const std::string& path) {
-  if (picture.IsEmpty()) return false;
-  QImage image(picture.GetWidth(), picture.GetHeight(), QImage::Format_RGB32);
-  for (int y = 0; y < picture.GetHeight(); ++y) {
-    const std::uint32_t* from = picture.GetRow(y);
-    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-    // Qt wants 0xFF in the top byte of RGB32; the picture keeps its transparency there.
-    for (int x = 0; x < picture.GetWidth(); ++x) to[x] = from[x] | 0xFF000000u;
-  }
-  return SavePng(image, path);
-}
+bool WritePicturePng(const CPicture& picture, const std::string& path) { return SavePng(picture, path, false); }
 
-bool WritePictureAlphaPng(const CPicture& picture, const std::string& path) {
-  if (picture.IsEmpty()) return false;
-  QImage image(picture.GetWidth(), picture.GetHeight(), QImage::Format_ARGB32);
-  for (int y = 0; y < picture.GetHeight(); ++y) {
-    const std::uint32_t* from = picture.GetRow(y);
-    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-    // Same byte order as Qt's ARGB32, but the top byte is a transparency rather than an opacity.
-    for (int x = 0; x < picture.GetWidth(); ++x) to[x] = from[x] ^ 0xFF000000u;
-  }
-  return SavePng(image, path);
-}
+bool WritePictureAlphaPng(const CPicture& picture, const std::string& path) { return SavePng(picture, path, true); }

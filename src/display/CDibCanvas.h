@@ -1,5 +1,5 @@
-// A picture that the platform's text drawing can write on: the pixels stay in CPicture's layout and
-// memory, and are painted through a Qt image over that memory while text is drawn.
+// A picture that text can be drawn on: a copy of a source picture, in CPicture's own layout and
+// memory, written by the display layer's text painter.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,7 +16,3 @@ public:
   void DrawOutlinedText(const std::string& face, int size, int x, int y, int alignment, std::uint32_t textColour,
                         std::uint32_t outlineColour, const std::string& text);
 };
-
-// DrawOutlinedText straight on a picture's own memory, without a copy.
-void DrawOutlinedTextOn(CPicture& picture, const std::string& face, int size, int x, int y, int alignment,
-                        std::uint32_t textColour, std::uint32_t outlineColour, const std::string& text);

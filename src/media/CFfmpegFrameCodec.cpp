@@ -69,13 +69,13 @@ int CFfmpegFrameCodec::EncodeDvFrame(const std::uint32_t* pixels, std::uint8_t* 
   return m_Encoder->Encode(avi, frame) ? MEDIA_DONE : MEDIA_GRAPH_FAILED;
 }
 
-int CFfmpegFrameCodec::ConvertAviToDv(const std::string& source, const std::string& destination) {
+int CFfmpegFrameCodec::ConvertAviToDv(const std::string& source, const std::string& destination, int audioStream) {
   if (!IsDirectX8Present()) return MEDIA_MISSING;
   // Creating the destination empties it: never when it is the source itself.
   std::error_code error;
   if (std::filesystem::equivalent(source, destination, error)) return MEDIA_FILE_FAILED;
   if (!m_FrameSink.OpenDestination(destination)) return MEDIA_FILE_FAILED;
-  int result = RunDvConversion(source, m_FrameSink);
+  int result = RunDvConversion(source, audioStream, m_FrameSink);
   // An aborted or failed conversion leaves the destination as it was.
   if (!m_FrameSink.CloseDestination(result == MEDIA_DONE) && result == MEDIA_DONE) result = MEDIA_FILE_FAILED;
   return result;

@@ -27,7 +27,7 @@ public:
   bool IsDirectX8Present() override;
   int DecodeDvFrame(const std::uint8_t* frame, std::uint32_t* pixels) override;
   int EncodeDvFrame(const std::uint32_t* pixels, std::uint8_t* frame) override;
-  int ConvertAviToDv(const std::string& source, const std::string& destination) override;
+  int ConvertAviToDv(const std::string& source, const std::string& destination, int audioStream) override;
 
   // Replaces the remembered answer (tests use it to act as if the codecs were missing).
   void ForcePresence(bool present) { m_Present = present; }

@@ -29,16 +29,29 @@ std::string Placement(const PictureGeometry& geometry) {
 }
 }  // namespace
 
-std::string BuildVideoFilter(const SourcePicture& source, const PictureGeometry& geometry, bool deinterlace) {
+std::string BuildVideoFilter(const SourcePicture& source, const PictureGeometry& geometry, MotionPlan plan,
+                             bool deinterlace) {
+  std::string aspect = geometry.wide ? "setsar=64/45" : "setsar=16/15";
+  // Frames are dropped or repeated to the output's rate before scaling, so no dropped frame is scaled.
+  char rate[48];
+  if (plan == MotionPlan::PAL_LINES) {
+    // Scaled to its own size (colours only, each field apart); a frame with its top field first is
+    // moved down a line, which makes its top field the bottom one and keeps every line.
+    std::snprintf(rate, sizeof rate, "fps=%d:start_time=0,", FRAMES_PER_SECOND);
+    return rate + std::string("fieldorder=bff,scale=720:576:interl=1:out_color_matrix=bt601:out_range=tv,") + aspect +
+           ",format=yuv420p";
+  }
+  bool fields = plan == MotionPlan::FIELDS;
   char scale[128];
   std::snprintf(scale, sizeof scale, "scale=%d:%d:out_color_matrix=bt601:out_range=tv,", geometry.scaledWidth,
                 geometry.scaledHeight);
-  // Frames are dropped or repeated to 25 a second before scaling, so no dropped frame is scaled.
-  char rate[48];
-  std::snprintf(rate, sizeof rate, "fps=%d:start_time=0,", FRAMES_PER_SECOND);
-  std::string filter = deinterlace ? "yadif=deint=interlaced," : "";
-  filter += rate + Rotation(source.rotation) + scale + Placement(geometry);
-  filter += geometry.wide ? ",setsar=64/45" : ",setsar=16/15";
+  std::snprintf(rate, sizeof rate, "fps=%d:start_time=0,", fields ? 2 * FRAMES_PER_SECOND : FRAMES_PER_SECOND);
+  std::string filter;
+  // A field each becomes a whole picture, so the motion of both fields is kept.
+  if (deinterlace) filter = fields ? "bwdif=mode=send_field:deint=interlaced," : "yadif=deint=interlaced,";
+  filter += rate + Rotation(source.rotation) + scale + Placement(geometry) + "," + aspect;
+  // Two pictures make a frame: the first one's lines are its bottom field, DV's first.
+  if (fields) filter += ",interlace=scan=bff";
   return filter + ",format=yuv420p";
 }
 

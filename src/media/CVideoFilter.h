@@ -1,17 +1,19 @@
 // The picture path of a video conversion: decoded frames of any size, rate and pixel format through
-// one filter graph (deinterlaced, 25 frames a second, upright, scaled to 720 x 576 with black bars or
-// cropped, BT.601) to the yuv420p frames the DV encoder takes.
+// one filter graph (25 pictures a second, or 50 woven into fields bottom field first; upright, scaled
+// to 720 x 576 with black bars or cropped, BT.601) to the yuv420p frames the DV encoder takes.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "media/ConversionHandles.h"
 #include "media/FfmpegHandles.h"
+#include "media/MotionPlan.h"
 #include "media/PictureGeometry.h"
 
 // The filter graph text for a source: also what the ffmpeg command line is given to do the same.
-// deinterlace: the source is or may be interlaced (only frames marked interlaced are deinterlaced).
-std::string BuildVideoFilter(const SourcePicture& source, const PictureGeometry& geometry, bool deinterlace);
+// deinterlace: the source is or may be interlaced (only frames marked interlaced are made whole).
+std::string BuildVideoFilter(const SourcePicture& source, const PictureGeometry& geometry, MotionPlan plan,
+                             bool deinterlace);
 
 // The clockwise turn (0, 90, 180, 270) that shows the stream upright, from its display matrix.
 int StreamRotation(const AVStream* stream);
@@ -27,8 +29,7 @@ public:
   bool Push(AVFrame* frame);
   // No more frames; the last one lasts until endPts.
   bool Close(std::int64_t endPts);
-  // 0 with a filtered frame (timestamp in frames of 1/25 s), AVERROR(EAGAIN) when none is ready,
-  // AVERROR_EOF after the last.
+  // 0 with a filtered frame, AVERROR(EAGAIN) when none is ready, AVERROR_EOF after the last.
   int Pull(AVFrame* frame);
 
 private:

@@ -22,9 +22,17 @@ SourcePicture DescribeSource(AVFormatContext* input, AVStream* stream) {
   return source;
 }
 
-bool MayBeInterlaced(const AVStream* stream) {
-  AVFieldOrder order = stream->codecpar->field_order;
-  return order != AV_FIELD_PROGRESSIVE;
+bool MayBeInterlaced(AVFieldOrder order) { return order != AV_FIELD_PROGRESSIVE; }
+
+// The stream's own word on its fields where it has one, else the first frame's.
+SourceMotion DescribeMotion(AVRational rate, AVFieldOrder order, const AVFrame* first) {
+  SourceMotion motion;
+  if (rate.num > 0 && rate.den > 0) motion.frameRate = av_q2d(rate);
+  bool declared = order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB || order == AV_FIELD_BT;
+  motion.interlaced = declared || first->interlaced_frame;
+  // TB and BT are coded one way and shown the other: the order shown is what counts.
+  motion.topFieldFirst = first->interlaced_frame ? first->top_field_first != 0 : order == AV_FIELD_TT || order == AV_FIELD_BT;
+  return motion;
 }
 
 // The clip starts with its first picture; the sound is placed against that.
@@ -66,10 +74,8 @@ int CVideoImport::OpenSource(const std::string& source) {
   }
   m_Video = m_Input->streams[video];
   m_Decoder = OpenStreamDecoder(m_Video);
-  m_Decoded.reset(av_frame_alloc());
   m_Filtered.reset(av_frame_alloc());
-  m_Packet.reset(av_packet_alloc());
-  if (!m_Decoder || !m_Decoded || !m_Filtered || !m_Packet) return MEDIA_GRAPH_FAILED;
+  if (!m_Decoder || !m_Filtered) return MEDIA_GRAPH_FAILED;
   m_Origin = ClipOrigin(m_Input.get(), m_Video);
   m_FrameDuration = OneFrame(m_Video);
   if (audio >= 0) {
@@ -79,14 +85,18 @@ int CVideoImport::OpenSource(const std::string& source) {
     // A sound stream that cannot be decoded leaves the clip silent rather than unconverted.
     if (!m_Audio->Open(m_AudioStream, true, origin)) m_Audio.reset();
   }
-  SourcePicture picture = DescribeSource(m_Input.get(), m_Video);
-  PictureGeometry geometry = PlacePicture(picture, m_Options.aspect, m_Options.fill);
-  m_FilterText = BuildVideoFilter(picture, geometry, MayBeInterlaced(m_Video));
-  m_Wide = geometry.wide;
+  m_Picture = DescribeSource(m_Input.get(), m_Video);
+  // Read here: once the reading has started, the stream belongs to the reader's thread.
+  m_TimeBase = m_Video->time_base;
+  m_FrameRate = m_Video->avg_frame_rate.num > 0 ? m_Video->avg_frame_rate : m_Video->r_frame_rate;
+  m_FieldOrder = m_Video->codecpar->field_order;
+  m_Geometry = PlacePicture(m_Picture, m_Options.aspect, m_Options.fill);
   return MEDIA_DONE;
 }
 
 // 720 x 576 yuv420p at 25 frames a second is the 625/50 profile; the sample aspect sets the 16:9 flag.
+// Each macroblock is coded as a frame or as two fields, whichever differs less, as DV cameras do: fields
+// in motion are not smeared into each other, and still or progressive pictures lose nothing.
 bool CVideoImport::OpenEncoder() {
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_DVVIDEO);
   if (!codec) return false;
@@ -97,7 +107,8 @@ bool CVideoImport::OpenEncoder() {
   m_Encoder->pix_fmt = AV_PIX_FMT_YUV420P;
   m_Encoder->time_base = FRAME_TIME_BASE;
   m_Encoder->framerate = AVRational{FRAMES_PER_SECOND, 1};
-  m_Encoder->sample_aspect_ratio = m_Wide ? AVRational{64, 45} : AVRational{16, 15};
+  m_Encoder->sample_aspect_ratio = m_Geometry.wide ? AVRational{64, 45} : AVRational{16, 15};
+  m_Encoder->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
   m_Encoder->thread_count = 0;
   return avcodec_open2(m_Encoder.get(), codec, nullptr) >= 0;
 }
@@ -113,42 +124,46 @@ bool CVideoImport::StartMuxer(const CDvMuxer::Sink& sink) {
 }
 
 int CVideoImport::Convert() {
-  while (av_read_frame(m_Input.get(), m_Packet.get()) >= 0) {
-    bool going = true;
-    if (m_Packet->stream_index == m_Video->index) {
-      going = DecodeVideo(m_Packet.get());
-    } else if (m_Audio && m_Packet->stream_index == m_AudioStream->index) {
-      going = m_Audio->Feed(m_Packet.get()) && m_Pairing->SoundArrived();
-    }
-    av_packet_unref(m_Packet.get());
-    if (m_Aborted) return IMPORT_ABORTED;
-    if (!going) return m_Muxer->SinkFailed() ? MEDIA_FILE_FAILED : MEDIA_GRAPH_FAILED;
-  }
+  m_Size = avio_size(m_Input->pb);
+  m_Reader.Start(m_Input.get(), m_Video->index, m_Decoder.get(), m_Audio ? m_AudioStream->index : -1);
+  m_Video = nullptr;
+  m_AudioStream = nullptr;
+  int result = ConvertItems();
+  // Only a reading that ran out of memory fails; the end of the file, or any damage in it, is its end.
+  if (!m_Reader.Stop() && result == MEDIA_DONE) return MEDIA_GRAPH_FAILED;
+  if (result != MEDIA_DONE) return result;
   if (!Finish()) return m_Aborted ? IMPORT_ABORTED : MEDIA_GRAPH_FAILED;
   return MEDIA_DONE;
 }
 
-bool CVideoImport::DecodeVideo(const AVPacket* packet) {
-  // A damaged packet loses its pictures only; the rest of the clip still converts.
-  if (avcodec_send_packet(m_Decoder.get(), packet) < 0 && packet) return true;
-  for (;;) {
-    int received = avcodec_receive_frame(m_Decoder.get(), m_Decoded.get());
-    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
-    if (received < 0) return true;  // a picture that did not decode; the next packet goes on
-    bool filtered = FilterFrame(m_Decoded.get());
-    av_frame_unref(m_Decoded.get());
-    if (!filtered) return false;
+int CVideoImport::ConvertItems() {
+  CSourceReader::Item item;
+  while (m_Reader.Next(item)) {
+    m_Position = item.position;
+    bool going = item.picture ? FilterFrame(item.picture.get()) : m_Audio->Feed(item.sound.get()) && m_Pairing->SoundArrived();
+    item = {};
+    if (m_Aborted) return IMPORT_ABORTED;
+    if (!going) return m_Muxer->SinkFailed() ? MEDIA_FILE_FAILED : MEDIA_GRAPH_FAILED;
   }
+  return MEDIA_DONE;
 }
 
 bool CVideoImport::FilterFrame(AVFrame* frame) {
   if (frame->best_effort_timestamp != AV_NOPTS_VALUE) m_NextPts = frame->best_effort_timestamp - m_Origin;
   frame->pts = m_NextPts;
   m_NextPts += frame->pkt_duration > 0 ? frame->pkt_duration : m_FrameDuration;
-  if (!m_Filter.IsOpen() && !m_Filter.Open(frame, m_Video->time_base, m_FilterText)) return false;
+  if (!m_Filter.IsOpen() && !OpenFilter(frame)) return false;
   // A stream that changes its picture size mid-way keeps the frames of its first size.
   if (!m_Filter.Accepts(frame)) return true;
   return m_Filter.Push(frame) && DrainFilter();
+}
+
+// The plan for the motion needs the first frame: many streams tell their fields only in their frames.
+bool CVideoImport::OpenFilter(const AVFrame* first) {
+  SourceMotion motion = DescribeMotion(m_FrameRate, m_FieldOrder, first);
+  MotionPlan plan = PlanMotion(motion, m_Picture, m_Geometry);
+  bool deinterlace = motion.interlaced || MayBeInterlaced(m_FieldOrder);
+  return m_Filter.Open(first, m_TimeBase, BuildVideoFilter(m_Picture, m_Geometry, plan, deinterlace));
 }
 
 bool CVideoImport::DrainFilter() {
@@ -162,7 +177,9 @@ bool CVideoImport::DrainFilter() {
   }
 }
 
-bool CVideoImport::Encode(const AVFrame* frame) {
+bool CVideoImport::Encode(AVFrame* frame) {
+  // The frame's field order goes into the DV frame's video control pack: PAL DV is bottom field first.
+  if (frame) frame->top_field_first = 0;
   if (avcodec_send_frame(m_Encoder.get(), frame) < 0) return false;
   for (;;) {
     PacketHandle packet(av_packet_alloc());
@@ -175,7 +192,6 @@ bool CVideoImport::Encode(const AVFrame* frame) {
 }
 
 bool CVideoImport::Finish() {
-  if (!DecodeVideo(nullptr)) return false;
   if (m_Filter.IsOpen() && !(m_Filter.Close(m_NextPts) && DrainFilter())) return false;
   if (!Encode(nullptr)) return false;
   if (m_Audio && !m_Audio->Finish()) return false;
@@ -184,9 +200,8 @@ bool CVideoImport::Finish() {
 
 bool CVideoImport::ReportProgress() {
   if (!m_Progress) return true;
-  std::int64_t size = avio_size(m_Input->pb);
-  std::int64_t position = avio_tell(m_Input->pb);
-  std::uint32_t permille = size > 0 ? static_cast<std::uint32_t>(std::clamp<std::int64_t>(position * PERMILLE / size, 0, PERMILLE)) : 0;
+  std::uint32_t permille =
+      m_Size > 0 ? static_cast<std::uint32_t>(std::clamp<std::int64_t>(m_Position * PERMILLE / m_Size, 0, PERMILLE)) : 0;
   if (!m_Progress(permille)) m_Aborted = true;
   return !m_Aborted;
 }

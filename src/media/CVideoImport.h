@@ -1,6 +1,7 @@
 // The conversion of one video file into PAL DV frames with the sound inside, handed to a sink frame by
 // frame: demux, decode, the picture's filter graph, the sound's resampler, the DV encoder, the dv muxer.
-// Memory stays the same however long the clip: frames pass through and are not kept.
+// Memory stays the same however long the clip: frames pass through and are not kept. The source is
+// read and decoded on a thread of its own while the pictures before are filtered and encoded.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "media/CAudioTrack.h"
 #include "media/CDvMuxer.h"
 #include "media/CDvSoundPairing.h"
+#include "media/CSourceReader.h"
 #include "media/CVideoFilter.h"
 #include "media/FfmpegHandles.h"
 #include "video/IVideoImporter.h"
@@ -28,31 +30,36 @@ private:
   bool OpenEncoder();
   bool StartMuxer(const CDvMuxer::Sink& sink);
   int Convert();
-  bool DecodeVideo(const AVPacket* packet);
+  int ConvertItems();
   bool FilterFrame(AVFrame* frame);
+  bool OpenFilter(const AVFrame* first);
   bool DrainFilter();
-  bool Encode(const AVFrame* frame);
+  bool Encode(AVFrame* frame);
   bool Finish();
   bool ReportProgress();
 
   VideoImportOptions m_Options;
   const ImportProgress& m_Progress;
   InputHandle m_Input;
-  AVStream* m_Video = nullptr;
+  AVStream* m_Video = nullptr;        // until the reading starts
   AVStream* m_AudioStream = nullptr;
+  AVRational m_TimeBase = {1, 1};     // of the video stream
+  AVRational m_FrameRate = {0, 1};
+  AVFieldOrder m_FieldOrder = AV_FIELD_UNKNOWN;
   CodecHandle m_Decoder;
   CodecHandle m_Encoder;
   CVideoFilter m_Filter;
   std::unique_ptr<CAudioTrack> m_Audio;  // empty: silence
   std::unique_ptr<CDvMuxer> m_Muxer;
   std::unique_ptr<CDvSoundPairing> m_Pairing;
-  FrameHandle m_Decoded;
   FrameHandle m_Filtered;
-  PacketHandle m_Packet;
-  std::string m_FilterText;
-  bool m_Wide = false;
+  SourcePicture m_Picture;
+  PictureGeometry m_Geometry;
   std::int64_t m_Origin = 0;  // the clip's start, in the video stream's time base
   std::int64_t m_NextPts = 0;  // of the next decoded frame, relative to the origin
   std::int64_t m_FrameDuration = 1;
+  std::int64_t m_Size = 0;      // of the source file, for the progress
+  std::int64_t m_Position = 0;  // how far it has been read
   bool m_Aborted = false;
+  CSourceReader m_Reader;  // last: its thread ends before the input and decoder it reads go
 };

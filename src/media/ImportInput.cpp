@@ -86,3 +86,7 @@ CodecHandle OpenStreamDecoder(const AVStream* stream) {
   if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return {};
   return decoder;
 }
+
+bool LiesInsideFile(const AVPacket* packet, std::int64_t fileSize) {
+  return packet->pos < 0 || fileSize <= 0 || packet->pos <= fileSize - packet->size;
+}

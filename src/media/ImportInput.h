@@ -2,6 +2,7 @@
 // is read: formats that open further files or addresses by themselves (playlists, concat lists) are
 // refused, so a crafted file cannot make the conversion read anything else.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "media/FfmpegHandles.h"
@@ -15,3 +16,7 @@ int CountAudioStreams(const AVFormatContext* input);
 int FindAudioStream(const AVFormatContext* input, int n);
 // A decoder for the stream, opened with FFmpeg's automatic threading; empty when it has none.
 CodecHandle OpenStreamDecoder(const AVStream* stream);
+// False for a packet said to lie beyond the end of a file of fileSize bytes (0: not known): the dv
+// demuxer hands out a frame cut off by the end of a file whole, its missing part left from the frame
+// before.
+bool LiesInsideFile(const AVPacket* packet, std::int64_t fileSize);

@@ -1,10 +1,21 @@
 #include "ops/CCardSession.h"
 
+#include "ops/ProgressRate.h"
+
+namespace {
+// The rate needs a second of history to mean anything, and changes twice a second at most.
+constexpr auto RATE_FIRST = std::chrono::seconds(1);
+constexpr auto RATE_EVERY = std::chrono::milliseconds(500);
+}  // namespace
+
 CCardSession::CCardSession(CHost& host, IDriveAccess* drives) : m_Disk(drives), m_Host(host) {}
 
-void CCardSession::BeginProgress(std::uint32_t total) {
+void CCardSession::BeginProgress(std::uint32_t total, std::uint32_t bytesPerStep) {
   m_ProgressTotal = total;
   m_LastPercent = -1;
+  m_StepBytes = bytesPerStep;
+  m_ProgressStart = m_RateShown = std::chrono::steady_clock::now();
+  m_Host.SetProgressRate({});
   m_Busy = true;
   m_Abort = false;
   m_Host.ShowProgress(true, total);
@@ -19,6 +30,15 @@ void CCardSession::SetProgress(std::uint32_t position) {
     m_LastPercent = percent;
     m_Host.SetProgressPercent(percent);
   }
+  ShowRate(position);
+}
+
+void CCardSession::ShowRate(std::uint32_t position) {
+  auto now = std::chrono::steady_clock::now();
+  if (now - m_ProgressStart < RATE_FIRST || now - m_RateShown < RATE_EVERY) return;
+  m_RateShown = now;
+  double seconds = std::chrono::duration<double>(now - m_ProgressStart).count();
+  m_Host.SetProgressRate(FormatProgressRate(position, m_ProgressTotal, m_StepBytes, seconds));
 }
 
 bool CCardSession::PumpMessages() {
@@ -29,6 +49,19 @@ bool CCardSession::PumpMessages() {
 void CCardSession::EndProgress() {
   m_Host.ShowProgress(false, 0);
   m_Busy = false;
+  if (m_Disk.m_Gone) ForgetGoneCard();
+}
+
+void CCardSession::ForgetGoneCard() {
+  // Nothing of the card that was taken out is shown as if it were still there.
+  m_Disk.Close();
+  m_Disk.m_DirectoryValid = false;
+  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+    m_Host.UpdateThumbnail(slot);
+    m_Host.UpdateSlotLabel(slot);
+  }
+  m_Host.ShowClockPreview(nullptr);
+  m_Host.UpdateControls();
 }
 
 void CCardSession::BeginBusy() {

@@ -2,6 +2,7 @@
 // list, the busy and abort flags, and the long-operation protocol. Every operation of src/ops works on
 // one session through its CHost.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,10 +31,11 @@ public:
   CHost& Host() { return m_Host; }
 
   // Long-operation protocol.
-  void BeginProgress(std::uint32_t total);
+  // bytesPerStep: what one step moves to or from the card, for the rate shown; 0 shows the time left only.
+  void BeginProgress(std::uint32_t total, std::uint32_t bytesPerStep = 0);
   void SetProgress(std::uint32_t position);
   bool PumpMessages();  // dispatches waiting events, returns the abort flag
-  void EndProgress();
+  void EndProgress();  // also lets go of a card that was taken out meanwhile
   void RequestAbort() { m_Abort = true; }  // the Abort button; failing steps set it too
   // Busy without progress (discovery, list refills), under the wait cursor.
   void BeginBusy();
@@ -60,7 +62,14 @@ public:
   bool m_CopyIncomplete = false;  // the current card's record says a copy onto it was cut off
 
 private:
+  void ForgetGoneCard();
+
   CHost& m_Host;
+  void ShowRate(std::uint32_t position);
+
   std::uint32_t m_ProgressTotal = 0;
   int m_LastPercent = -1;
+  std::uint32_t m_StepBytes = 0;
+  std::chrono::steady_clock::time_point m_ProgressStart;
+  std::chrono::steady_clock::time_point m_RateShown;
 };

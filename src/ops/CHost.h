@@ -18,6 +18,8 @@ enum class FileDialog {
   WRITE_CLOCK,      // open: clock files ".clk"
   SAVE_CARD,        // save: card files ".card"
   RESTORE_CARD,     // open: card files ".card"
+  SAVE_DESCRIPTION,   // save: card descriptions ".toml"
+  APPLY_DESCRIPTION,  // open: card descriptions ".toml"
 };
 
 struct CardListItem {
@@ -36,6 +38,9 @@ public:
   virtual void SetProgressPosition(std::uint32_t position) = 0;
   // percent text "%d %%" changed (called at most 101 times per operation)
   virtual void SetProgressPercent(int percent) = 0;
+  // The rate and the time left ("20.0 MB/s, 0:42 left"), refreshed about twice a second; empty at
+  // the start of an operation.
+  virtual void SetProgressRate(const std::string& text) = 0;
   // Dispatches waiting events so the front end repaints and its Abort works (CCardSession::RequestAbort).
   virtual void ProcessEvents() = 0;
   virtual void SetWaitCursor(bool on) = 0;
@@ -45,6 +50,7 @@ public:
   virtual void UpdateThumbnail(int slot) = 0;
   virtual void UpdateSlotLabel(int slot) = 0;
   virtual void ClearSlotSelection(int slot) = 0;  // clear the row's selected and focused states
+  virtual void SelectSlot(int slot) = 0;          // make the row the selected and focused one
   virtual void ScrollToSlot(int slot) = 0;
   virtual int GetSelectedSlot() = 0;  // -1 when no slot is selected
   virtual void ShowCardList(const std::vector<CardListItem>& items, int selected) = 0;

@@ -12,6 +12,7 @@
 #include "app/Texts.h"
 #include "ops/CardDiscovery.h"
 #include "ops/ChunkQueue.h"
+#include "ops/DirectoryBackupFile.h"
 #include "ops/OutputFiles.h"
 #include "ops/ReadBack.h"
 #include "ops/SlotViews.h"
@@ -292,6 +293,8 @@ void ReloadCard(CCardSession& session) {
 bool RestoreCard(CCardSession& session, const std::string& path) {
   // An unformatted card takes a card file as well: its directory comes from the file.
   if (!session.m_Disk.m_Open || session.m_Busy) return false;
+  // A directory saved before a recovery goes back alone: that undoes the recovery.
+  if (IsDirectoryBackupFile(path)) return RestoreDirectoryBackup(session, path);
   CCardFileSource source;
   if (!OpenCardFile(source, path)) return false;
   CDeviceTarget target(CardName(session), nullptr, session.m_Disk.GetDevice());

@@ -4,17 +4,20 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/Messages.h"
 #include "app/Texts.h"
 #include "card/CopyPlan.h"
 #include "ops/CCardSession.h"
 #include "ops/CapacityCheck.h"
+#include "ops/ClipRecovery.h"
 #include "ops/CompactionResume.h"
 
 namespace {
 constexpr int DRIVE_COUNT = 15;  // drives 1..15 are probed, as n = 0..14
-constexpr int NO_RIGHTS_TEXT = 10013;
+// The Linux hint: the desktop's password prompt and the polkit rule, not an administrator login.
+constexpr int NO_RIGHTS_TEXT = 10200;
 constexpr int FORMAT_DONE_TEXT = 10030;
 constexpr int FORMAT_QUESTION_TEXT = 10031;
 constexpr int EMPTY_LIST_TEXT = 10037;
@@ -32,6 +35,24 @@ std::string CardItemText(int n, std::uint32_t capacity) {
 // unavailable: its size cannot be learned without opening it.
 std::string InUseItemText(int n) { return "CARD" + std::to_string(n + 1) + "  (" + LoadText(IN_USE_ITEM_TEXT) + ")"; }
 
+// What tells one card from another across a refresh: its drive, its size and its directory.
+struct CardSeen {
+  int drive = -1;
+  std::uint64_t sectors = 0;
+  std::vector<std::int32_t> directory;
+
+  bool operator==(const CardSeen&) const = default;
+};
+
+CardSeen IdentityOf(const CCardSession& session, int drive) {
+  CardSeen identity;
+  if (!session.IsCardReady()) return identity;
+  identity.drive = drive;
+  identity.sectors = session.m_Disk.m_SectorCount;
+  for (const SlotInfo& slot : session.m_Disk.m_Slots) identity.directory.insert(identity.directory.end(), {slot.length, slot.start, slot.loop});
+  return identity;
+}
+
 int RememberedDrive(const CCardSession& session) {
   if (session.m_NoCard) return -1;
   if (session.m_SelectedCard < 0 || session.m_SelectedCard >= static_cast<int>(session.m_CardList.size())) return -1;
@@ -41,12 +62,15 @@ int RememberedDrive(const CCardSession& session) {
 // Probes every drive with a short-lived card object; true when some drive refused access.
 bool ProbeDrives(CCardSession& session, int remembered) {
   bool denied = false;
+  IDriveAccess* drives = session.m_Disk.GetDriveAccess();
+  if (!drives) return false;
   for (int n = 0; n < DRIVE_COUNT; ++n) {
-    CDisk probe(session.m_Disk.GetDriveAccess());
-    int result = probe.Open(n);
+    // Only read: a card closed after writing makes udev announce a change of it.
+    DriveProbe probe = drives->ProbeDrive(n + 1);
+    int result = probe.result;
     if (result == OPEN_OK) {
       if (n == remembered) session.m_SelectedCard = static_cast<int>(session.m_CardList.size());
-      session.m_CardList.push_back({CardItemText(n, probe.m_Capacity), n});
+      session.m_CardList.push_back({CardItemText(n, CapacityFor(probe.sectors)), n});
     } else if (result == OPEN_IN_USE) {
       if (n == remembered) session.m_SelectedCard = static_cast<int>(session.m_CardList.size());
       session.m_CardList.push_back({InUseItemText(n), n});
@@ -77,6 +101,19 @@ CapacityResult CheckCapacityFirst(CCardSession& session) {
 }  // namespace
 
 void DiscoverCards(CCardSession& session, bool refresh) {
+  // The same card after the refresh keeps its selected slot: what is highlighted is what the next
+  // command acts on.
+  CardSeen before = IdentityOf(session, refresh ? RememberedDrive(session) : -1);
+  int selectedSlot = session.Host().GetSelectedSlot();
+  FillCardList(session, refresh);
+  SelectCard(session);
+  if (before.drive >= 0 && selectedSlot >= 0 && !session.m_NoCard &&
+      IdentityOf(session, session.m_CardList[static_cast<std::size_t>(session.m_SelectedCard)].drive) == before) {
+    session.Host().SelectSlot(selectedSlot);
+  }
+}
+
+void FillCardList(CCardSession& session, bool refresh) {
   session.BeginBusy();
   int remembered = refresh ? RememberedDrive(session) : -1;
   session.m_NoCard = true;
@@ -102,7 +139,6 @@ void DiscoverCards(CCardSession& session, bool refresh) {
     session.m_RefreshLock = !(drives && drives->RetriesAfterDenial());
   }
   session.EndBusy();
-  SelectCard(session);
 }
 
 void SelectCard(CCardSession& session) {
@@ -112,7 +148,15 @@ void SelectCard(CCardSession& session) {
   } else if (session.m_SelectedCard >= 0 && session.m_SelectedCard < static_cast<int>(session.m_CardList.size())) {
     // A card that can no longer be opened fails ReadFAT too and shows as not formatted.
     int opened = session.m_Disk.Open(session.m_CardList[static_cast<std::size_t>(session.m_SelectedCard)].drive);
-    if (opened == OPEN_IN_USE) ShowMessage(CARD_IN_USE_TEXT, MsgKind::ERROR);  // left closed: unavailable
+    if (opened == OPEN_IN_USE) {
+      // Left closed: unavailable. The list may not have known (a card listed by the disk service).
+      CardListItem& item = session.m_CardList[static_cast<std::size_t>(session.m_SelectedCard)];
+      item.text = InUseItemText(item.drive);
+      session.Host().ShowCardList(session.m_CardList, session.m_SelectedCard);
+      ShowMessage(CARD_IN_USE_TEXT, MsgKind::ERROR);
+    }
+    // Listed from what the system could tell without a password, then refused when opened.
+    if (opened == OPEN_ACCESS_DENIED) ShowMessage(NO_RIGHTS_TEXT, MsgKind::WARNING);
     // A directory that could not be read has been told about; its card is left at that.
     if (session.m_Disk.ReadFAT() || !session.m_Disk.m_DirectoryUnreadable) ResumeInterruptedMove(session);
   }
@@ -137,11 +181,12 @@ void FillClipList(CCardSession& session) {
   session.EndBusy();
 }
 
-void OnFormat(CCardSession& session) {
+void OnFormat(CCardSession& session, const RecoveryScan* recoverable) {
   CDisk& disk = session.m_Disk;
   // A card too small for the layout cannot be formatted (the command is disabled for it).
   if (!disk.m_Open || disk.m_TotalClusters == 0) return;
   if (ShowMessage(FORMAT_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) return;
+  if (recoverable && !AskToFormatOverClips(*recoverable)) return;
   CapacityResult real = CheckCapacityFirst(session);
   if (real == CapacityResult::SMALLER) return;
   disk.Format();

@@ -16,12 +16,14 @@
 #include "video/CDataFile.h"
 #include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
+#include "video/IVideoImporter.h"
 
 namespace {
 constexpr int CANT_OPEN_FILE_TEXT = 10010;
 constexpr int NOT_DV_FILE_TEXT = 10011;
 constexpr int CONVERT_QUESTION_TEXT = 10041;
 constexpr int CONVERSION_FAILED_TEXT = 10043;
+constexpr int NO_SUCH_AUDIO_TEXT = 10122;
 constexpr int PREVIEW_WIDTH = 180;
 constexpr int PREVIEW_HEIGHT = 144;
 constexpr std::uint32_t OPAQUE_BLACK = 0;
@@ -34,10 +36,14 @@ void ShowPathMessage(int textId, const std::string& path) {
 // The type-2 AVI offer: converts on Yes. True when the clip stays open and is to be previewed (No).
 bool OfferConversion(CCardSession& session) {
   if (ShowMessage(CONVERT_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return true;
+  std::int64_t frames = session.m_Clip.GetFrameCount();
   session.m_Clip.Close();
+  // The frames keep their picture: only which sound goes into them can be chosen.
+  if (!AcceptKeptFrames(session) || !ConfirmConversionRoom(session, frames)) return false;
   std::string destination;
   if (!session.Host().PickFile(FileDialog::CONVERT_CLIP, destination)) return false;
-  int result = ConvertAviToDv(session.m_ClipPath, destination);
+  int audio = session.m_ImportOptions.audioStream;
+  int result = ConvertAviToDv(session.m_ClipPath, destination, audio);
   if (result == MEDIA_DONE) {
     // The converted file is opened by the next "Open clip", whose dialog proposes it.
     session.m_ClipPath = destination;
@@ -47,20 +53,22 @@ bool OfferConversion(CCardSession& session) {
     }
   } else if (result == MEDIA_GRAPH_FAILED) {
     ShowMessage(CONVERSION_FAILED_TEXT, MsgKind::ERROR);
+  } else if (result == IMPORT_NO_SUCH_AUDIO) {
+    ShowMessageText(NO_SUCH_AUDIO_TEXT, ReplacePercentOne(LoadText(NO_SUCH_AUDIO_TEXT), std::to_string(audio)), MsgKind::ERROR);
   } else {
     ShowPreviewWarning(result);
   }
   return false;
 }
 
-// The middle frame, tested and decoded into preview. A frame that fails the DV test closes the clip,
-// unless the file is another kind of video, which is offered for conversion.
-ImportOutcome PreviewMiddleFrame(CCardSession& session, CPicture& preview) {
+// The middle frame, tested and decoded into preview. A frame that fails the DV test closes the clip;
+// the file is offered for conversion unless its conversion has just been declined.
+ImportOutcome PreviewMiddleFrame(CCardSession& session, CPicture& preview, bool offer) {
   std::vector<std::uint8_t> frame(FRAME_SIZE);
   if (!session.m_Clip.ReadFrame(session.m_Clip.GetFrameCount() / 2, frame.data())) return ImportOutcome::NOT_OFFERED;
   if (!IsDvFrame(frame.data())) {
     session.m_Clip.Close();
-    ImportOutcome outcome = OfferVideoImport(session);
+    ImportOutcome outcome = offer ? OfferVideoImport(session) : ImportOutcome::NOT_OFFERED;
     if (outcome == ImportOutcome::NOT_OFFERED) ShowPathMessage(NOT_DV_FILE_TEXT, session.m_ClipPath);
     return outcome;
   }
@@ -86,7 +94,9 @@ ImportOutcome OpenAndPreview(CCardSession& session, CPicture& preview) {
     if (outcome == ImportOutcome::NOT_OFFERED) ShowPathMessage(CANT_OPEN_FILE_TEXT + opened - 1, session.m_ClipPath);
     return outcome;
   }
-  if (!session.m_Clip.HasSeparateAudio() || OfferConversion(session)) return PreviewMiddleFrame(session, preview);
+  if (!session.m_Clip.HasSeparateAudio()) return PreviewMiddleFrame(session, preview, true);
+  // Declined, the type-2 file is used as it is.
+  if (OfferConversion(session)) return PreviewMiddleFrame(session, preview, false);
   return ImportOutcome::NOT_OFFERED;
 }
 }  // namespace

@@ -62,7 +62,7 @@ void OnReadClip(CCardSession& session) {
     if (!ShowRefusedOrFull(path, errno)) ShowCantOpen(path);
     return;
   }
-  session.BeginProgress(static_cast<std::uint32_t>(info.length + 1));
+  session.BeginProgress(static_cast<std::uint32_t>(info.length + 1), CLUSTER_SIZE);
   session.Host().UpdateControls();
   int error = 0;
   CopyOutcome outcome = CopyClipToFile(session, info, file, error);
@@ -109,19 +109,27 @@ bool ClearSlotOnCard(CCardSession& session, int slot) {
 }
 
 void MoveSlot(CCardSession& session, int source, int target) {
-  std::vector<SlotInfo>& slots = session.m_Disk.m_Slots;
-  if (!IsClipSlot(source) || !IsClipSlot(target) || source == target || slots.size() != SLOT_COUNT) return;
+  if (!IsClipSlot(source) || !IsClipSlot(target) || source == target) return;
   if (!session.IsSlotUsed(source)) return;
+  SwapSlots(session, source, target);
+}
+
+bool SwapSlots(CCardSession& session, int source, int target) {
+  std::vector<SlotInfo>& slots = session.m_Disk.m_Slots;
+  if (source < 0 || target < 0 || source >= SLOT_COUNT || target >= SLOT_COUNT || slots.size() != SLOT_COUNT) {
+    return false;
+  }
   // Title frames are rewritten at the clips' first clusters, which a cut-off move may still need.
-  if (!SettleInterruptedMove(session)) return;
+  if (!SettleInterruptedMove(session)) return false;
   std::swap(slots[static_cast<std::size_t>(source)], slots[static_cast<std::size_t>(target)]);
-  session.m_Disk.WriteFAT();
+  bool done = session.m_Disk.WriteFAT();
   // The title frame shows the slot number.
   for (int slot : {source, target}) {
-    if (session.IsSlotUsed(slot)) RenderTitleFrame(session, slot);
+    if (session.IsSlotUsed(slot) && RenderTitleFrame(session, slot) == TitleResult::CARD_FAILED) done = false;
   }
   for (int slot : {source, target}) {
     session.Host().UpdateThumbnail(slot);
     session.Host().UpdateSlotLabel(slot);
   }
+  return done;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <vector>
@@ -35,11 +36,14 @@ int ChooseSlot(CCardSession& session) {
   return -1;
 }
 
-bool HasRoom(CCardSession& session, int slot, std::int64_t need) {
+// The clusters a clip may take at slot: the free ones and those of the clip it replaces.
+std::int64_t AvailableClusters(CCardSession& session, int slot) {
   std::int64_t available = session.m_Disk.m_FreeClusters;
   if (session.IsSlotUsed(slot)) available += session.m_Disk.m_Slots[static_cast<std::size_t>(slot)].length;
-  return need <= available && need <= MAX_CLIP_CLUSTERS;
+  return std::min<std::int64_t>(available, MAX_CLIP_CLUSTERS);
 }
+
+bool HasRoom(CCardSession& session, int slot, std::int64_t need) { return need <= AvailableClusters(session, slot); }
 
 bool ConfirmReplace(int slot) {
   std::string question = slot == 0 ? LoadText(REPLACE_BACKGROUND_TEXT) : FormatText(REPLACE_CLIP_TEXT, slot);
@@ -52,7 +56,7 @@ bool ConfirmReplace(int slot) {
 bool Defragment(CCardSession& session, const std::vector<ClipRun>& runs) {
   LogMessage("do defrag...");
   CDisk& disk = session.m_Disk;
-  session.BeginProgress(static_cast<std::uint32_t>(disk.m_TotalClusters) + 1);
+  session.BeginProgress(static_cast<std::uint32_t>(disk.m_TotalClusters) + 1, CLUSTER_SIZE);
   session.Host().UpdateControls();
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
   std::uint32_t moved = 0;
@@ -155,16 +159,23 @@ bool CommitClip(CCardSession& session, int slot, std::int32_t first, std::int32_
   return true;
 }
 
-void WriteClipAt(CCardSession& session, int slot, std::int32_t first, std::int32_t need) {
-  session.BeginProgress(static_cast<std::uint32_t>(need + 1));
+bool WriteClipAt(CCardSession& session, int slot, std::int32_t first, std::int32_t need, bool announce) {
+  session.BeginProgress(static_cast<std::uint32_t>(need + 1), CLUSTER_SIZE);
   session.Host().UpdateControls();
   bool done = CopyFrames(session, first, need) && CommitClip(session, slot, first, need);
   session.SetProgress(static_cast<std::uint32_t>(need + 1));
-  ShowMessage(done ? WRITE_COMPLETED_TEXT : OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  if (announce || !done) ShowMessage(done ? WRITE_COMPLETED_TEXT : OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   session.EndProgress();
   session.Host().UpdateControls();
+  return done;
 }
 }  // namespace
+
+std::int64_t RoomForClip(CCardSession& session) {
+  if (!session.IsCardReady() || session.m_Disk.m_Slots.size() != SLOT_COUNT) return -1;
+  int slot = ChooseSlot(session);
+  return slot < 0 ? -1 : std::max<std::int64_t>(0, AvailableClusters(session, slot) - 1);
+}
 
 void OnWriteClip(CCardSession& session) {
   CDisk& disk = session.m_Disk;
@@ -174,20 +185,25 @@ void OnWriteClip(CCardSession& session) {
     ShowMessage(NO_FREE_SLOT_TEXT, MsgKind::INFORMATION);
     return;
   }
+  WriteClipToSlot(session, slot, true);
+}
+
+bool WriteClipToSlot(CCardSession& session, int slot, bool announce) {
+  if (!session.IsCardReady() || session.m_Disk.m_Slots.size() != SLOT_COUNT || !session.m_Clip.IsOpen()) return false;
   std::int64_t need = static_cast<std::int64_t>(session.m_Clip.GetFrameCount()) + 1;
   if (!HasRoom(session, slot, need)) {
     ShowMessage(NOT_ENOUGH_ROOM_TEXT, MsgKind::ERROR);
-    return;
+    return false;
   }
   // A move cut off earlier must be finished before any clip moves again (unless its clip is the one
   // being replaced: deleting it ends that move).
-  if (slot != session.AtRiskSlot() && !SettleInterruptedMove(session)) return;
+  if (slot != session.AtRiskSlot() && !SettleInterruptedMove(session)) return false;
   if (session.IsSlotUsed(slot)) {
-    if (!ConfirmReplace(slot)) return;
+    if (!ConfirmReplace(slot)) return false;
     // Writing over clusters the card's directory still gives to the old clip would corrupt it.
     if (!ClearSlotOnCard(session, slot)) {
       ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
-      return;
+      return false;
     }
   }
   LogMessage("writing file %d, : %d clusters", slot, static_cast<int>(need));
@@ -196,7 +212,7 @@ void OnWriteClip(CCardSession& session) {
     // The compaction before the write was aborted or failed: said as every other abort is.
     session.Host().UpdateControls();
     ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
-    return;
+    return false;
   }
-  WriteClipAt(session, slot, first, static_cast<std::int32_t>(need));
+  return WriteClipAt(session, slot, first, static_cast<std::int32_t>(need), announce);
 }

@@ -79,13 +79,7 @@ private:
 };
 
 std::unique_ptr<IClockRecordSource> MakeSource(const ClockInputs& inputs) {
-  ClockRun run;
-  run.hourHand = &inputs.pictures[HOUR_PICTURE];
-  run.minuteHand = &inputs.pictures[MINUTE_PICTURE];
-  run.secondHand = &inputs.pictures[SECOND_PICTURE];
-  run.centreX = inputs.centreX;
-  run.centreY = inputs.centreY;
-  run.options = inputs.options;
+  ClockRun run = MakeClockRun(inputs);
   if (inputs.previewOnly) return std::make_unique<CPreviewOnlySource>(run);
   if (inputs.threads == 1) return std::make_unique<CSerialClockSource>(run, CLOCK_RECORD_COUNT);
   return std::make_unique<CThreadedClockSource>(run, CLOCK_RECORD_COUNT, inputs.threads);
@@ -97,6 +91,17 @@ void EndAborted(CCardSession& session) {
   session.Host().UpdateControls();
 }
 }  // namespace
+
+ClockRun MakeClockRun(const ClockInputs& inputs) {
+  ClockRun run;
+  run.hourHand = &inputs.pictures[HOUR_PICTURE];
+  run.minuteHand = &inputs.pictures[MINUTE_PICTURE];
+  run.secondHand = &inputs.pictures[SECOND_PICTURE];
+  run.centreX = inputs.centreX;
+  run.centreY = inputs.centreY;
+  run.options = inputs.options;
+  return run;
+}
 
 bool WriteClockRecords(CCardSession& session, IClockRecordSource& source) {
   CPicture previewBox = MakeClockPreview();
@@ -131,7 +136,7 @@ void CreateClock(CCardSession& session, ClockInputs& inputs) {
   if (!session.IsCardReady() || session.m_Busy) return;
   if (ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return;
   auto start = std::chrono::steady_clock::now();
-  session.BeginProgress(CLOCK_RECORD_COUNT);
+  session.BeginProgress(CLOCK_RECORD_COUNT, CLOCK_RECORD_SIZE);
   session.Host().UpdateControls();
   std::unique_ptr<IClockRecordSource> source = MakeSource(inputs);
   if (!WriteClockRecords(session, *source)) return;
@@ -146,18 +151,23 @@ void OnWriteClockFromFile(CCardSession& session) {
   if (!session.IsCardReady() || session.m_Busy) return;
   std::string path;
   if (!session.Host().PickFile(FileDialog::WRITE_CLOCK, path)) return;
+  WriteClockFile(session, path, true);
+}
+
+bool WriteClockFile(CCardSession& session, const std::string& path, bool confirm) {
+  if (!session.IsCardReady() || session.m_Busy) return false;
   CDataFile file;
   if (!file.OpenFile(path, false)) {
     ShowFileMessage(ERROR_OPENING_FILE_TEXT, path);
-    return;
+    return false;
   }
   if (file.GetLength() != CLOCK_FILE_SIZE) {
     ShowFileMessage(INVALID_FILE_FORMAT_TEXT, path);
-    return;
+    return false;
   }
-  if (ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return;
+  if (confirm && ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return false;
 
-  session.BeginProgress(CLOCK_RECORD_COUNT + 1);
+  session.BeginProgress(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
   session.Host().UpdateControls();
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
   try {
@@ -178,7 +188,7 @@ void OnWriteClockFromFile(CCardSession& session) {
     session.EndProgress();
     session.Host().UpdateControls();
     ShowFileError(error, path, false);
-    return;
+    return false;
   }
   file.Close();
   if (!session.m_Disk.Flush()) session.RequestAbort();
@@ -186,9 +196,10 @@ void OnWriteClockFromFile(CCardSession& session) {
   session.Host().UpdateControls();
   if (session.m_Abort) {
     ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
-    return;
+    return false;
   }
   ShowClockPreview(session);
+  return true;
 }
 
 void OnReadClockToFile(CCardSession& session) {
@@ -200,7 +211,7 @@ void OnReadClockToFile(CCardSession& session) {
     if (!ShowRefusedOrFull(path, errno)) ShowFileMessage(ERROR_OPENING_FILE_TEXT, path);
     return;
   }
-  session.BeginProgress(CLOCK_RECORD_COUNT + 1);
+  session.BeginProgress(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
   session.Host().UpdateControls();
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
   try {

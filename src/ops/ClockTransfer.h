@@ -22,12 +22,19 @@ struct ClockInputs {
   int threads = 0;           // render workers: 0 one per core, 1 the single-threaded loop
 };
 
+// The run of the wizard's pictures, centre and options (the pictures stay inputs').
+struct ClockRun;
+ClockRun MakeClockRun(const ClockInputs& inputs);
+
 // Asks "Write clock to flash card?" and, on Yes, renders, encodes and writes all 43200 records in
 // clock order behind the progress display; Abort or a failed write ends with "Operation aborted.".
 // The wizard and the settings are the caller's (it has already run them).
 void CreateClock(CCardSession& session, ClockInputs& inputs);
 // Copies a clock file onto the card's clock area.
 void OnWriteClockFromFile(CCardSession& session);
+// The same for the clock file at path; confirm asks "Write clock to flash card?" first. True when the
+// card holds the file's clock.
+bool WriteClockFile(CCardSession& session, const std::string& path, bool confirm);
 // Copies the card's clock area into a clock file.
 void OnReadClockToFile(CCardSession& session);
 // Shows record 0:15:37 of the card, reduced to 180 x 144, in the clock preview (black without a card).

@@ -77,7 +77,7 @@ bool LoadJournal(IJournalStore& store, const std::string& name, MoveJournal& jou
 
 void FinishMove(CCardSession& session, const MoveJournal& journal) {
   LogMessage("resuming move of slot %d at cluster %d of %d", journal.slot, journal.progress, journal.length);
-  session.BeginProgress(static_cast<std::uint32_t>(journal.length) + 1);
+  session.BeginProgress(static_cast<std::uint32_t>(journal.length) + 1, CLUSTER_SIZE);
   session.Host().UpdateControls();
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
   std::uint32_t moved = static_cast<std::uint32_t>(journal.progress);

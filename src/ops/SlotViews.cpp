@@ -93,16 +93,20 @@ void ShowPreviewWarning(int result) {
 
 void ResetPreviewWarning() { g_PreviewWarned = false; }
 
-void OnLoopToggled(CCardSession& session, bool on) {
-  int slot = session.Host().GetSelectedSlot();
-  if (slot <= 0 || slot >= SLOT_COUNT || !session.IsCardReady()) return;
+void OnLoopToggled(CCardSession& session, bool on) { SetSlotLoop(session, session.Host().GetSelectedSlot(), on); }
+
+bool SetSlotLoop(CCardSession& session, int slot, bool on) {
+  if (slot <= 0 || slot >= SLOT_COUNT || !session.IsCardReady()) return false;
   SlotInfo& info = session.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
-  if (info.length <= 0) return;
+  if (info.length <= 0) return false;
   std::int32_t wanted = on ? 1 : 0;
+  bool done = true;
   if (info.loop != wanted) {
     std::int32_t old = info.loop;
     info.loop = wanted;
-    if (!session.m_Disk.WriteFAT()) info.loop = old;  // the write error has been shown
+    done = session.m_Disk.WriteFAT();
+    if (!done) info.loop = old;  // the write error has been shown
   }
   session.Host().UpdateSlotLabel(slot);
+  return done;
 }

@@ -29,5 +29,7 @@ void ShowPreviewWarning(int result);
 // The Loop button (or Space) on the selected slot (1..8, used): its flag becomes on and the directory
 // is written at once; a failed write puts the flag back, so the label shows what the card holds.
 void OnLoopToggled(CCardSession& session, bool on);
+// The same for slot (1..8, used). False when the card did not take the directory.
+bool SetSlotLoop(CCardSession& session, int slot, bool on);
 // Forgets that the preview warning was shown (tests).
 void ResetPreviewWarning();

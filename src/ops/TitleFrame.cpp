@@ -32,8 +32,7 @@ void DrawTitleTexts(CPicture& picture, int slot, const SlotInfo& info) {
     DrawOutlinedText(picture, TITLE_FACE, NUMBER_SIZE, 32, 32, TEXT_ALIGN_TOP_LEFT, TEXT_WHITE, TEXT_BLACK,
                      std::to_string(slot));
   }
-  DrawOutlinedText(picture, TITLE_FACE, TEXT_SIZE, 688, 32, TEXT_ALIGN_TOP_RIGHT, TEXT_WHITE, TEXT_BLACK,
-                   FormatTime(info.length - 1));
+  DrawTitleDuration(picture, info.length);
   if (!info.info.IsValid()) return;
   DrawOutlinedText(picture, TITLE_FACE, TEXT_SIZE, 360, 480, TEXT_ALIGN_BASELINE_CENTRE, TEXT_WHITE, TEXT_BLACK,
                    info.info.GetName());
@@ -41,6 +40,11 @@ void DrawTitleTexts(CPicture& picture, int slot, const SlotInfo& info) {
                    FormatShortDate(info.info.year, info.info.month, info.info.day));
 }
 }  // namespace
+
+void DrawTitleDuration(CPicture& picture, std::int32_t length) {
+  DrawOutlinedText(picture, TITLE_FACE, TEXT_SIZE, 688, 32, TEXT_ALIGN_TOP_RIGHT, TEXT_WHITE, TEXT_BLACK,
+                   FormatTime(length - 1));
+}
 
 namespace {
 // The slot, when it holds a clip whose first cluster no other listed clip claims.

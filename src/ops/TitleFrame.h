@@ -1,8 +1,10 @@
 // The title frame: the first cluster of a clip, made from its middle frame with the slot number,
 // duration, name and date drawn on it, followed by the clip info trailer.
 #pragma once
+#include <cstdint>
 
 class CCardSession;
+class CPicture;
 
 enum class TitleResult {
   WRITTEN,
@@ -16,3 +18,5 @@ TitleResult RenderTitleFrame(CCardSession& session, int slot);
 // The title cluster without texts: the middle frame as it is, with the clip info trailer. For a new
 // clip whose title cannot be drawn, so its first cluster never keeps an earlier clip's title.
 TitleResult WriteUntitledFrame(CCardSession& session, int slot);
+// Draws the duration of a clip of length clusters (title included) where its title frame shows it.
+void DrawTitleDuration(CPicture& picture, std::int32_t length);

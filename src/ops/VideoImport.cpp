@@ -1,11 +1,14 @@
 #include "ops/VideoImport.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 
 #include "app/Messages.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
+#include "ops/ClipWriting.h"
 #include "ops/OutputFiles.h"
 #include "ops/SlotViews.h"
 #include "video/CDataFile.h"
@@ -18,6 +21,8 @@ constexpr int OPERATION_ABORTED_TEXT = 10038;
 constexpr int CONVERSION_FAILED_TEXT = 10043;
 constexpr int IMPORT_QUESTION_TEXT = 10120;
 constexpr int NO_SUCH_AUDIO_TEXT = 10122;
+constexpr int NO_ROOM_QUESTION_TEXT = 10240;
+constexpr int FRAMES_KEPT_TEXT = 10241;
 constexpr std::uint32_t PROGRESS_STEPS = 1000;
 
 // NAME.dv in the source's folder.
@@ -53,6 +58,21 @@ void ShowImportFailure(int result, const std::string& destination) {
 }
 }  // namespace
 
+bool ConfirmConversionRoom(CCardSession& session, std::int64_t frames) {
+  std::int64_t room = RoomForClip(session);
+  if (frames <= 0 || room < 0 || frames <= room) return true;
+  auto time = [](std::int64_t count) { return FormatTime(static_cast<int>(std::min<std::int64_t>(count, INT32_MAX))); };
+  std::string question = FormatText(NO_ROOM_QUESTION_TEXT, time(frames).c_str(), time(room).c_str());
+  return ShowMessageText(NO_ROOM_QUESTION_TEXT, question, MsgKind::QUESTION_DEFAULT_NO) == ID_YES;
+}
+
+bool AcceptKeptFrames(CCardSession& session) {
+  const VideoImportOptions& options = session.m_ImportOptions;
+  if (options.aspect == ImportAspect::AUTO && !options.fill) return true;
+  ShowMessageText(FRAMES_KEPT_TEXT, FormatText(FRAMES_KEPT_TEXT, session.m_ClipPath.c_str()), MsgKind::ERROR);
+  return false;
+}
+
 ImportOutcome OfferVideoImport(CCardSession& session) {
   IVideoImporter* importer = GetVideoImporter();
   if (!importer) return ImportOutcome::NOT_OFFERED;
@@ -65,8 +85,10 @@ ImportOutcome OfferVideoImport(CCardSession& session) {
     ShowMessageText(NO_SUCH_AUDIO_TEXT, text, MsgKind::ERROR);
     return ImportOutcome::DECLINED;
   }
+  if (probe.keepsFrames && !AcceptKeptFrames(session)) return ImportOutcome::DECLINED;
   std::string question = ReplacePercentOne(LoadText(IMPORT_QUESTION_TEXT), session.m_ClipPath);
   if (ShowMessageText(IMPORT_QUESTION_TEXT, question, MsgKind::QUESTION) != ID_YES) return ImportOutcome::DECLINED;
+  if (!ConfirmConversionRoom(session, probe.frames)) return ImportOutcome::DECLINED;
   std::string destination = ProposedDestination(session.m_ClipPath);
   if (!session.Host().PickFile(FileDialog::CONVERT_VIDEO, destination)) return ImportOutcome::DECLINED;
   int result = RunImport(session, *importer, destination);

@@ -2,6 +2,7 @@
 // dialog proposing NAME.dv beside it, the conversion under the progress display with Abort, and the
 // messages for what went wrong.
 #pragma once
+#include <cstdint>
 
 class CCardSession;
 
@@ -12,3 +13,11 @@ enum class ImportOutcome {
 };
 
 ImportOutcome OfferVideoImport(CCardSession& session);
+
+// Before converting a clip for the card: true to go on. A clip of frames (from the source's length)
+// that cannot fit where "Write clip ->" would put it is asked about first; frames 0 (not known), no
+// card or no slot to take it: no question.
+bool ConfirmConversionRoom(CCardSession& session, std::int64_t frames);
+// For a conversion that keeps the source's PAL DV frames as they are: false, told, when the import
+// options ask to place the picture anew (an aspect or fill), which such frames cannot do.
+bool AcceptKeptFrames(CCardSession& session);

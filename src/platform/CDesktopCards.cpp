@@ -11,7 +11,7 @@
 #include "card/IBlockDevice.h"
 
 namespace {
-constexpr int UNMOUNT_QUESTION_TEXT = 10100;
+constexpr int UNMOUNT_QUESTION_TEXT = 10201;
 constexpr int UNMOUNT_BUSY_TEXT = 10101;
 constexpr int UNMOUNT_NO_RIGHTS_TEXT = 10102;
 constexpr int SERVICE_FAILED_TEXT = 10103;
@@ -39,7 +39,13 @@ CDesktopCards::Verdict CDesktopCards::Judge(const std::string& node) {
   return disk.removable ? Verdict::CARD : Verdict::UNKNOWN;
 }
 
-int CDesktopCards::OpenAfter(const std::string& node, int error, int& handle) {
+std::uint64_t CDesktopCards::ListedSize(const std::string& node) {
+  CUDisksDisk disk = m_Service.Describe(node);
+  m_ServiceSeen = m_ServiceSeen || disk.known;
+  return disk.known && !disk.hintSystem ? disk.size : 0;
+}
+
+int CDesktopCards::OpenAfter(const std::string& node, int error, int& handle, const std::string& cardName) {
   handle = -1;
   bool denied = error == EACCES || error == EPERM;
   if (!denied && error != EBUSY) return OPEN_NO_CARD;
@@ -50,7 +56,7 @@ int CDesktopCards::OpenAfter(const std::string& node, int error, int& handle) {
     return denied ? OPEN_ACCESS_DENIED : OPEN_NO_CARD;
   }
   if (disk.hintSystem) return OPEN_NO_CARD;
-  if (!disk.mountPoints.empty() && !ReleaseMounts(node, disk)) return OPEN_NO_CARD;
+  if (!disk.mountPoints.empty() && !ReleaseMounts(node, disk, cardName)) return OPEN_NO_CARD;
   if (!denied) {
     handle = ::open(node.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
     if (handle >= 0) return OPEN_OK;
@@ -77,7 +83,8 @@ int CDesktopCards::OpenThroughService(const std::string& node, int& handle) {
     case UDisksResult::ABSENT:
       return OPEN_ACCESS_DENIED;
     case UDisksResult::BUSY:
-      return OPEN_NO_CARD;
+      // Its file systems are unmounted by now: another program holds it.
+      return OPEN_IN_USE;
     default:
       // Shown once per card: discovery probes the card again at every refresh.
       if (m_Reported.insert(node).second) ShowMessage(SERVICE_FAILED_TEXT, MsgKind::ERROR);
@@ -85,20 +92,19 @@ int CDesktopCards::OpenThroughService(const std::string& node, int& handle) {
   }
 }
 
-bool CDesktopCards::ReleaseMounts(const std::string& node, const CUDisksDisk& disk) {
+bool CDesktopCards::ReleaseMounts(const std::string& node, const CUDisksDisk& disk, const std::string& cardName) {
   for (const std::string& point : disk.mountPoints) {
     if (IsSystemMountPoint(point)) {
       LogMessage("drive %s holds the system's file system %s, skipped", node.c_str(), point.c_str());
       return false;
     }
   }
+  // Asked only for the card a command works on, and again at the next try after a No.
   std::string points = JoinLines(disk.mountPoints);
-  // A card the user chose to leave mounted is not asked about again at each refresh.
-  std::string key = node + "\n" + points;
-  if (m_Declined.count(key)) return false;
-  std::string question = ReplacePercentOne(LoadText(UNMOUNT_QUESTION_TEXT), points);
+  std::string model = disk.model.empty() ? node : disk.model;
+  std::string question = FormatText(UNMOUNT_QUESTION_TEXT, (cardName.empty() ? node : cardName).c_str(),
+                                    static_cast<unsigned>(disk.size >> 20), model.c_str(), points.c_str());
   if (ShowMessageText(UNMOUNT_QUESTION_TEXT, question, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) {
-    m_Declined.insert(key);
     LogMessage("drive %s is mounted and stays so", node.c_str());
     return false;
   }

@@ -15,21 +15,24 @@ public:
   // CARD: the desktop counts the disk as removable; NOT_CARD: a system disk, never a card;
   // UNKNOWN: no service, or it leaves the decision to the kernel's flags.
   Verdict Judge(const std::string& node);
+  // The size in bytes of a card this user may not open, from the service's properties (no password
+  // is asked); 0 when the service does not know it as a card with a medium.
+  std::uint64_t ListedSize(const std::string& node);
   // The direct open of node failed with error (errno). OPEN_OK with handle set (the caller owns it),
   // OPEN_ACCESS_DENIED when no path works for lack of rights, or OPEN_NO_CARD.
-  int OpenAfter(const std::string& node, int error, int& handle);
+  // cardName ("CARD2") names the card in the unmount question.
+  int OpenAfter(const std::string& node, int error, int& handle, const std::string& cardName);
   // Runs once, before the first request that may have polkit ask for a password.
   void SetBeforeAuthorization(std::function<void()> hook) { m_BeforeAuthorization = std::move(hook); }
   // The service has answered at least once in this process.
   bool ServiceSeen() const { return m_ServiceSeen; }
 
 private:
-  bool ReleaseMounts(const std::string& node, const CUDisksDisk& disk);
+  bool ReleaseMounts(const std::string& node, const CUDisksDisk& disk, const std::string& cardName);
   void BeforeAuthorization();
   int OpenThroughService(const std::string& node, int& handle);
 
   CUDisks2 m_Service;
-  std::set<std::string> m_Declined;  // node and mount points the user chose to leave mounted
   std::set<std::string> m_Reported;  // nodes whose service failure was shown once already
   std::function<void()> m_BeforeAuthorization;
   bool m_ServiceSeen = false;

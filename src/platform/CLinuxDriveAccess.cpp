@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -25,6 +27,16 @@
 namespace fs = std::filesystem;
 
 namespace {
+// Writes to a card go out in chunks of this size while the next chunk is being written; at most two
+// chunks are unwritten at any time, so the progress follows the card and an Abort or a close waits
+// for at most that much. Measured on a card writing at 20 MB/s: 2 MiB and 4 MiB keep it as busy as
+// one sync at the end (total time 1.04 x the card's own), periodic fdatasync of 4 MiB a little less.
+constexpr std::uint64_t WRITEBACK_CHUNK = 2u << 20;
+// Consecutive small writes (clock records of 20480 bytes at 512 + k x 20480) are gathered into one
+// request of this size: written one by one, each would first read the card's partly covered pages
+// (43200 reads for a clock), and the card would get small requests.
+constexpr std::size_t GATHER_BYTES = 1u << 20;
+
 // Virtual and aggregate disks are never cards.
 constexpr const char* EXCLUDED_PREFIXES[] = {"loop", "ram", "zram", "dm-", "md", "sr", "nbd"};
 
@@ -46,8 +58,13 @@ public:
       m_Inode = status.st_ino;
       RegisterCardFile(m_Device, m_Inode);
     }
+    // A write-protected card, open for reading, refuses each write at once, as it should be told.
+    m_ReadOnly = (::fcntl(m_Handle, F_GETFL) & O_ACCMODE) == O_RDONLY;
+    m_Paced = S_ISBLK(status.st_mode) && !m_ReadOnly;
   }
   ~CLinuxBlockDevice() override {
+    int error = 0;
+    WriteGathered(error);
     if (m_Inode != 0) UnregisterCardFile(m_Device, m_Inode);
     ::close(m_Handle);
   }
@@ -59,16 +76,39 @@ public:
     return true;
   }
   bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override {
+    moved = 0;
+    if (!WriteGathered(error)) return false;
     return Finish(::pread(m_Handle, buffer, size, static_cast<off_t>(m_Position)), moved, error);
   }
   bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override {
-    return Finish(::pwrite(m_Handle, buffer, size, static_cast<off_t>(m_Position)), moved, error);
+    moved = 0;
+    error = 0;
+    if (m_Paced && size < GATHER_BYTES) return Gather(buffer, size, moved, error);
+    if (!WriteGathered(error)) return false;
+    std::uint64_t at = m_Position;
+    bool done = Finish(::pwrite(m_Handle, buffer, size, static_cast<off_t>(at)), moved, error);
+    if (done && m_Paced && moved > 0) done = FollowCard(at, moved, error);
+    return done;
   }
-  bool Flush() override { return ::fdatasync(m_Handle) == 0; }
+  bool Flush() override {
+    int error = 0;
+    bool gathered = WriteGathered(error);
+    m_Pending = {};
+    m_Started = {};
+    // Nothing was written through a read-only descriptor; its writes failed on their own.
+    bool synced = m_ReadOnly || ::fdatasync(m_Handle) == 0;
+    m_FlushError = !gathered ? error : synced ? 0 : errno;
+    return synced && gathered;
+  }
+  int FlushError() const override { return m_FlushError; }
   // Clean pages only: Flush has made every written page clean.
-  bool DropCache() override { return ::posix_fadvise(m_Handle, 0, 0, POSIX_FADV_DONTNEED) == 0; }
+  bool DropCache() override {
+    int error = 0;
+    WriteGathered(error); return ::posix_fadvise(m_Handle, 0, 0, POSIX_FADV_DONTNEED) == 0; }
 
   std::uint64_t NextDataOffset(std::uint64_t offset) override {
+    int error = 0;
+    WriteGathered(error);
     off_t data = ::lseek(m_Handle, static_cast<off_t>(offset), SEEK_DATA);
     if (data >= 0) return static_cast<std::uint64_t>(data);
     // ENXIO: nothing but a hole up to the end of an image. Block devices and other file systems
@@ -84,6 +124,66 @@ public:
   bool IsImageFile() const override { return m_Inode != 0; }
 
 private:
+  struct Range {
+    std::uint64_t start = 0, length = 0;
+  };
+
+  // Adds a write to the gathered request; the request goes to the device when it is full or the
+  // next write does not follow it. A failure there is the failure of the write that sent it.
+  bool Gather(const void* buffer, std::size_t size, std::size_t& moved, int& error) {
+    if (!m_Gathered.empty() && m_GatherStart + m_Gathered.size() != m_Position && !WriteGathered(error)) return false;
+    if (m_Gathered.empty()) {
+      m_Gathered.reserve(GATHER_BYTES);
+      m_GatherStart = m_Position;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    m_Gathered.insert(m_Gathered.end(), bytes, bytes + size);
+    m_Position += size;
+    moved = size;
+    return m_Gathered.size() < GATHER_BYTES || WriteGathered(error);
+  }
+  bool WriteGathered(int& error) {
+    if (m_Gathered.empty()) return true;
+    std::uint64_t at = m_GatherStart;
+    std::size_t size = m_Gathered.size();
+    ssize_t written = ::pwrite(m_Handle, m_Gathered.data(), size, static_cast<off_t>(at));
+    m_Gathered.clear();
+    if (written < 0 || static_cast<std::size_t>(written) != size) {
+      error = written < 0 ? errno : EIO;
+      return false;
+    }
+    return FollowCard(at, size, error);
+  }
+
+  // Starts the card's writeback of each full chunk and waits for the chunk before it, so the card
+  // takes one chunk while the next is being written. A failure here is the write's failure (a card
+  // pulled out shows first when its data is written back).
+  bool FollowCard(std::uint64_t at, std::size_t size, int& error) {
+    bool adjacent = m_Pending.length != 0 && m_Pending.start + m_Pending.length == at;
+    if (m_Pending.length != 0 && !adjacent && !StartPending(error)) return false;
+    if (m_Pending.length == 0) m_Pending.start = at;
+    m_Pending.length += size;
+    return m_Pending.length < WRITEBACK_CHUNK || StartPending(error);
+  }
+  bool StartPending(int& error) {
+    Range pending = m_Pending;
+    m_Pending = {};
+    if (::sync_file_range(m_Handle, static_cast<off_t>(pending.start), static_cast<off_t>(pending.length),
+                          SYNC_FILE_RANGE_WRITE) != 0) {
+      error = errno;
+      return false;
+    }
+    Range previous = m_Started;
+    m_Started = pending;
+    if (previous.length == 0) return true;
+    if (::sync_file_range(m_Handle, static_cast<off_t>(previous.start), static_cast<off_t>(previous.length),
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+      error = errno;
+      return false;
+    }
+    return true;
+  }
+
   bool Finish(ssize_t result, std::size_t& moved, int& error) {
     error = result < 0 ? errno : 0;
     moved = result < 0 ? 0 : static_cast<std::size_t>(result);
@@ -97,6 +197,13 @@ private:
   std::uint64_t m_Position = 0;
   std::uint64_t m_Device = 0;
   std::uint64_t m_Inode = 0;
+  bool m_ReadOnly = false;  // a write-protected card
+  int m_FlushError = 0;
+  bool m_Paced = false;  // a block device: its writes follow the card
+  Range m_Pending;       // written, not yet sent to the card
+  Range m_Started;       // sent to the card, not yet waited for
+  std::vector<std::uint8_t> m_Gathered;  // consecutive small writes not yet given to the system
+  std::uint64_t m_GatherStart = 0;
 };
 
 // Size in bytes of an open block device or regular file; 0 when unknown.
@@ -108,17 +215,73 @@ std::uint64_t SizeOf(int handle) {
   if (S_ISBLK(status.st_mode) && ::ioctl(handle, BLKGETSIZE64, &bytes) == 0) return bytes;
   return 0;
 }
+
+// Another program holds the card: its lock (this program's own kind) or, for a block device that
+// refused O_EXCL while no file system of it is mounted, its exclusive open.
+bool HeldByAnotherProgram(const std::string& path) {
+  int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (handle < 0) return false;
+  // Shared: udevd's own short shared lock while it probes a disk is no holder.
+  bool locked = ::flock(handle, LOCK_SH | LOCK_NB) != 0;
+  struct stat status {};
+  bool mounted = ::fstat(handle, &status) == 0 && S_ISBLK(status.st_mode) && IsDiskMounted(status.st_rdev);
+  ::close(handle);
+  return locked || !mounted;
+}
 }  // namespace
 
+bool IsDiskMounted(dev_t disk) {
+  std::string wanted = WholeDiskName("/sys", disk);
+  if (wanted.empty()) return false;
+  std::ifstream mounts("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(mounts, line)) {
+    // "ID PARENT MAJOR:MINOR ROOT MOUNTPOINT ..."
+    std::istringstream fields(line);
+    std::string id, parent, number;
+    fields >> id >> parent >> number;
+    unsigned major = 0, minor = 0;
+    if (std::sscanf(number.c_str(), "%u:%u", &major, &minor) != 2 || major == 0) continue;
+    if (WholeDiskName("/sys", makedev(major, minor)) == wanted) return true;
+  }
+  return false;
+}
+
+DriveProbe ProbeCardDevice(const std::string& path, CDesktopCards* desktop) {
+  DriveProbe probe;
+  int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (handle < 0) {
+    int error = errno;
+    if (error != EACCES && error != EPERM) return probe;
+    std::uint64_t bytes = desktop ? desktop->ListedSize(path) : 0;
+    probe.result = bytes != 0 ? OPEN_OK : OPEN_ACCESS_DENIED;
+    probe.sectors = bytes / 512;
+    return probe;
+  }
+  bool locked = ::flock(handle, LOCK_SH | LOCK_NB) != 0;
+  probe.sectors = SizeOf(handle) / 512;
+  ::close(handle);
+  if (locked) {
+    probe.result = OPEN_IN_USE;
+  } else if (probe.sectors != 0) {
+    probe.result = OPEN_OK;
+  }
+  return probe;
+}
+
 int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device,
-                   CDesktopCards* desktop) {
+                   CDesktopCards* desktop, const std::string& cardName) {
   // O_EXCL on a block device fails while it is mounted or held, so a file system in use is never written.
   int handle = ::open(path.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
+  if (handle < 0 && errno == EBUSY && HeldByAnotherProgram(path)) {
+    LogMessage("drive %s is in use by another program", path.c_str());
+    return OPEN_IN_USE;
+  }
   // A write-protected card still lists and reads; its writes then fail with the write-protection
   // message, as they would on a card opened for writing.
   if (handle < 0 && errno == EROFS) handle = ::open(path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
   if (handle < 0 && desktop) {
-    int result = desktop->OpenAfter(path, errno, handle);
+    int result = desktop->OpenAfter(path, errno, handle, cardName);
     if (result != OPEN_OK) return result;
   }
   if (handle < 0) {
@@ -180,23 +343,57 @@ std::string CLinuxDriveAccess::ImageFor(int drive) const {
   return ConfiguredCardImage(drive);
 }
 
-int CLinuxDriveAccess::OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) {
-  device.reset();
-  if (physicalDrive < 1) return OPEN_NO_CARD;  // the system disk
-  std::string image = ImageFor(physicalDrive);
-  auto isCardDisk = [this](const std::string& name) { return IsCardDisk(name); };
-  if (m_ImagesOnly) {
-    return image.empty() ? OPEN_NO_CARD : OpenCardImage(image, m_SysRoot, isCardDisk, device, m_Desktop.get());
-  }
+std::string CLinuxDriveAccess::ChoosePath(int physicalDrive, bool& image) const {
+  image = false;
+  if (physicalDrive < 1) return {};  // the system disk
+  std::string imagePath = ImageFor(physicalDrive);
+  image = !imagePath.empty();
+  if (m_ImagesOnly) return imagePath;
   std::vector<std::string> drives = ListDrives();
   std::string name = physicalDrive < static_cast<int>(drives.size()) ? drives[static_cast<std::size_t>(physicalDrive)] : "";
   // Asked once: on a desktop the answer may come from the disk service.
   bool removable = !name.empty() && IsRemovableDisk(name);
   // A real card in a reader of this number wins over an image entry for the same number.
   bool realCard = removable && HasMedium(m_SysRoot, name);
-  if (!image.empty() && !realCard) return OpenCardImage(image, m_SysRoot, isCardDisk, device, m_Desktop.get());
-  if (!removable) return OPEN_NO_CARD;
-  return OpenCardDevice(m_DeviceRoot + "/" + name, true, device, m_Desktop.get());
+  if (image && !realCard) return imagePath;
+  image = false;
+  return removable ? m_DeviceRoot + "/" + name : std::string();
+}
+
+int CLinuxDriveAccess::OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) {
+  device.reset();
+  bool image = false;
+  std::string path = ChoosePath(physicalDrive, image);
+  if (path.empty()) return OPEN_NO_CARD;
+  std::string cardName = "CARD" + std::to_string(physicalDrive);
+  if (image) {
+    auto isCardDisk = [this](const std::string& name) { return IsCardDisk(name); };
+    return OpenCardImage(path, m_SysRoot, isCardDisk, device, m_Desktop.get(), cardName);
+  }
+  return OpenCardDevice(path, true, device, m_Desktop.get(), cardName);
+}
+
+DriveProbe CLinuxDriveAccess::ProbeDrive(int physicalDrive) {
+  bool image = false;
+  std::string path = ChoosePath(physicalDrive, image);
+  if (path.empty()) return {};
+  if (image && !IsAcceptedImage(path, m_SysRoot, [this](const std::string& name) { return IsCardDisk(name); })) return {};
+  return ProbeCardDevice(path, m_Desktop.get());
+}
+
+bool CLinuxDriveAccess::IsCardCandidate(const std::string& name) const {
+  if (name.empty()) return false;
+  std::vector<std::string> drives = ListDrives();
+  if (std::find(drives.begin() + 1, drives.end(), name) != drives.end()) return true;
+  for (int drive = 1; drive <= MAX_IMAGE_DRIVE; ++drive) {
+    struct stat status {};
+    std::string image = ImageFor(drive);
+    if (!image.empty() && ::stat(image.c_str(), &status) == 0 && S_ISBLK(status.st_mode) &&
+        WholeDiskName(m_SysRoot, status.st_rdev) == name) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<std::string> CLinuxDriveAccess::ListDrives() const {

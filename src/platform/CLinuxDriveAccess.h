@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "card/IBlockDevice.h"
@@ -23,6 +24,10 @@ public:
   ~CLinuxDriveAccess() override;
 
   int OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice>& device) override;
+  DriveProbe ProbeDrive(int physicalDrive) override;
+  // The whole disk named name could be a card: a drive that discovery probes, or the device of a
+  // card image entry.
+  bool IsCardCandidate(const std::string& name) const;
   // True once the desktop's disk service has answered: its password prompt can be tried again.
   bool RetriesAfterDenial() const override;
 
@@ -40,6 +45,8 @@ public:
   std::vector<std::string> ListDrives() const;
 
 private:
+  // The path that stands for a drive and whether it is an image entry; empty when none.
+  std::string ChoosePath(int physicalDrive, bool& image) const;
   std::string ImageFor(int drive) const;
   bool IsRemovableDisk(const std::string& name) const;
   bool IsCardDisk(const std::string& name) const;
@@ -61,5 +68,12 @@ bool IsSameFile(const std::string& first, const std::string& second);
 // The card stays locked (LockCard) while the device is open. OPEN_OK with device set,
 // OPEN_ACCESS_DENIED, OPEN_IN_USE, or OPEN_NO_CARD (missing, busy, or of size 0).
 // With desktop, a node this user may not open, or a mounted one, is tried through the disk service.
+// cardName ("CARD2") names the card in a question about it.
 int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device,
-                   CDesktopCards* desktop = nullptr);
+                   CDesktopCards* desktop = nullptr, const std::string& cardName = {});
+// A file system of the whole disk of block device number disk (or of a partition of it) is mounted.
+bool IsDiskMounted(dev_t disk);
+// Lists a block device or an image file as a card without writing, locking or unmounting anything;
+// OPEN_IN_USE when another program holds it. With desktop, a node this user may not open is
+// described by the disk service (no password asked).
+DriveProbe ProbeCardDevice(const std::string& path, CDesktopCards* desktop = nullptr);

@@ -180,12 +180,15 @@ CUDisksDisk CUDisks2::Describe(const std::string& node) {
   disk.known = true;
   const QVariantMap& block = objects[QDBusObjectPath(found.disk)][BLOCK];
   disk.hintSystem = block.value(QStringLiteral("HintSystem")).toBool();
+  disk.size = block.value(QStringLiteral("Size")).toULongLong();
   QString drivePath = ObjectPathOf(block.value(QStringLiteral("Drive")));
   auto drive = objects.find(QDBusObjectPath(drivePath));
   if (drive != objects.end() && drive.value().contains(DRIVE)) {
     const QVariantMap& properties = drive.value()[DRIVE];
     disk.removable = properties.value(QStringLiteral("Removable")).toBool() ||
                      properties.value(QStringLiteral("MediaRemovable")).toBool();
+    disk.model = (properties.value(QStringLiteral("Vendor")).toString() + QStringLiteral(" ") +
+                  properties.value(QStringLiteral("Model")).toString()).trimmed().toStdString();
   }
   for (const QString& path : found.blocks) {
     for (std::string& point : MountPointsOf(objects, path)) disk.mountPoints.push_back(std::move(point));

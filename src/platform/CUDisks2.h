@@ -2,6 +2,7 @@
 // about a disk, opening a disk for a user who may not open its node (polkit decides), and unmounting
 // the file systems on a disk. Only this file and its source know D-Bus.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ struct CUDisksDisk {
   bool known = false;       // the service runs and has a block object for the disk
   bool hintSystem = false;  // the service counts it as a system disk
   bool removable = false;   // its drive is Removable or MediaRemovable
+  std::uint64_t size = 0;   // bytes; 0 without a medium
+  std::string model;        // the drive's vendor and model, as the desktop shows them
   std::vector<std::string> mountPoints;  // of the whole disk and of its partitions
 };
 

@@ -1,15 +1,14 @@
-// Disk arrival and removal from udev, as the device-change codes the window reacts to. The front end
-// watches GetHandle() for input and calls ProcessEvents() when it is readable.
+// Disk arrival and removal from udev, as the device-change codes the window reacts to: only events
+// that may change the cards count (CDiskEventFilter). The front end watches GetHandle() for input and
+// calls ProcessEvents() when it is readable.
 #pragma once
 #include <functional>
 #include <memory>
 
+#include "platform/CDiskEventFilter.h"
+
 constexpr int DEVICE_ARRIVAL = 0x8000;
 constexpr int DEVICE_REMOVE_COMPLETE = 0x8004;
-
-// udev action of a block disk -> device-change code; 0 for actions that mean nothing here. A
-// "change" (a card put into or taken out of a reader that stays plugged in) counts as arrival.
-int DeviceChangeCode(const char* action);
 
 class CUdevMonitor {
 public:
@@ -21,8 +20,9 @@ public:
   CUdevMonitor(const CUdevMonitor&) = delete;
   CUdevMonitor& operator=(const CUdevMonitor&) = delete;
 
-  // Starts listening to block disks. False when udev is not available (no notifications then).
-  bool Start(Callback callback);
+  // Starts listening to block disks; candidate tells which disks could be cards. False when udev is
+  // not available (no notifications then).
+  bool Start(Callback callback, CDiskEventFilter::Candidate candidate);
   void Stop();
   // The descriptor to watch for input; -1 when not started.
   int GetHandle() const;

@@ -16,10 +16,10 @@ bool IsAcceptedImage(const std::string& path, const std::string& sysRoot, const 
 }
 
 int OpenCardImage(const std::string& path, const std::string& sysRoot, const CardDiskRule& isCardDisk,
-                  std::unique_ptr<IBlockDevice>& device, CDesktopCards* desktop) {
+                  std::unique_ptr<IBlockDevice>& device, CDesktopCards* desktop, const std::string& cardName) {
   if (!IsAcceptedImage(path, sysRoot, isCardDisk)) {
     LogMessage("card image %s is not a file or a removable disk, not opened", path.c_str());
     return OPEN_NO_CARD;
   }
-  return OpenCardDevice(path, true, device, desktop);
+  return OpenCardDevice(path, true, device, desktop, cardName);
 }

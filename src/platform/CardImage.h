@@ -17,4 +17,5 @@ bool IsAcceptedImage(const std::string& path, const std::string& sysRoot, const 
 // Opens path as a card when it is accepted (OpenCardDevice's results); OPEN_NO_CARD when it is not.
 // desktop is handed on to OpenCardDevice for block devices.
 int OpenCardImage(const std::string& path, const std::string& sysRoot, const CardDiskRule& isCardDisk,
-                  std::unique_ptr<IBlockDevice>& device, CDesktopCards* desktop = nullptr);
+                  std::unique_ptr<IBlockDevice>& device, CDesktopCards* desktop = nullptr,
+                  const std::string& cardName = {});

@@ -44,7 +44,7 @@ int CCardApp::Run(int& argc, char** argv) {
   {
     CMainWin window(&drives);
     CSessionEnd sessionEnd([&window] { window.EndSession(); });
-    window.StartDeviceMonitor();
+    window.StartDeviceMonitor([&drives](const std::string& name) { return drives.IsCardCandidate(name); });
     window.exec();
     // The window is gone from the screen: a new start may show its window now, however long the
     // settings take to write on a busy disk.

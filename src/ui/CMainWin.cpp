@@ -36,6 +36,7 @@
 #include "ui/CElidedLabel.h"
 #include "ui/CPictureBox.h"
 #include "ui/CPlayerWin.h"
+#include "ui/CRecoveryHint.h"
 #include "ui/CSlotList.h"
 #include "ui/CWizClock.h"
 #include "ui/MainWinLayout.h"
@@ -53,6 +54,9 @@ constexpr int UNREADABLE_TEXT = 10230;
 constexpr int RESERVED_FREE_CLUSTERS = 9;
 // A window that shows without painting (minimised) still discovers its cards.
 constexpr int UNPAINTED_DISCOVERY_MS = 250;
+// Device events closer together than this are one change (a reader announces its disk and its
+// medium one after the other).
+constexpr int DEVICE_SETTLE_MS = 300;
 
 // A push button that prefers its template width but may shrink to what its caption needs.
 class CTemplateButton : public QPushButton {
@@ -220,6 +224,7 @@ void CMainWin::SetupControls() {
                  ID_LANGUAGE_LIST}) {
     SetEnabled(id, false);
   }
+  m_Recovery = std::make_unique<CRecoveryHint>(*this, m_Session, [this](QDialog& dialog) { return RunModalDialog(dialog); });
   for (int id : {ID_PROGRESS, ID_PERCENT, ID_ABORT}) Control(id)->hide();
   for (const char* name : LANGUAGE_NAMES) m_LanguageList->addItem(QString::fromUtf8(name));
   SetupLayout();
@@ -291,7 +296,12 @@ void CMainWin::SetupLayout() {
   cardGrid->addWidget(Control(ID_CAPACITY), 0, 1);
   cardGrid->addWidget(Control(2015), 1, 0);
   cardGrid->addWidget(Control(ID_FREE), 1, 1);
-  cardGrid->addWidget(Control(ID_FORMAT), 2, 1);
+  // What a card whose directory is damaged still holds, and the way to it.
+  cardGrid->addWidget(m_Recovery->Hint(), 2, 1);
+  auto* formatRow = new QHBoxLayout;
+  formatRow->addWidget(Control(ID_FORMAT), 1);
+  formatRow->addWidget(m_Recovery->Button());
+  cardGrid->addLayout(formatRow, 3, 1);
   cardGrid->setColumnStretch(1, 1);
   Control(2013)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* cardLine = new QHBoxLayout;
@@ -369,7 +379,7 @@ void CMainWin::SetupConnections() {
   onClick(ID_WRITE_CLOCK, [this] { OnWriteClockFromFile(m_Session); });
   onClick(ID_READ_CLOCK, [this] { OnReadClockToFile(m_Session); });
   onClick(ID_REFRESH, [this] { Rediscover(); });
-  onClick(ID_FORMAT, [this] { OnFormat(m_Session); });
+  onClick(ID_FORMAT, [this] { m_Recovery->OnFormat(); });
   onClick(ID_PREVIEW_CLIP, [this] { OnPreviewClip(); });
   onClick(ID_DELETE_CLIP, [this] { OnDeleteClip(m_Session); });
   onClick(ID_LOOP, [this] { OnLoop(); });
@@ -393,6 +403,8 @@ void CMainWin::SetupConnections() {
 
   m_DiscoveryTimer.setSingleShot(true);
   connect(&m_DiscoveryTimer, &QTimer::timeout, this, &CMainWin::OnStartTimer);
+  m_DeviceTimer.setSingleShot(true);
+  connect(&m_DeviceTimer, &QTimer::timeout, this, [this] { OnDeviceChange(m_DeviceEvent, m_DeviceEventData); });
   // Enter and Escape are filtered before any control of this window sees them.
   qApp->installEventFilter(this);
 }
@@ -508,6 +520,7 @@ void CMainWin::SetCaptions() {
       group->setTitle(text);
     }
   }
+  m_Recovery->SetCaptions();
 }
 
 void CMainWin::SetEnabled(int id, bool on) {
@@ -549,6 +562,7 @@ void CMainWin::UpdateControls() {
   SetEnabled(ID_REFRESH, !busy && !m_Session.m_RefreshLock);
   SetEnabled(ID_SLOT_LIST, !busy && ready);
   UpdateSelectionControls();
+  m_Recovery->Update();
 }
 
 void CMainWin::UpdateSelectionControls() {
@@ -582,9 +596,16 @@ void CMainWin::OnDeviceChange(int eventCode, int eventData) {
   if ((eventCode == DEVICE_ARRIVAL || eventCode == DEVICE_REMOVE_COMPLETE) && !m_Session.m_Busy) Rediscover();
 }
 
-bool CMainWin::StartDeviceMonitor() {
+bool CMainWin::StartDeviceMonitor(std::function<bool(const std::string& name)> isCardCandidate) {
   auto monitor = std::make_unique<CUdevMonitor>();
-  if (!monitor->Start([this](int code, int data) { OnDeviceChange(code, data); })) return false;
+  auto onEvent = [this](int code, int data) {
+    // An arrival after a removal (a card put back) still refreshes: the last event decides nothing.
+    m_DeviceEvent = code;
+    m_DeviceEventData = data;
+    m_DeviceTimer.start(DEVICE_SETTLE_MS);
+  };
+  auto candidate = [isCardCandidate](const std::string& name, std::uint64_t) { return isCardCandidate(name); };
+  if (!monitor->Start(onEvent, candidate)) return false;
   m_DeviceMonitor = std::move(monitor);
   m_DeviceNotifier = new QSocketNotifier(m_DeviceMonitor->GetHandle(), QSocketNotifier::Read, this);
   connect(m_DeviceNotifier, &QSocketNotifier::activated, this, [this] { m_DeviceMonitor->ProcessEvents(); });
@@ -619,7 +640,7 @@ void CMainWin::OnCardListMenu(const QPoint& point) {
   if (m_Session.m_Busy) return;
   QMenu menu(this);
   FillCardMenu(menu, m_Session);
-  if (QAction* chosen = RunContextMenu(menu, m_CardList->mapToGlobal(point))) RunCardMenuAction(*chosen, m_Session);
+  if (QAction* chosen = RunContextMenu(menu, m_CardList->mapToGlobal(point))) RunCardMenuAction(*chosen, m_Session, m_Descriptions.services);
 }
 
 QAction* CMainWin::RunContextMenu(QMenu& menu, const QPoint& at) { return menu.exec(at); }
@@ -658,6 +679,12 @@ void CMainWin::SetProgressPosition(std::uint32_t position) {
 
 void CMainWin::SetProgressPercent(int percent) { m_Percent->setText(QString::asprintf("%d %%", percent)); }
 
+// Inside the bar, which is wide enough for it at the window's minimum size; the percent stays beside it.
+void CMainWin::SetProgressRate(const std::string& text) {
+  m_Progress->setFormat(QString::fromStdString(text));
+  m_Progress->setTextVisible(!text.empty());
+}
+
 void CMainWin::ProcessEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   // Every later phase of the operation stops too, not only the one running when the session ended.
@@ -667,6 +694,12 @@ void CMainWin::ProcessEvents() {
 void CMainWin::EndSession() {
   m_SessionEnding = true;
   m_Session.RequestAbort();
+  // A question, a file dialog or the wizard waits for nobody now: each is cancelled, and the command
+  // that asked ends through its cancel path.
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(widget);
+    if (dialog && dialog != this && dialog->isVisible()) QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+  }
   if (!m_Session.m_Busy) close();
 }
 
@@ -700,6 +733,13 @@ void CMainWin::UpdateSlotLabel(int slot) {
 }
 
 void CMainWin::ClearSlotSelection(int slot) { m_SlotList->ClearSlotSelection(slot); }
+
+void CMainWin::SelectSlot(int slot) {
+  if (QListWidgetItem* item = m_SlotList->item(slot)) {
+    m_SlotList->setCurrentItem(item);
+    item->setSelected(true);
+  }
+}
 
 void CMainWin::ScrollToSlot(int slot) {
   if (QListWidgetItem* item = m_SlotList->item(slot)) m_SlotList->scrollToItem(item);

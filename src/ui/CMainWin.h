@@ -3,6 +3,7 @@
 #pragma once
 #include <QDialog>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "ops/CCardSession.h"
 #include "ops/CHost.h"
 #include "platform/CStateFolder.h"
+#include "ui/CardMenu.h"
 #include "ui/FileDialogs.h"
 
 class QComboBox;
@@ -24,6 +26,7 @@ class QProgressBar;
 class QPushButton;
 class QSocketNotifier;
 class CPictureBox;
+class CRecoveryHint;
 class CSlotList;
 class CUdevMonitor;
 struct ClockInputs;
@@ -44,6 +47,7 @@ public:
   CSlotList* SlotList() const { return m_SlotList; }
   CPictureBox* PreviewBox() const { return m_PreviewBox; }
   CPictureBox* ClockBox() const { return m_ClockBox; }
+  CRecoveryHint* Recovery() const { return m_Recovery.get(); }
   Arrangement GetArrangement() const { return m_Arrangement; }
   void SetArrangement(Arrangement arrangement);
   // The size the window opens with: the template's, or what the controls need where that is more.
@@ -56,8 +60,9 @@ public:
   void SetCaptions();
   // A device arrived or went away (udev): refresh the card list unless an operation runs.
   void OnDeviceChange(int eventCode, int eventData);
-  // Listens to udev for card arrival and removal; false when udev is unavailable.
-  bool StartDeviceMonitor();
+  // Listens to udev for card arrival and removal; isCardCandidate(name) tells which whole disks may
+  // be cards. False when udev is unavailable.
+  bool StartDeviceMonitor(std::function<bool(const std::string& name)> isCardCandidate);
   // The session ends (logout, termination request): Abort, then close once no operation runs.
   // Messages from then on are not shown; questions are answered No.
   void EndSession();
@@ -67,12 +72,14 @@ public:
   void ShowProgress(bool visible, std::uint32_t total) override;
   void SetProgressPosition(std::uint32_t position) override;
   void SetProgressPercent(int percent) override;
+  void SetProgressRate(const std::string& text) override;
   void ProcessEvents() override;
   void SetWaitCursor(bool on) override;
   void UpdateControls() override;
   void UpdateThumbnail(int slot) override;
   void UpdateSlotLabel(int slot) override;
   void ClearSlotSelection(int slot) override;
+  void SelectSlot(int slot) override;
   void ScrollToSlot(int slot) override;
   int GetSelectedSlot() override;
   void ShowCardList(const std::vector<CardListItem>& items, int selected) override;
@@ -130,6 +137,7 @@ private:
   bool IsSelectedSlotUsable(int slot) const;
 
   CStateFolder m_StateFolder;  // the journals of interrupted compactions
+  CWindowDescriptions m_Descriptions;
   CCardSession m_Session;
   std::unique_ptr<IFileDialogs> m_OwnDialogs;
   IFileDialogs* m_FileDialogs;
@@ -143,6 +151,9 @@ private:
   QLabel* m_Percent = nullptr;
   QPushButton* m_Loop = nullptr;
   QTimer m_DiscoveryTimer;
+  QTimer m_DeviceTimer;  // a burst of device events gives one refresh
+  int m_DeviceEvent = 0;
+  int m_DeviceEventData = 0;
   QGridLayout* m_LeftArea = nullptr;
   QVBoxLayout* m_ClipColumn = nullptr;
   QVBoxLayout* m_ClockColumn = nullptr;
@@ -152,6 +163,7 @@ private:
   bool m_Destroyed = false;
   bool m_SessionEnding = false;
   bool m_DiscoveryDue = false;  // the first discovery waits for the window's first paint
+  std::unique_ptr<CRecoveryHint> m_Recovery;  // the hint and Recover clips... of a damaged card
   std::unique_ptr<CUdevMonitor> m_DeviceMonitor;
   QSocketNotifier* m_DeviceNotifier = nullptr;
 };

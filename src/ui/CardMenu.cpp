@@ -5,6 +5,9 @@
 
 #include "app/Texts.h"
 #include "ops/CardCopy.h"
+#include "ops/DescribeCard.h"
+#include "ops/DescriptionApply.h"
+#include "platform/CacheFolder.h"
 #include "ui/Mnemonics.h"
 
 namespace {
@@ -12,10 +15,14 @@ constexpr int SAVE_CARD_TEXT = 2040;
 constexpr int RESTORE_CARD_TEXT = 2041;
 constexpr int COPY_CARD_TEXT = 2042;
 constexpr int ALL_OTHER_CARDS_TEXT = 2043;
+constexpr int SAVE_DESCRIPTION_TEXT = 2170;
+constexpr int APPLY_DESCRIPTION_TEXT = 2171;
 // Action data: the command, or the card number n (0 and up) of a copy target.
 constexpr int SAVE_ACTION = -1;
 constexpr int RESTORE_ACTION = -2;
 constexpr int COPY_ALL_ACTION = -3;
+constexpr int SAVE_DESCRIPTION_ACTION = -4;
+constexpr int APPLY_DESCRIPTION_ACTION = -5;
 
 QString Text(int id) { return CaptionWithMnemonic(id, QString::fromStdString(LoadText(id))); }
 
@@ -36,6 +43,11 @@ QAction* AddAction(QMenu& menu, const QString& text, int data, bool enabled) {
 }
 }  // namespace
 
+CWindowDescriptions::CWindowDescriptions() {
+  services.reader = &reader;
+  services.cacheFolder = UserCacheFolder();
+}
+
 void FillCardMenu(QMenu& menu, const CCardSession& session) {
   bool idle = !session.m_Busy;
   AddAction(menu, Text(SAVE_CARD_TEXT), SAVE_ACTION, idle && session.IsCardReady());
@@ -53,9 +65,12 @@ void FillCardMenu(QMenu& menu, const CCardSession& session) {
     copy->addSeparator();
     AddAction(*copy, Text(ALL_OTHER_CARDS_TEXT), COPY_ALL_ACTION, true);
   }
+  menu.addSeparator();
+  AddAction(menu, Text(SAVE_DESCRIPTION_TEXT), SAVE_DESCRIPTION_ACTION, idle && session.IsCardReady());
+  AddAction(menu, Text(APPLY_DESCRIPTION_TEXT), APPLY_DESCRIPTION_ACTION, idle && session.IsCardReady());
 }
 
-void RunCardMenuAction(const QAction& action, CCardSession& session) {
+void RunCardMenuAction(const QAction& action, CCardSession& session, const DescriptionServices& descriptions) {
   bool isNumber = false;
   int data = action.data().toInt(&isNumber);
   if (!isNumber) return;
@@ -63,6 +78,8 @@ void RunCardMenuAction(const QAction& action, CCardSession& session) {
     case SAVE_ACTION: OnSaveCard(session); break;
     case RESTORE_ACTION: OnRestoreCard(session); break;
     case COPY_ALL_ACTION: CopyCardToDrives(session, OtherCards(session)); break;
+    case SAVE_DESCRIPTION_ACTION: OnSaveDescription(session); break;
+    case APPLY_DESCRIPTION_ACTION: OnApplyDescription(session, descriptions); break;
     default: CopyCardToDrives(session, {data}); break;
   }
 }

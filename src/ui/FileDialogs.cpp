@@ -9,7 +9,7 @@
 #include "app/Texts.h"
 
 namespace {
-constexpr std::array<const char*, 7> EXTENSIONS = {".*", ".tga", ".bmp", ".dv", ".avi", ".clk", ".card"};
+constexpr std::array<const char*, 8> EXTENSIONS = {".*", ".tga", ".bmp", ".dv", ".avi", ".clk", ".card", ".toml"};
 constexpr int ALL_SUPPORTED_TEXT = 10022;
 constexpr int FIRST_TYPE_NAME_TEXT = 10023;
 constexpr int VIDEO_FILES_TEXT = 10121;
@@ -30,7 +30,12 @@ std::string OpenClipFilter() {
 
 constexpr int CARD_FILES_TEXT = 10195;  // the card file type came later than the others' block of texts
 
-int TypeNameText(int type) { return type == FILE_TYPE_CARD ? CARD_FILES_TEXT : FIRST_TYPE_NAME_TEXT + type; }
+constexpr int DESCRIPTION_FILES_TEXT = 2172;
+
+int TypeNameText(int type) {
+  if (type == FILE_TYPE_DESCRIPTION) return DESCRIPTION_FILES_TEXT;
+  return type == FILE_TYPE_CARD ? CARD_FILES_TEXT : FIRST_TYPE_NAME_TEXT + type;
+}
 
 // Qt reads a filter's patterns from the parentheses that end its name.
 QString ToQtNameFilter(const std::string& name, const std::string& pattern) {
@@ -113,6 +118,14 @@ FileDialogSpec GetFileDialogSpec(FileDialog which) {
       request.save = true;
       request.filter = BuildFileFilter(FILE_TYPE_CARD, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
       request.defaultExtension = FileTypeExtension(FILE_TYPE_CARD);
+      break;
+    case FileDialog::APPLY_DESCRIPTION:
+      request.filter = BuildFileFilter(FILE_TYPE_DESCRIPTION, FILE_TYPE_ALL, FILE_TYPE_NONE, false);
+      break;
+    case FileDialog::SAVE_DESCRIPTION:
+      request.save = true;
+      request.filter = BuildFileFilter(FILE_TYPE_DESCRIPTION, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      request.defaultExtension = FileTypeExtension(FILE_TYPE_DESCRIPTION);
       break;
   }
   return request;

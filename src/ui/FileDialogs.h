@@ -16,9 +16,10 @@ constexpr int FILE_TYPE_DV = 3;
 constexpr int FILE_TYPE_AVI = 4;
 constexpr int FILE_TYPE_CLOCK = 5;
 constexpr int FILE_TYPE_CARD = 6;
+constexpr int FILE_TYPE_DESCRIPTION = 7;
 constexpr int FILE_TYPE_NONE = -1;  // ends a BuildFileFilter list early
 
-// ".*", ".tga", ".bmp", ".dv", ".avi", ".clk" or ".card"; empty for an unknown type.
+// ".*", ".tga", ".bmp", ".dv", ".avi", ".clk", ".card" or ".toml"; empty for an unknown type.
 std::string FileTypeExtension(int type);
 // "name|pattern|" entries for up to three types (FILE_TYPE_NONE ends the list), led by the combined
 // "All supported file types |*.a;*.b|" entry when withAllSupported is set.

@@ -17,6 +17,6 @@ int EncodeDvFrame(const std::uint32_t* pixels, std::uint8_t* frame) {
   return g_Codec ? g_Codec->EncodeDvFrame(pixels, frame) : MEDIA_MISSING;
 }
 
-int ConvertAviToDv(const std::string& source, const std::string& destination) {
-  return g_Codec ? g_Codec->ConvertAviToDv(source, destination) : MEDIA_MISSING;
+int ConvertAviToDv(const std::string& source, const std::string& destination, int audioStream) {
+  return g_Codec ? g_Codec->ConvertAviToDv(source, destination, audioStream) : MEDIA_MISSING;
 }

@@ -24,7 +24,9 @@ public:
   // Transparency is ignored. On failure the frame is left untouched.
   virtual int EncodeDvFrame(const std::uint32_t* pixels, std::uint8_t* frame) = 0;
   // Appends stream 0's DV frames, with stream 1's audio muxed in, to a new raw DV file at destination.
-  virtual int ConvertAviToDv(const std::string& source, const std::string& destination) = 0;
+  // audioStream >= 0 takes the file's audio streams counted from 0 instead; IMPORT_NO_SUCH_AUDIO
+  // (video/IVideoImporter.h) when it has no such stream.
+  virtual int ConvertAviToDv(const std::string& source, const std::string& destination, int audioStream) = 0;
 };
 
 // Installs the codec (not owned); nullptr removes it.
@@ -34,4 +36,4 @@ IFrameCodec* GetFrameCodec();
 bool IsDirectX8Present();
 int DecodeDvFrame(const std::uint8_t* frame, std::uint32_t* pixels);
 int EncodeDvFrame(const std::uint32_t* pixels, std::uint8_t* frame);
-int ConvertAviToDv(const std::string& source, const std::string& destination);
+int ConvertAviToDv(const std::string& source, const std::string& destination, int audioStream = -1);

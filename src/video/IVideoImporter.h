@@ -19,9 +19,13 @@ struct VideoImportOptions {
   int audioStream = -1;  // the file's audio streams counted from 0; -1: the first there is
 };
 
+// Asked of files that did not open as clips: DV the player cannot take (NTSC, another container, no
+// sound packs) is convertible too.
 struct VideoProbe {
-  bool convertible = false;  // a video stream that decodes and is not DV already
+  bool convertible = false;  // a video stream that decodes
   int audioStreams = 0;
+  bool keepsFrames = false;  // its frames are PAL DV: kept as they are, only the sound is brought in
+  std::int64_t frames = 0;   // the converted clip's length from the source's duration; 0: not known
 };
 
 // Called between frames with the share done (0..1000); false aborts the conversion.

@@ -41,7 +41,7 @@ protected:
     return RunBare("--settings " + Quoted("cli.ini") + " --image " + Quoted("card.img") + " " + arguments);
   }
   int RunBare(const std::string& arguments, const std::string& program = CLI_PROGRAM) {
-    return RunCommand("LC_ALL=C XDG_STATE_HOME=" + Quoted("state") + " '" + program + "' " + arguments + " </dev/null >" + Quoted("out.txt") + " 2>" +
+    return RunCommand("LC_ALL=C XDG_STATE_HOME=" + Quoted("state") + m_Environment + " '" + program + "' " + arguments + " </dev/null >" + Quoted("out.txt") + " 2>" +
                       Quoted("err.txt"));
   }
   std::string Out() { return ReadWholeFile(m_Folder.File("out.txt")); }
@@ -50,4 +50,5 @@ protected:
   bool ErrHas(const std::string& text) { return Err().find(text) != std::string::npos; }
   std::string Quoted(const std::string& name) const { return "'" + m_Folder.File(name) + "'"; }
   CTempDir m_Folder;
+  std::string m_Environment;  // more variables for the program, " NAME=value" each
 };

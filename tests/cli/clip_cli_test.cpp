@@ -398,7 +398,8 @@ int Count(const std::string& text, const std::string& part) {
 }
 }  // namespace
 
-TEST_F(ClipCli, NtscClipsAreRefusedBeforeAnyConversion) {
+// The player is PAL: NTSC DV is no clip, but it converts like any other video.
+TEST_F(ClipCli, NtscClipsAreRefusedAsClipsAndConverted) {
   std::string source = "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 ";
   std::string video = "-c:v dvvideo -pix_fmt yuv411p -frames:v 6 ";
   // Six 525/60 frames are as long as five 625/50 ones: only the frames' own header tells them apart.
@@ -407,12 +408,14 @@ TEST_F(ClipCli, NtscClipsAreRefusedBeforeAnyConversion) {
   ASSERT_TRUE(Ffmpeg(source + video + "-c:a pcm_s16le -ac 2 -vtag dvsd " + Quoted("ntsc.avi")));
   for (const char* name : {"ntsc.dv", "ntsc.avi"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(Run("open-clip " + Quoted(name) + " --convert " + Quoted("converted.dv") + " --yes"), 1);
-    EXPECT_TRUE(ErrHas("File doesn't contain 720x576 DV video stream.")) << Err();
-    EXPECT_FALSE(ErrHas("convert file to DV format")) << Err();
-    EXPECT_FALSE(std::filesystem::exists(m_Folder.File("converted.dv")));
     EXPECT_EQ(Run("write-clip 1 " + Quoted(name) + " --yes"), 1);
     EXPECT_FALSE(ErrHas("Write completed.")) << Err();
+    EXPECT_TRUE(ErrHas("add --convert OUT.dv")) << Err();
+    EXPECT_FALSE(ErrHas("convert file to DV format")) << Err();
+    ASSERT_EQ(Run("open-clip " + Quoted(name) + " --convert " + Quoted("converted.dv") + " --yes"), 0) << Err();
+    EXPECT_TRUE(OutHas("frames 5\n")) << Out();
+    std::string frame = ReadFileRange(m_Folder.File("converted.dv"), 0, DIF_BLOCK_SIZE);
+    EXPECT_FALSE(Is525LineHeader(reinterpret_cast<const std::uint8_t*>(frame.data())));
   }
   ASSERT_EQ(Run("info"), 0);
   EXPECT_TRUE(OutHas("slot 1 length 0")) << Out();

@@ -135,3 +135,54 @@ TEST_F(VideoCli, OnlyAConversionLoadsTheFilterLibrary) {
     EXPECT_EQ(trace.find("libavfilter.so") != std::string::npos, entry.loads) << entry.arguments;
   }
 }
+
+// write-clip converts for the card: a clip that cannot fit there is not converted at all.
+TEST_F(VideoCli, WriteClipChecksTheRoomBeforeConverting) {
+  // A 1 GiB card holds 52 seconds; a minute of small pictures is quick to make.
+  std::string minute = m_Folder.File("minute.mp4");
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -t 60 -c:v libx264 -preset ultrafast '" + minute + "'"));
+  std::string converted = m_Folder.File("minute.dv");
+  EXPECT_EQ(Run("--yes write-clip 2 '" + minute + "' --convert '" + converted + "'"), 1);
+  EXPECT_TRUE(ErrHas("will be 0:01:00.00 long, but the memory card has room for 0:00:52.07 only.")) << Err();
+  EXPECT_TRUE(ErrHas("Convert it anyway? [no]")) << Err();
+  EXPECT_FALSE(ErrHas("Not enough room")) << Err();
+  // Nothing was written, not even a temporary file beside the target.
+  for (const auto& entry : std::filesystem::directory_iterator(m_Folder.Path())) {
+    EXPECT_EQ(entry.path().string().find("minute.dv"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().rfind(".minute", 0), std::string::npos) << entry.path();
+  }
+  ASSERT_EQ(Run("info"), 0);
+  EXPECT_TRUE(OutHas("slot 2 length 0")) << Out();
+}
+
+TEST_F(VideoCli, MessagesSayWhatHappened) {
+  // Empty files are said to be empty, whatever their name.
+  for (const char* name : {"empty.mp4", "empty.dv", "empty.avi"}) {
+    SCOPED_TRACE(name);
+    WriteWholeFile(m_Folder.File(name), "");
+    EXPECT_EQ(Run("open-clip " + Quoted(name) + " --convert " + Quoted("x.dv")), 1);
+    EXPECT_TRUE(ErrHas("is empty; nothing converted")) << Err();
+    EXPECT_EQ(Run("--yes write-clip 1 " + Quoted(name) + " --convert " + Quoted("x.dv")), 1);
+    EXPECT_TRUE(ErrHas("is empty; nothing converted")) << Err();
+    EXPECT_FALSE(ErrHas("Write completed.")) << Err();
+  }
+  // A type-2 AVI keeps its frames: a picture option is refused, a sound that is not there is told.
+  std::string avi = m_Folder.File("type2.avi");
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 0.2 -c:v dvvideo "
+                     "-pix_fmt yuv420p -vtag dvsd -c:a pcm_s16le -ac 2 '" + avi + "'"));
+  EXPECT_EQ(Run("open-clip '" + avi + "' --convert " + Quoted("x.dv") + " --aspect 16:9"), 1);
+  EXPECT_TRUE(ErrHas("are PAL DV already and are kept as they are")) << Err();
+  EXPECT_EQ(Run("open-clip '" + avi + "' --convert " + Quoted("x.dv") + " --audio-stream 1"), 1);
+  EXPECT_TRUE(ErrHas("File has no audio stream 1.")) << Err();
+  EXPECT_FALSE(std::filesystem::exists(m_Folder.File("x.dv")));
+  ASSERT_EQ(Run("open-clip '" + avi + "' --convert " + Quoted("x.dv") + " --audio-stream 0"), 0) << Err();
+  // Qt's own warnings stay out of the output, even where it has no runtime folder (as root).
+  std::string video = MakeVideo("trip.mp4", 0.2);
+  ASSERT_EQ(RunBare("-u XDG_RUNTIME_DIR '" + CLI_PROGRAM + "' --settings " + Quoted("cli.ini") + " --image " +
+                        Quoted("card.img") + " --yes write-clip 1 '" + video + "' --convert " + Quoted("trip.dv"),
+                    "env"),
+            0)
+      << Err();
+  EXPECT_FALSE(ErrHas("QStandardPaths")) << Err();
+  EXPECT_FALSE(ErrHas("XDG_RUNTIME_DIR")) << Err();
+}

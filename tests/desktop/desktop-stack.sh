@@ -101,7 +101,11 @@ start)
     wait_for 10 test -e "$dir/card-mount/control" || { log "the emulated card did not start"; exit 1; }
     backing=$dir/card-mount/card
   fi
-  device=$(losetup --find --show "$backing") || { log "losetup failed"; exit 2; }
+  # Over the emulated card the loop device passes requests straight on (direct I/O), several at a
+  # time, as a card reader queues them; buffered, it would leave the card idle between requests.
+  direct=off
+  [ -n "$emulator" ] && direct=on
+  device=$(losetup --direct-io=$direct --find --show "$backing") || { log "losetup failed"; exit 2; }
   echo "$device" >"$dir/loop"
   # A read-only flag that an earlier user of this loop device left behind does not belong to this card.
   blockdev --setrw "$device"

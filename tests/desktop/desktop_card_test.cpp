@@ -21,6 +21,7 @@
 #include "card/IBlockDevice.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "support/CMemoryDevice.h"
+#include "support/CommandOutput.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -30,33 +31,11 @@ const std::string STACK = VINTREL_SOURCE_DIR "/tests/desktop/desktop-stack.sh";
 const std::string CLI = VINTREL_BINARY_DIR "/bin/vintrel-cli";
 const std::string EMULATED_CARD = VINTREL_BINARY_DIR "/bin/vintrel_emulated_card";
 constexpr int CARD_MIB = 1024;  // room for the clock area and a few clusters
-const std::string NO_RIGHTS = "No rights to access memory card!\nPlease login using Administrator account rights.";
+// The Linux hint (the password prompt and the polkit rule), not an administrator login.
+const std::string NO_RIGHTS = "No rights to access memory card!\nThe system's password prompt was refused or dismissed, or there is no disk service (UDisks2) to ask. Press Refresh to be asked again, or ask the administrator for the polkit rule for card readers that Vintrel's README explains.";
 const std::string AGENT_PROMPT = "AUTHENTICATING FOR org.freedesktop.udisks2.open-device";
 
-struct CRun {
-  int status = -1;
-  std::string output;  // stdout and stderr together
-};
-
-CRun Capture(const std::string& command) {
-  CRun run;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-  return count;
-}
 
 bool WaitFor(const std::function<bool()>& done, int seconds = 10) {
   for (int i = 0; i < seconds * 10; ++i) {
@@ -209,8 +188,10 @@ TEST_F(DesktopCard, RefusedOrUnanswerableAuthorisationGivesTheOneMessageAndChang
     // No terminal: no text agent and so no prompt.
     EXPECT_EQ(Count(format.output, "AUTHENTICATING"), 0u) << format.output;
     EXPECT_EQ(format.output.find("org.freedesktop"), std::string::npos) << format.output;
+    // Listing asks for nothing: the disk service tells the card's size without a password.
     CRun cards = Cli("cards");
-    EXPECT_NE(cards.output.find("Empty"), std::string::npos) << cards.output;
+    EXPECT_NE(cards.output.find("CARD1  (1024 MB)"), std::string::npos) << cards.output;
+    EXPECT_EQ(cards.output.find("No rights"), std::string::npos) << cards.output;
     EXPECT_EQ(CardBytes(0, 1 << 20), before);
   }
 }
@@ -235,9 +216,18 @@ TEST_F(DesktopCard, MountedCardIsUnmountedOnlyWhenTheUserAgrees) {
                .output.find(mountPoint) != std::string::npos;
   }));
 
+  // Listing the cards is no command on this card: nothing is asked, nothing unmounted, even with --yes.
+  CRun listed = Cli("--yes cards");
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_EQ(listed.output.find("mounted at"), std::string::npos) << listed.output;
+  EXPECT_EQ(MountPoint(), mountPoint + "\n");
+
+  // The question names the card: its number, size and model, then the mount points.
   CRun declined = Cli("info");
   EXPECT_NE(declined.status, 0);
-  EXPECT_NE(declined.output.find("mounted at:\n\n" + mountPoint + "\n"), std::string::npos) << declined.output;
+  EXPECT_NE(declined.output.find("CARD1  (1024 MB, Vintrel Test Reader) holds a file system that is mounted at:\n\n" +
+                                 mountPoint + "\n"),
+            std::string::npos) << declined.output;
   EXPECT_EQ(MountPoint(), mountPoint + "\n");
   EXPECT_EQ(Count(declined.output, NO_RIGHTS), 0u) << declined.output;
 

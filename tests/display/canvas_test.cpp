@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QtGui/QGuiApplication>
+#include <algorithm>
+#include <memory>
 
 #include "display/CDibCanvas.h"
-#include "display/CQtTextPainter.h"
+#include "display/CQtDateFormatter.h"
 #include "display/DisplayLayer.h"
 #include "ops/ITextPainter.h"
 
@@ -12,14 +13,6 @@ constexpr std::uint32_t GREY = 0x00404040;
 
 class Canvas : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "vintrel_display_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) s_App = new QGuiApplication(argc, argv);
-  }
-  static QGuiApplication* s_App;
-
   static CPicture Grey(int width, int height, std::uint32_t pixel = GREY) {
     CPicture picture;
     picture.Create(width, height);
@@ -51,7 +44,6 @@ protected:
     return changed;
   }
 };
-QGuiApplication* Canvas::s_App = nullptr;
 
 TEST_F(Canvas, CopiesItsSourceExactly) {
   CPicture source = Grey(7, 5);
@@ -106,6 +98,27 @@ TEST_F(Canvas, TransparencyKeptWhereUntouchedAndOpaqueWhereDrawn) {
     for (int x = 0; x < 200; ++x) opaqueWhite += canvas.GetPixel(x, y) == 0x00FFFFFFu;
   }
   EXPECT_GT(opaqueWhite, 10);
+}
+
+// A character the face lacks comes from a font that has it (the snowman: DejaVu Sans, not Liberation
+// Sans), not as the face's "missing" box; bytes that are no UTF-8 draw as U+FFFD, not as nothing.
+TEST_F(Canvas, MissingCharactersFallBackAndBadBytesDrawAsReplacement) {
+  CPicture source = Grey(200, 100);
+  auto drawn = [&source](const std::string& text) {
+    auto canvas = std::make_unique<CDibCanvas>(source);
+    canvas->DrawOutlinedText("Arial", 320, 10, 10, TEXT_ALIGN_TOP_LEFT, TEXT_WHITE, TEXT_BLACK, text);
+    return canvas;
+  };
+  auto same = [](const CPicture& a, const CPicture& b) {
+    return std::equal(a.GetBits(), a.GetBits() + a.GetWidth() * a.GetHeight(), b.GetBits());
+  };
+  auto snowman = drawn("\u2603");
+  auto unassigned = drawn("\uE000");  // private use: no font has it
+  EXPECT_GT(Compare(source, *snowman).count, 0);
+  EXPECT_FALSE(same(*snowman, *unassigned)) << "the snowman drawn as the missing-character box";
+  auto replacement = drawn("\uFFFD");
+  EXPECT_GT(Compare(source, *replacement).count, 0);
+  EXPECT_TRUE(same(*drawn("\xFF"), *replacement));
 }
 
 TEST_F(Canvas, InstalledLayerDrawsThroughTheCoreAndFormatsDates) {

@@ -98,6 +98,16 @@ inline std::string BuildType1Avi(const std::vector<std::string>& frames, int pha
   return file;
 }
 
+// The video DIF blocks of a frame: its picture as coded, without the header, subcode, VAUX and sound
+// blocks that the dv muxer fills in.
+inline std::string PictureBlocks(const std::uint8_t* frame) {
+  std::string blocks;
+  for (std::size_t at = 0; at < FRAME_SIZE; at += DIF_BLOCK_SIZE) {
+    if ((frame[at] >> 5) == 4) blocks.append(reinterpret_cast<const char*>(frame) + at, DIF_BLOCK_SIZE);
+  }
+  return blocks;
+}
+
 inline bool Ffmpeg(const std::string& arguments) { return RunCommand("ffmpeg -nostdin -v error -y " + arguments) == 0; }
 
 inline MediaFiles MakeMediaFiles(const CTempDir& folder) {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "MediaFixtures.h"
 #include "media/CFfmpegFrameCodec.h"
 #include "video/CDvSource.h"
+#include "video/IVideoImporter.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -71,7 +73,7 @@ TEST(AviAudioConversion, EveryKindOfSoundEndsUpInsideTheFrames) {
     ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25" + audio + "-t 0.2 -c:v dvvideo -pix_fmt yuv420p " +
                        (*c.audio ? c.audio : "-an") + " '" + source + "'"));
     std::string converted = folder.File("converted.dv");
-    ASSERT_EQ(codec.ConvertAviToDv(source, converted), MEDIA_DONE);
+    ASSERT_EQ(codec.ConvertAviToDv(source, converted, -1), MEDIA_DONE);
     std::string bytes = ReadWholeFile(converted);
     ASSERT_EQ(bytes.size(), 5 * FRAME_SIZE);
     for (std::size_t i = 0; i < 5; ++i) {
@@ -89,5 +91,27 @@ TEST(AviAudioConversion, EveryKindOfSoundEndsUpInsideTheFrames) {
       EXPECT_TRUE(std::equal(sound.samples.begin(), sound.samples.end(), original.begin()));
     }
   }
+}
+// Of a file with more than one sound track, the one asked for goes into the frames.
+TEST(AviAudioConversion, AudioStreamChoosesTheTrack) {
+  av_log_set_level(AV_LOG_FATAL);
+  CTempDir folder;
+  CFfmpegFrameCodec codec;
+  std::string source = folder.File("two.avi"), converted = folder.File("converted.dv");
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i anullsrc=r=48000:cl=stereo -f lavfi -i "
+                     "sine=sample_rate=48000 -t 0.2 -map 0 -map 1 -map 2 -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le "
+                     "-ac 2 '" + source + "'"));
+  struct Case {
+    int audioStream;
+    bool heard;
+  };
+  for (const Case& c : {Case{-1, false}, Case{0, false}, Case{1, true}}) {
+    SCOPED_TRACE(c.audioStream);
+    ASSERT_EQ(codec.ConvertAviToDv(source, converted, c.audioStream), MEDIA_DONE);
+    EXPECT_EQ(Loudness(ReadSound(converted, "dv").samples) > 500, c.heard);
+  }
+  std::filesystem::remove(converted);
+  EXPECT_EQ(codec.ConvertAviToDv(source, converted, 2), IMPORT_NO_SUCH_AUDIO);
+  EXPECT_FALSE(std::filesystem::exists(converted));
 }
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "MediaFixtures.h"
 #include "support/SmallFolder.h"
@@ -164,7 +165,7 @@ TEST_F(FrameCodec, MissingCodecsAnswerOneAndTouchNoFile) {
   std::string frame(FRAME_SIZE, 'f');
   EXPECT_EQ(m_Codec.DecodeDvFrame(Bytes(frame), pixels.data()), MEDIA_MISSING);
   EXPECT_EQ(m_Codec.EncodeDvFrame(pixels.data(), reinterpret_cast<std::uint8_t*>(frame.data())), MEDIA_MISSING);
-  EXPECT_EQ(m_Codec.ConvertAviToDv(m_Files.type2, m_Folder.File("out.dv")), MEDIA_MISSING);
+  EXPECT_EQ(m_Codec.ConvertAviToDv(m_Files.type2, m_Folder.File("out.dv"), -1), MEDIA_MISSING);
   EXPECT_FALSE(std::filesystem::exists(m_Folder.File("out.dv")));
   EXPECT_TRUE(IsEmptyFolder(m_TempFolder.Path()));
   EXPECT_EQ(pixels, std::vector<std::uint32_t>(PIXEL_COUNT, 7u));
@@ -210,7 +211,7 @@ TEST_F(FrameCodec, ConvertsAviClipsIntoRawDvFrames) {
     SCOPED_TRACE(c.why);
     const std::string before(3 * FRAME_SIZE + 5, 'j');
     WriteWholeFile(destination, before);
-    ASSERT_EQ(m_Codec.ConvertAviToDv(c.source, destination), c.result);
+    ASSERT_EQ(m_Codec.ConvertAviToDv(c.source, destination, -1), c.result);
     std::string converted = ReadWholeFile(destination);
     if (c.result != MEDIA_DONE) {
       EXPECT_TRUE(converted == before) << "a failed conversion leaves the file that was there";
@@ -220,25 +221,55 @@ TEST_F(FrameCodec, ConvertsAviClipsIntoRawDvFrames) {
     for (std::size_t i = 0; i < c.frames; ++i) EXPECT_TRUE(IsDvFrame(Bytes(converted) + i * FRAME_SIZE)) << i;
   }
   CDvSource clip;
-  ASSERT_EQ(m_Codec.ConvertAviToDv(files.type2, destination), MEDIA_DONE);
+  ASSERT_EQ(m_Codec.ConvertAviToDv(files.type2, destination, -1), MEDIA_DONE);
   ASSERT_EQ(clip.Open(destination, true), 0);
   EXPECT_EQ(clip.GetFrameCount(), 5);
   EXPECT_FALSE(clip.HasSeparateAudio());
 }
 
+// A capture that ended in the middle of a frame, or whose index lists frames it never got, converts
+// the whole frames it has, their pictures as they were.
+TEST_F(FrameCodec, CutCapturesConvertTheirWholeFrames) {
+  const std::string whole = ReadWholeFile(m_Files.longType2);
+  std::vector<std::string> cuts;
+  std::mt19937 random(25);
+  std::uniform_int_distribution<std::size_t> at(whole.size() / 4, whole.size() - 1);
+  for (int i = 0; i < 4; ++i) cuts.push_back(whole.substr(0, at(random)));
+  // Its data ends two fifths in, but the index at the end still lists all 50 frames.
+  cuts.push_back(whole.substr(0, whole.size() * 2 / 5) + whole.substr(whole.rfind("idx1")));
+  std::string source = m_Folder.File("cut.avi"), destination = m_Folder.File("converted.dv");
+  for (const std::string& cut : cuts) {
+    SCOPED_TRACE(cut.size());
+    WriteWholeFile(source, cut);
+    CAviReader reader;
+    ASSERT_EQ(reader.Open(source), 0);
+    ASSERT_GT(reader.GetFrameCount(), 0);
+    ASSERT_EQ(m_Codec.ConvertAviToDv(source, destination, -1), MEDIA_DONE);
+    std::string converted = ReadWholeFile(destination);
+    ASSERT_EQ(converted.size(), static_cast<std::size_t>(reader.GetFrameCount()) * FRAME_SIZE);
+    std::string frame(FRAME_SIZE, '\0');
+    for (int i = 0; i < reader.GetFrameCount(); ++i) {
+      ASSERT_TRUE(reader.ReadFrame(i, reinterpret_cast<std::uint8_t*>(frame.data())));
+      const std::uint8_t* out = Bytes(converted) + static_cast<std::size_t>(i) * FRAME_SIZE;
+      EXPECT_TRUE(IsDvFrame(out)) << i;
+      EXPECT_EQ(PictureBlocks(out), PictureBlocks(Bytes(frame))) << i;
+    }
+  }
+}
+
 TEST_F(FrameCodec, DestinationThatCannotBeWrittenGivesTwo) {
-  EXPECT_EQ(m_Codec.ConvertAviToDv(m_Files.type2, m_Folder.File("missing/out.dv")), MEDIA_FILE_FAILED);
+  EXPECT_EQ(m_Codec.ConvertAviToDv(m_Files.type2, m_Folder.File("missing/out.dv"), -1), MEDIA_FILE_FAILED);
   // A full disk while frames are appended is a failure, not a short clip reported as converted.
   CSmallFolder full(64 * 1024);
   if (full.Mounted()) {
-    EXPECT_EQ(m_Codec.ConvertAviToDv(m_Files.type2, full.File("out.dv")), MEDIA_FILE_FAILED);
+    EXPECT_EQ(m_Codec.ConvertAviToDv(m_Files.type2, full.File("out.dv"), -1), MEDIA_FILE_FAILED);
     EXPECT_FALSE(std::filesystem::exists(full.File("out.dv")));
   }
-  EXPECT_EQ(m_Codec.ConvertAviToDv(m_Files.type2, "/dev/full"), MEDIA_FILE_FAILED) << "not a regular file";
+  EXPECT_EQ(m_Codec.ConvertAviToDv(m_Files.type2, "/dev/full", -1), MEDIA_FILE_FAILED) << "not a regular file";
   // The source itself as destination would be emptied before it is read.
   std::string copy = m_Folder.File("copy.avi");
   WriteWholeFile(copy, ReadWholeFile(m_Files.type2));
-  EXPECT_EQ(m_Codec.ConvertAviToDv(copy, copy), MEDIA_FILE_FAILED);
+  EXPECT_EQ(m_Codec.ConvertAviToDv(copy, copy, -1), MEDIA_FILE_FAILED);
   EXPECT_TRUE(ReadWholeFile(copy) == ReadWholeFile(m_Files.type2));
 }
 

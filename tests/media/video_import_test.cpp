@@ -9,12 +9,14 @@
 
 #include <csignal>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
 #include "MediaFixtures.h"
 #include "media/CFfmpegFrameCodec.h"
 #include "media/CVideoFilter.h"
+#include "media/MotionPlan.h"
 #include "media/PictureGeometry.h"
 #include "video/CDvSource.h"
 
@@ -76,6 +78,22 @@ void MakeSource(const std::string& name, const CTempDir& folder) {
     // The sound starts 0.4 s after the picture.
     Ffmpeg("-f lavfi -i " + Quadrants(320, 240, "25", 1) + " -itsoffset 0.4" + tone + x264 + "-c:a flac -t 1 " +
            path(name));
+  } else if (name == "1080i50.mp4") {
+    // 50 pictures a second woven into 25 frames, top field first, coded as fields.
+    Ffmpeg("-f lavfi -i testsrc2=size=1920x1080:rate=50 -t 0.4 -vf interlace=scan=tff:lowpass=0" + x264 +
+           "-flags +ildct+ilme -x264opts tff=1 " + path(name));
+  } else if (name == "576i-tff.mpg" || name == "576i-bff.mpg") {
+    bool top = name == "576i-tff.mpg";
+    Ffmpeg(std::string("-f lavfi -i testsrc2=size=720x576:rate=50 -t 0.4 -vf interlace=scan=") + (top ? "tff" : "bff") +
+           ":lowpass=0,setsar=16/15 -c:v mpeg2video -b:v 8M -flags +ildct+ilme -top " + (top ? "1 " : "0 ") + path(name));
+  } else if (name == "720p60.mp4" || name == "720p25.mp4") {
+    Ffmpeg("-f lavfi -i testsrc2=size=1280x720:rate=" + std::string(name == "720p60.mp4" ? "60" : "25") + " -t 0.4" +
+           x264 + path(name));
+  } else if (name == "paldv.mov") {
+    Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=44100 -t 0.2 -c:v dvvideo -pix_fmt "
+           "yuv420p -c:a pcm_s16le -ac 2 " + path(name));
+  } else if (name == "unpacked.dv") {
+    Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 5 -c:v dvvideo -pix_fmt yuv420p -f rawvideo " + path(name));
   } else if (name == "sound.m4a") {
     Ffmpeg(tone + "-c:a aac " + path(name));
   } else if (name == "cover.mp3") {
@@ -95,6 +113,24 @@ std::string Source(const std::string& name) {
 struct Rect {
   int x, y, width, height;
 };
+
+// What ffmpeg's interlace detector makes of a DV file's pictures (by their content, not their flags):
+// "tff", "bff" or "progressive", whichever most frames showed, or "" when it could not tell.
+std::string DetectedFields(const std::string& path) {
+  std::string report = path + ".idet";
+  RunCommand("ffmpeg -nostdin -i '" + path + "' -vf idet -f null - 2>'" + report + "'");
+  std::string text = ReadWholeFile(report);
+  std::size_t at = text.find("Multi frame detection:");
+  if (at == std::string::npos) return "";
+  int tff = 0, bff = 0, progressive = 0;
+  if (std::sscanf(text.c_str() + at, "Multi frame detection: TFF: %d BFF: %d Progressive: %d", &tff, &bff,
+                  &progressive) != 3) {
+    return "";
+  }
+  if (tff > bff && tff > progressive) return "tff";
+  if (bff > tff && bff > progressive) return "bff";
+  return progressive > tff && progressive > bff ? "progressive" : "";
+}
 
 enum Colour { BLACK, RED, BLUE, GREEN, WHITE, OTHER };
 
@@ -152,6 +188,12 @@ const std::uint8_t* FrameAt(const Converted& clip, std::size_t index) {
 bool IsWideFrame(const std::uint8_t* frame) {
   const std::uint8_t* pack = frame + 80 * 5 + 48 + 5;
   return pack[0] == 0x61 && (pack[2] & 0x07) == 0x02;
+}
+
+// The same pack's first/second field bit: set when field 1, the bottom one in 625/50, comes first.
+bool SaysBottomFieldFirst(const std::uint8_t* frame) {
+  const std::uint8_t* pack = frame + 80 * 5 + 48 + 5;
+  return pack[0] == 0x61 && (pack[3] & 0x40) != 0;
 }
 
 double RootMeanSquare(const std::vector<std::int16_t>& samples, int channel, std::size_t from, std::size_t to) {
@@ -335,8 +377,8 @@ TEST_F(VideoImport, ProbeTellsWhatCanBeConverted) {
       {Source("noaudio.mp4"), true, 0, "picture only"},
       {Source("sound.m4a"), false, 1, "sound only"},
       {Source("cover.mp3"), false, 1, "a cover picture is no clip"},
-      {dv.rawDv, false, 1, "DV keeps its own rules"},
-      {dv.type2, false, 1, "DV AVI too"},
+      {dv.rawDv, true, 1, "PAL DV (asked only when it cannot be a clip as it is)"},
+      {dv.ntscRaw, true, 0, "NTSC DV"},
       {m_Folder.File("missing.mp4"), false, 0, "no file"},
   };
   for (const Case& c : cases) {
@@ -346,7 +388,12 @@ TEST_F(VideoImport, ProbeTellsWhatCanBeConverted) {
     if (c.convertible) {
       EXPECT_EQ(probe.audioStreams, c.audioStreams);
     }
+    // Only PAL DV frames are kept as they are.
+    EXPECT_EQ(probe.keepsFrames, c.path == dv.rawDv);
   }
+  // The length the room on the card is checked against.
+  EXPECT_EQ(m_Importer.Probe(Source("wide.mp4")).frames, 10);
+  EXPECT_EQ(m_Importer.Probe(dv.ntscRaw).frames, 5);
   // A playlist naming other files is not followed.
   WriteWholeFile(m_Folder.File("list.m3u8"), "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + Source("anamorphic.ts") +
                                                  "\n#EXT-X-ENDLIST\n");
@@ -390,14 +437,142 @@ TEST_F(VideoImport, AbortAndFailureLeaveNoFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Folder.Path()), {}), 1);
 }
 
+// The player shows 50 fields a second: sources with that much motion keep it, woven bottom field
+// first; slower ones stay whole pictures.
+TEST_F(VideoImport, MotionKeepsItsFields) {
+  const MediaFiles& dv = GetMediaFiles();
+  struct Case {
+    std::string source;
+    std::size_t frames;
+    const char* fields;
+    const char* why;
+  };
+  const Case cases[] = {
+      {Source("1080i50.mp4"), 10, "bff", "1080i50, top field first: 50 pictures scaled and woven"},
+      {Source("576i-tff.mpg"), 10, "bff", "576i top field first: moved a line into DV's order"},
+      {Source("576i-bff.mpg"), 10, "bff", "576i in DV's order: its lines as they are"},
+      {Source("720p60.mp4"), 10, "bff", "60p: 50 of its pictures woven into fields"},
+      {Source("720p25.mp4"), 10, "progressive", "25p stays whole pictures"},
+      {dv.ntscRaw, 5, "bff", "NTSC raw DV: 60 fields a second become 50"},
+      {dv.ntscType2, 4, "bff", "NTSC DV AVI"},
+  };
+  std::string destination = m_Folder.File("fields.dv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_EQ(m_Importer.Import(c.source, destination, {}, nullptr), MEDIA_DONE);
+    Converted clip = ReadConverted(destination);
+    EXPECT_EQ(clip.frames, c.frames);
+    EXPECT_EQ(DetectedFields(destination), c.fields);
+    for (std::size_t i = 0; i < clip.frames; ++i) ASSERT_TRUE(SaysBottomFieldFirst(FrameAt(clip, i))) << i;
+  }
+}
+
+// The DV packets of a file's video stream, as FFmpeg demuxes them.
+std::vector<std::string> DvPackets(const std::string& path) {
+  std::vector<std::string> frames;
+  AVFormatContext* input = nullptr;
+  if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return frames;
+  avformat_find_stream_info(input, nullptr);
+  int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  AVPacket* packet = av_packet_alloc();
+  while (video >= 0 && av_read_frame(input, packet) >= 0) {
+    if (packet->stream_index == video) frames.emplace_back(reinterpret_cast<const char*>(packet->data), packet->size);
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  avformat_close_input(&input);
+  return frames;
+}
+
+// PAL DV the player cannot take as it is keeps its pictures byte for byte; only the sound is brought
+// into the frames, at 48 kHz.
+TEST_F(VideoImport, PalDvFramesAreKeptAndGetTheirSound) {
+  // Two and a half frames of DV with its sound: the raw open refuses a length of part frames.
+  std::string cut = m_Folder.File("cut.dv");
+  WriteWholeFile(cut, ReadWholeFile(GetMediaFiles().rawDv).substr(0, FRAME_SIZE * 5 / 2));
+  struct Case {
+    std::string source;
+    std::size_t frames;
+    bool heard;
+    const char* why;
+  };
+  const Case cases[] = {
+      {Source("paldv.mov"), 5, true, "QuickTime with 44.1 kHz sound, as Mac editors write it"},
+      {Source("unpacked.dv"), 5, false, "raw DV straight from an encoder: no sound packs"},
+      {cut, 2, true, "raw DV cut in the middle of a frame: its whole frames"},
+  };
+  std::string destination = m_Folder.File("kept.dv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> source = DvPackets(c.source);
+    ASSERT_GE(source.size(), c.frames);
+    ASSERT_EQ(m_Importer.Import(c.source, destination, {}, nullptr), MEDIA_DONE);
+    Converted clip = ReadConverted(destination);
+    ASSERT_EQ(clip.frames, c.frames);
+    for (std::size_t i = 0; i < clip.frames; ++i) {
+      EXPECT_TRUE(IsDvFrame(FrameAt(clip, i))) << i;
+      EXPECT_EQ(PictureBlocks(FrameAt(clip, i)), PictureBlocks(reinterpret_cast<const std::uint8_t*>(source[i].data()))) << i;
+    }
+    EXPECT_EQ(clip.sampleRate, DV_AUDIO_RATE_HZ);
+    EXPECT_EQ(RootMeanSquare(clip.samples, 0, 0, clip.samples.size() / 2) > 1000.0, c.heard);
+  }
+}
+
+TEST(MotionPlanTest, RateFieldsAndSizeDecide) {
+  struct Case {
+    SourceMotion motion;
+    SourcePicture picture;
+    MotionPlan expected;
+    const char* why;
+  };
+  const SourcePicture hd{1920, 1080, 1, 1, 0}, pal{720, 576, 16, 15, 0};
+  const Case cases[] = {
+      {{25, false, false}, hd, MotionPlan::PICTURES, "25p"},
+      {{30000 / 1001.0, false, false}, hd, MotionPlan::PICTURES, "29.97p"},
+      {{0, false, false}, hd, MotionPlan::PICTURES, "rate unknown"},
+      {{50, false, false}, hd, MotionPlan::FIELDS, "50p"},
+      {{60000 / 1001.0, false, false}, hd, MotionPlan::FIELDS, "59.94p"},
+      {{25, true, true}, hd, MotionPlan::FIELDS, "1080i50"},
+      {{30000 / 1001.0, true, false}, {720, 480, 8, 9, 0}, MotionPlan::FIELDS, "NTSC 480i"},
+      {{25, true, false}, pal, MotionPlan::PAL_LINES, "576i bottom field first"},
+      {{25, true, true}, pal, MotionPlan::PAL_LINES, "576i top field first"},
+      {{25, true, false}, {720, 576, 1, 1, 0}, MotionPlan::FIELDS, "576i of square pixels is scaled to 4:3"},
+      {{25, true, false}, {720, 576, 16, 15, 90}, MotionPlan::FIELDS, "576i turned"},
+      {{12.5, true, false}, pal, MotionPlan::PICTURES, "25 fields a second are slow motion"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(PlanMotion(c.motion, c.picture, PlacePicture(c.picture, ImportAspect::AUTO, false)), c.expected);
+  }
+}
+
 TEST(VideoFilterTest, FilterTextFollowsTheSource) {
-  SourcePicture phone{1920, 1080, 1, 1, 90};
-  EXPECT_EQ(BuildVideoFilter(phone, PlacePicture(phone, ImportAspect::AUTO, false), true),
-            "yadif=deint=interlaced,fps=25:start_time=0,transpose=clock,scale=304:576:out_color_matrix=bt601:"
-            "out_range=tv,pad=720:576:208:0:black,setsar=16/15,format=yuv420p");
-  SourcePicture upsideDown{640, 480, 1, 1, 180};
-  EXPECT_EQ(BuildVideoFilter(upsideDown, PlacePicture(upsideDown, ImportAspect::WIDE, true), false),
-            "fps=25:start_time=0,hflip,vflip,scale=720:768:out_color_matrix=bt601:out_range=tv,crop=720:576:0:96,"
-            "setsar=64/45,format=yuv420p");
+  struct Case {
+    SourcePicture source;
+    ImportAspect aspect;
+    bool fill;
+    MotionPlan plan;
+    bool deinterlace;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {{1920, 1080, 1, 1, 90}, ImportAspect::AUTO, false, MotionPlan::PICTURES, true,
+       "yadif=deint=interlaced,fps=25:start_time=0,transpose=clock,scale=304:576:out_color_matrix=bt601:"
+       "out_range=tv,pad=720:576:208:0:black,setsar=16/15,format=yuv420p"},
+      {{640, 480, 1, 1, 180}, ImportAspect::WIDE, true, MotionPlan::PICTURES, false,
+       "fps=25:start_time=0,hflip,vflip,scale=720:768:out_color_matrix=bt601:out_range=tv,crop=720:576:0:96,"
+       "setsar=64/45,format=yuv420p"},
+      {{1920, 1080, 1, 1, 0}, ImportAspect::AUTO, false, MotionPlan::FIELDS, true,
+       "bwdif=mode=send_field:deint=interlaced,fps=50:start_time=0,scale=720:576:out_color_matrix=bt601:"
+       "out_range=tv,pad=720:576:0:0:black,setsar=64/45,interlace=scan=bff,format=yuv420p"},
+      // Not scaled: only its colours are converted, each field apart.
+      {{720, 576, 16, 15, 0}, ImportAspect::AUTO, false, MotionPlan::PAL_LINES, true,
+       "fps=25:start_time=0,fieldorder=bff,scale=720:576:interl=1:out_color_matrix=bt601:out_range=tv,"
+       "setsar=16/15,format=yuv420p"},
+  };
+  for (const Case& c : cases) {
+    PictureGeometry geometry = PlacePicture(c.source, c.aspect, c.fill);
+    EXPECT_EQ(BuildVideoFilter(c.source, geometry, c.plan, c.deinterlace), c.filter);
+  }
 }
 }  // namespace

@@ -48,7 +48,7 @@ public:
     WriteLittle32(frame + 4, m_LastDecodedMark);
     return MEDIA_DONE;
   }
-  int ConvertAviToDv(const std::string&, const std::string&) override { return MEDIA_GRAPH_FAILED; }
+  int ConvertAviToDv(const std::string&, const std::string&, int) override { return MEDIA_GRAPH_FAILED; }
 };
 
 // Records every text it is asked to draw.

@@ -3,6 +3,7 @@
 #include "clip_fixture.h"
 #include "ops/SlotViews.h"
 #include "video/IAviReader.h"
+#include "video/IVideoImporter.h"
 
 namespace {
 using ::testing::ElementsAre;
@@ -25,9 +26,24 @@ class ConvertingCodec : public CFakeFrameCodec {
 public:
   int m_ConvertResult = MEDIA_DONE;
   std::string m_Destination;
-  int ConvertAviToDv(const std::string&, const std::string& destination) override {
+  int m_AudioStream = -1;
+  int ConvertAviToDv(const std::string&, const std::string& destination, int audioStream) override {
     m_Destination = destination;
+    m_AudioStream = audioStream;
     return m_ConvertResult;
+  }
+};
+
+// Says every file is a video it can convert, and counts the times it was asked.
+class CountingImporter : public IVideoImporter {
+public:
+  int m_Probes = 0;
+  VideoProbe Probe(const std::string&) override {
+    ++m_Probes;
+    return {true, 0};
+  }
+  int Import(const std::string&, const std::string&, const VideoImportOptions&, const ImportProgress&) override {
+    return MEDIA_GRAPH_FAILED;
   }
 };
 
@@ -159,5 +175,60 @@ TEST_F(ClipOpening, SeparateAudioOffer) {
     EXPECT_EQ(m_Converter.m_LastDecodedMark != 0, c.open);
     m_Converter.m_LastDecodedMark = 0;
   }
+}
+// The type-2 frames are kept: aspect and fill are refused, the sound stream asked for is handed on (a
+// missing one told), and a clip that cannot fit on the card is asked about before converting.
+TEST_F(ClipOpening, SeparateAudioOptionsAndRoom) {
+  OpenCard(4);  // room for 3 frames and the title frame
+  InstallAviReader(true);
+  std::string source = MakeClipFile("type2.avi", 4);
+  struct Case {
+    VideoImportOptions options;
+    int convertResult;
+    std::deque<int> answers;
+    bool converts;
+    std::vector<int> messages;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{}, MEDIA_DONE, {ID_YES, ID_NO}, false, {10041, 10240}, "4 frames, room for 3: No"},
+      {{ImportAspect::NARROW, false, -1}, MEDIA_DONE, {ID_YES}, false, {10041, 10241}, "an aspect"},
+      {{ImportAspect::AUTO, true, -1}, MEDIA_DONE, {ID_YES}, false, {10041, 10241}, "fill"},
+      {{ImportAspect::AUTO, false, 1}, MEDIA_DONE, {ID_YES, ID_YES}, true, {10041, 10240}, "sound 1, anyway"},
+      {{ImportAspect::AUTO, false, 2}, IMPORT_NO_SUCH_AUDIO, {ID_YES, ID_YES}, true, {10041, 10240, 10122}, "no sound 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ResetHost();
+    m_Converter.m_Destination.clear();
+    m_Session.m_ClipPath = source;
+    m_Session.m_ImportOptions = c.options;
+    m_Converter.m_ConvertResult = c.convertResult;
+    m_Host.m_Answers = c.answers;
+    m_Host.m_Files = {m_Dir.File("converted.dv")};
+    LoadClip(m_Session);
+    EXPECT_EQ(m_Host.m_Messages, c.messages);
+    EXPECT_EQ(!m_Converter.m_Destination.empty(), c.converts);
+    if (c.converts) {
+      EXPECT_EQ(m_Converter.m_AudioStream, c.options.audioStream);
+    }
+  }
+  EXPECT_NE(m_Host.m_MessageTexts.back().find("stream 2"), std::string::npos);
+}
+
+// A type-2 file whose conversion was declined and whose frames fail the DV test is not offered again.
+TEST_F(ClipOpening, DeclinedTypeTwoIsNotOfferedAgain) {
+  CountingImporter importer;
+  SetVideoImporter(&importer);
+  InstallAviReader(true);
+  std::string source = m_Dir.File("unpacked.avi");
+  WriteWholeFile(source, std::string(3 * FRAME_SIZE, 'x'));
+  m_Session.m_ClipPath = source;
+  m_Host.m_Answers = {ID_NO};
+  LoadClip(m_Session);
+  SetVideoImporter(nullptr);
+  EXPECT_EQ(m_Host.m_Messages, (std::vector<int>{10041, 10011}));
+  EXPECT_EQ(importer.m_Probes, 0);
+  EXPECT_FALSE(m_Session.m_Clip.IsOpen());
 }
 }  // namespace

@@ -1,11 +1,14 @@
 // Card discovery and selection over image files standing for physical drives.
 #include "discovery_fixture.h"
+#include <sys/inotify.h>
+#include <unistd.h>
+
 
 #include "ops/CardDiscovery.h"
 #include "platform/CLinuxDriveAccess.h"
 
 namespace {
-constexpr int NO_RIGHTS_TEXT = 10013;
+constexpr int NO_RIGHTS_TEXT = 10200;  // the Linux hint
 
 std::vector<std::string> SlotCalls(const std::vector<std::string>& calls) {
   std::vector<std::string> kept;
@@ -163,3 +166,55 @@ TEST_F(DiscoveryTest, ACardHeldElsewhereIsListedInUseAndLeftClosed) {
   // Now this session holds it.
   EXPECT_EQ(OpenCardDevice(image, true, held), OPEN_IN_USE);
 }
+
+namespace {
+// A refresh finds the same card (drive, size and directory): the highlighted slot stays highlighted,
+// so the next command acts on it. A card whose directory changed meanwhile is another card.
+TEST_F(DiscoveryTest, ARefreshOfTheSameCardKeepsTheSelectedSlot) {
+  AddCard(1, 50);
+  DiscoverCards(m_Session, false);
+  m_Session.m_Disk.Format();
+  ASSERT_TRUE(m_Session.m_Disk.WriteFAT());
+  m_Host.m_SelectedSlot = 2;
+  ClearHost();
+  DiscoverCards(m_Session, true);
+  EXPECT_TRUE(m_Host.Called("select 2"));
+  EXPECT_EQ(m_Host.m_SelectedSlot, 2);
+
+  m_Session.m_Disk.m_Slots[3].length = 1;  // written by someone else: another directory
+  m_Session.m_Disk.m_Slots[3].start = 0;
+  ASSERT_TRUE(m_Session.m_Disk.WriteFAT());
+  m_Session.m_Disk.ClearSlot(3);
+  ClearHost();
+  DiscoverCards(m_Session, true);
+  EXPECT_FALSE(m_Host.Called("select 2"));
+}
+
+// Listing the cards only reads them: udev announces a "change" of a disk whenever a descriptor that
+// was opened for writing closes, and the window would take each one for a new card. inotify sees the
+// same closes udev's watch sees.
+TEST_F(DiscoveryTest, ListingTheCardsNeverOpensOneForWriting) {
+  std::string image = AddCard(1, 50);
+  CLinuxDriveAccess drives;
+  drives.SetImage(1, image);
+  drives.SetImagesOnly(true);
+  CCardSession session(m_Host, &drives);
+  int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, image.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);
+  FillCardList(session, false);
+  EXPECT_EQ(ListTexts(), std::vector<std::string>{"CARD1  (850 MB)"});
+  alignas(inotify_event) char events[4096];
+  ssize_t got = ::read(watch, events, sizeof events);
+  bool closedAfterWriting = false, closedAfterReading = false;
+  for (ssize_t at = 0; at < got;) {
+    auto* event = reinterpret_cast<inotify_event*>(events + at);
+    closedAfterWriting = closedAfterWriting || (event->mask & IN_CLOSE_WRITE);
+    closedAfterReading = closedAfterReading || (event->mask & IN_CLOSE_NOWRITE);
+    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+  }
+  ::close(watch);
+  EXPECT_TRUE(closedAfterReading);
+  EXPECT_FALSE(closedAfterWriting);
+}
+}  // namespace

@@ -2,6 +2,8 @@
 // proposed NAME.dv, progress and Abort, the messages of each failure, and the converted clip opened.
 #include "ops/VideoImport.h"
 
+#include <filesystem>
+
 #include "clip_fixture.h"
 #include "ops/ClipOpening.h"
 #include "ops/SlotViews.h"
@@ -11,6 +13,8 @@ namespace {
 using ::testing::ElementsAre;
 
 constexpr int IMPORT_QUESTION = 10120;
+constexpr int NO_ROOM_QUESTION = 10240;
+constexpr int FRAMES_KEPT = 10241;
 
 class CScriptedImporter : public IVideoImporter {
 public:
@@ -144,5 +148,57 @@ TEST_F(VideoImportOffer, MissingAudioStreamIsToldBeforeAsking) {
   EXPECT_THAT(m_Host.m_Messages, ElementsAre(10122));
   EXPECT_NE(m_Host.m_MessageTexts[0].find(" 1"), std::string::npos);
   EXPECT_EQ(m_Importer.m_Calls.size(), 1u);
+}
+// A clip for the card that cannot fit there is asked about before any time goes into converting it.
+TEST_F(VideoImportOffer, ClipThatCannotFitIsAskedAboutFirst) {
+  OpenCard(21);  // room for a clip of 20 frames and its title frame
+  struct Case {
+    std::int64_t frames;
+    std::deque<int> answers;
+    bool converted;
+    std::vector<int> messages;
+    const char* why;
+  };
+  const Case cases[] = {
+      {20, {ID_YES}, true, {IMPORT_QUESTION}, "fits exactly"},
+      {0, {ID_YES}, true, {IMPORT_QUESTION}, "length not known"},
+      {21, {ID_YES, ID_NO}, false, {IMPORT_QUESTION, NO_ROOM_QUESTION}, "a frame too long: No"},
+      {750, {ID_YES, ID_YES}, true, {IMPORT_QUESTION, NO_ROOM_QUESTION}, "Yes converts anyway"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ResetHost();
+    std::filesystem::remove(m_Proposed);
+    m_Importer.m_Calls.clear();
+    m_Importer.m_Probe.frames = c.frames;
+    m_Session.m_ClipPath = m_Source;
+    m_Host.m_Answers = c.answers;
+    m_Host.m_Files = {m_Proposed};
+    LoadClip(m_Session);
+    EXPECT_EQ(m_Host.m_Messages, c.messages);
+    EXPECT_EQ(m_Importer.m_Calls.size(), c.converted ? 2u : 1u);
+    EXPECT_EQ(std::filesystem::exists(m_Proposed), c.converted);
+  }
+  // The question gives both lengths.
+  EXPECT_NE(m_Host.m_MessageTexts[1].find("0:00:30.00 long"), std::string::npos) << m_Host.m_MessageTexts[1];
+  EXPECT_NE(m_Host.m_MessageTexts[1].find("room for 0:00:00.20"), std::string::npos) << m_Host.m_MessageTexts[1];
+}
+
+// PAL DV frames are kept as they are: options that would place the picture anew are refused, told.
+TEST_F(VideoImportOffer, KeptFramesRefuseAspectAndFill) {
+  m_Importer.m_Probe.keepsFrames = true;
+  for (bool fill : {false, true}) {
+    ResetHost();
+    m_Importer.m_Calls.clear();
+    m_Session.m_ClipPath = m_Source;
+    m_Session.m_ImportOptions.aspect = fill ? ImportAspect::AUTO : ImportAspect::WIDE;
+    m_Session.m_ImportOptions.fill = fill;
+    m_Host.m_Answers = {ID_YES};
+    m_Host.m_Files = {m_Proposed};
+    LoadClip(m_Session);
+    EXPECT_THAT(m_Host.m_Messages, ElementsAre(FRAMES_KEPT));
+    EXPECT_NE(m_Host.m_MessageTexts[0].find(m_Source), std::string::npos);
+    EXPECT_EQ(m_Importer.m_Calls.size(), 1u) << "probed only";
+  }
 }
 }  // namespace

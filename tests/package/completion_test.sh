@@ -13,7 +13,7 @@ registered=$(bash --norc --noprofile -c "source '$completion' && complete -p vin
 fixture=$(mktemp -d "${TMPDIR:-/tmp}/vintrel-completion.XXXXXX")
 trap 'rm -rf "$fixture"' EXIT
 mkdir -p "$fixture/files/clips" "$fixture/stub"
-(cd "$fixture/files" && touch a.dv B.AVI x.DV c.clk d.bmp e.TGA f.txt "g h.png" card.img)
+(cd "$fixture/files" && touch a.dv B.AVI x.DV c.clk d.bmp e.TGA f.txt "g h.png" card.img old.card k.toml)
 # A later vintrel-cli with commands of its own, nested options and a choice of options.
 cat >"$fixture/stub/vintrel-cli" <<'STUB'
 #!/bin/sh
@@ -39,7 +39,8 @@ complete_words() {
 # Typed words (the last one is being completed, "" for a new word) and the completions expected.
 cases=(
   "vintrel-cli wr|write-clip write-clock"
-  "vintrel-cli --image card.img --yes de|decode-frame decode-record delete"
+  "vintrel-cli --image card.img --yes de|decode-frame decode-record delete describe"
+  "vintrel-cli describe |clips k.toml"
   "vintrel-cli --l|--lang"
   "vintrel-cli --lang |en ru"
   "vintrel-cli write-clip |0 1 2 3 4 5 6 7 8"
@@ -56,6 +57,8 @@ cases=(
   "vintrel-cli thumbnail 1 |clips g h.png"
   "vintrel-cli info |--json"
   "vintrel-cli decode-frame a.dv 7 g|g h.png"
+  "vintrel-cli recover -|--apply --backup --json --slot --verify --yes"
+  "vintrel-cli recover --apply --backup |clips old.card"
 )
 for case in "${cases[@]}"; do
   read -ra words <<<"${case%%|*}"

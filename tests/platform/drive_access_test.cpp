@@ -12,6 +12,7 @@
 #include "platform/CardImage.h"
 #include "platform/CInstanceLock.h"
 #include "platform/CLinuxDriveAccess.h"
+#include "platform/CDiskEventFilter.h"
 #include "platform/CUdevMonitor.h"
 #include "support/CMemoryDevice.h"
 #include "support/TempDir.h"
@@ -163,7 +164,7 @@ TEST_F(DriveAccessTest, WriteProtectedCardOpensForReadingAndRefusesWrites) {
   bool wrote = device && device->Seek(0) && device->Write(bytes.data(), bytes.size(), moved, error) && moved == 512;
   bool read = device && device->Seek(0) && device->Read(bytes.data(), bytes.size(), moved, error) && moved == 512;
   device.reset();
-  std::system(("umount '" + folder.string() + "'").c_str());
+  EXPECT_EQ(std::system(("umount '" + folder.string() + "'").c_str()), 0);
   ASSERT_TRUE(made && locked);
   EXPECT_EQ(result, OPEN_OK);
   EXPECT_FALSE(wrote);
@@ -200,12 +201,32 @@ TEST(InstanceLockTest, SecondCopyIsRefusedUntilTheFirstEnds) {
   EXPECT_EQ(third.Acquire(), InstanceLockResult::ACQUIRED);
 }
 
-TEST(DeviceChangeTest, UdevActionsMapToArrivalAndRemoval) {
-  EXPECT_EQ(DeviceChangeCode("add"), 0x8000);
-  EXPECT_EQ(DeviceChangeCode("change"), 0x8000);  // a card put into a reader that stays plugged in
-  EXPECT_EQ(DeviceChangeCode("remove"), 0x8004);
-  EXPECT_EQ(DeviceChangeCode("bind"), 0);
-  EXPECT_EQ(DeviceChangeCode(nullptr), 0);
+// One sequence of events through the filter: the card sdb is there from the start, sda is the system
+// disk, loop0 is no card. Each row says why it counts or not.
+TEST(DeviceChangeTest, OnlyEventsThatChangeACardCount) {
+  CDiskEventFilter filter([](const std::string& name, std::uint64_t) { return name == "sdb" || name == "sdc"; });
+  filter.Seed({"", "sdb", 16, false, 2048, "Reader_1"});
+  filter.Seed({"", "sda", 0, false, 99999, "Disk"});
+  struct Row {
+    DiskEvent event;
+    int code;
+    const char* why;
+  };
+  const Row rows[] = {
+      {{"change", "sdb", 16, false, 2048, "Reader_1"}, 0, "a close after writing (the program's own, or another's)"},
+      {{"change", "loop0", 7, true, 0, ""}, 0, "a disk that is no card, even when its medium changes"},
+      {{"change", "sda", 0, false, 1, "Disk"}, 0, "the system disk is no card"},
+      {{"change", "sdb", 16, false, 0, "Reader_1"}, 0x8000, "the card was taken out of the reader (size 0)"},
+      {{"change", "sdb", 16, false, 0, "Reader_1"}, 0, "nothing new"},
+      {{"change", "sdb", 16, true, 0, "Reader_1"}, 0x8000, "the disk says its medium changed"},
+      {{"change", "sdb", 16, false, 0, "Reader_2"}, 0x8000, "another identity"},
+      {{"add", "sdc", 32, false, 4096, ""}, 0x8000, "a reader was plugged in"},
+      {{"add", "loop1", 8, false, 4096, ""}, 0, "a disk that is no card appeared"},
+      {{"remove", "loop1", 8, false, 0, ""}, 0, "and went away"},
+      {{"remove", "sdc", 32, false, 0, ""}, 0x8004, "a card reader went away"},
+      {{"bind", "sdb", 16, false, 0, ""}, 0, "an action that means nothing here"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(filter.Classify(row.event), row.code) << row.why;
 }
 
 namespace {

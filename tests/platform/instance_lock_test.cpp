@@ -110,7 +110,7 @@ TEST(InstanceLockTest, TheRuntimeFolderOnlyWhenItIsPrivateElseAFolderOfTheUsersO
   for (const auto& entry : cases) {
     if (entry.needsRoot && !IsRoot()) continue;
     ::chmod(runtime.Path().c_str(), 0700);
-    ::chown(runtime.Path().c_str(), ::geteuid(), ::getegid());
+    EXPECT_EQ(::chown(runtime.Path().c_str(), ::geteuid(), ::getegid()), 0);
     entry.spoil();
     fs::remove_all(own);
     EXPECT_EQ(ChooseInstanceLockFolder(entry.runtimeDir, temp.Path().string()), own) << entry.why;

@@ -44,6 +44,10 @@ void CScriptedHost::UpdateControls() { m_Calls.push_back("update-controls"); }
 void CScriptedHost::UpdateThumbnail(int slot) { m_Calls.push_back("thumbnail " + std::to_string(slot)); }
 void CScriptedHost::UpdateSlotLabel(int slot) { m_Calls.push_back("label " + std::to_string(slot)); }
 void CScriptedHost::ClearSlotSelection(int slot) { m_Calls.push_back("clear-selection " + std::to_string(slot)); }
+void CScriptedHost::SelectSlot(int slot) {
+  m_SelectedSlot = slot;
+  m_Calls.push_back("select " + std::to_string(slot));
+}
 void CScriptedHost::ScrollToSlot(int slot) { m_Calls.push_back("scroll " + std::to_string(slot)); }
 
 void CScriptedHost::ShowCardList(const std::vector<CardListItem>& items, int selected) {

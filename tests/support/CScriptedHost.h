@@ -36,12 +36,15 @@ public:
   void ShowProgress(bool visible, std::uint32_t total) override;
   void SetProgressPosition(std::uint32_t position) override;
   void SetProgressPercent(int percent) override;
+  void SetProgressRate(const std::string& text) override { m_Rates.push_back(text); }
+  std::vector<std::string> m_Rates;
   void ProcessEvents() override;
   void SetWaitCursor(bool on) override;
   void UpdateControls() override;
   void UpdateThumbnail(int slot) override;
   void UpdateSlotLabel(int slot) override;
   void ClearSlotSelection(int slot) override;
+  void SelectSlot(int slot) override;
   void ScrollToSlot(int slot) override;
   int GetSelectedSlot() override { return m_SelectedSlot; }
   void ShowCardList(const std::vector<CardListItem>& items, int selected) override;

@@ -5,6 +5,8 @@
 #include <QMenu>
 
 #include "card/CDisk.h"
+#include "ops/CardDiscovery.h"
+#include "video/DvFrame.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "ui/MainWinLayout.h"
 #include "UiFixture.h"
@@ -73,7 +75,9 @@ TEST_F(CardMenuTest, OffersTheCommandsAndCopiesTheCardOntoTheOtherCard) {
   RightClick();
   // Not formatted: only a restore makes sense.
   EXPECT_EQ(m_Menu->m_Offered, (std::vector<std::string>{"Save card to file... (disabled)", "Restore card from file...",
-                                                         "Copy card to... (disabled)", "  CARD2  (1024 MB)"}));
+                                                         "Copy card to... (disabled)", "  CARD2  (1024 MB)",
+                                                         "Save description... (disabled)",
+                                                         "Apply description... (disabled)"}));
   disk.Format();
   ASSERT_TRUE(disk.WriteFAT());
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE, 0x42);
@@ -110,5 +114,66 @@ TEST_F(CardMenuTest, SaveAsksForAFileAndWritesTheCardFile) {
   EXPECT_EQ(m_Dialogs.m_Specs[0].defaultExtension, ".card");
   EXPECT_EQ(m_Menu->m_Boxes.back().text, "Card saved to file.");
   EXPECT_EQ(ReadWholeFile(file).substr(0, 8), "VINTCARD");
+}
+
+// A card saved as a description and applied onto the other card, the plan shown before anything is
+// written; the entries in Russian too.
+TEST_F(CardMenuTest, SavesADescriptionAndAppliesItOntoAnotherCardAfterShowingThePlan) {
+  CDisk& disk = m_Menu->Session().m_Disk;
+  disk.Format();
+  ASSERT_TRUE(disk.WriteFAT());
+  // Two frames that pass the DV frame test, as slot 2's clip after its title cluster.
+  std::vector<std::uint8_t> cluster(CLUSTER_SIZE, 0);
+  std::fill(cluster.begin(), cluster.begin() + FRAME_SIZE, 0x22);
+  cluster[4320] = 0x70;
+  cluster[4323] = 0x50;
+  for (int c = 0; c < 3; ++c) ASSERT_TRUE(disk.WriteCluster(5 + c, cluster.data()));
+  disk.m_Slots[2].start = 5;
+  disk.m_Slots[2].length = 3;
+  disk.m_Slots[2].loop = 1;
+  ASSERT_TRUE(disk.WriteFAT());
+  m_Menu->UpdateControls();
+  std::string description = m_Dir.File("shop.toml");
+  m_Dialogs.m_Answers.push_back(description);
+  m_Menu->m_Choice = "Save description...";
+  RightClick();
+  ASSERT_EQ(m_Dialogs.m_Specs.size(), 1u);
+  EXPECT_EQ(m_Dialogs.m_Specs[0].defaultExtension, ".toml");
+  EXPECT_EQ(m_Menu->m_Boxes.back().text, "Description saved.");
+  EXPECT_EQ(ReadWholeFile(m_Dir.File("slot2.dv")).size(), 2 * FRAME_SIZE);
+
+  // The other card, formatted; the plan is shown and answered No, then Yes.
+  OnCardSelectionChanged(m_Menu->Session(), 1);
+  ASSERT_EQ(m_Menu->Session().m_Disk.m_SectorCount, ONE_GIB / SECTOR_SIZE);
+  disk.Format();
+  ASSERT_TRUE(disk.WriteFAT());
+  m_Menu->UpdateControls();
+  m_Menu->m_Boxes.clear();
+  m_Menu->m_Choice = "Apply description...";
+  m_Dialogs.m_Answers.push_back(description);
+  RightClick();
+  ASSERT_EQ(m_Menu->m_Boxes.size(), 1u);
+  EXPECT_EQ(m_Menu->m_Boxes[0].text.rfind("Make the card match the description?\n\nslot 0: empty\nslot 1: empty\n"
+                                          "slot 2: write slot2.dv (2 frames, 0.3 MB), loop on\n",
+                                          0),
+            0u)
+      << m_Menu->m_Boxes[0].text;
+  EXPECT_EQ(disk.m_Slots[2].length, 0) << "declined: nothing written";
+  m_Dialogs.m_Answers.push_back(description);
+  m_Menu->m_Answers.push_back(QMessageBox::Yes);
+  RightClick();
+  EXPECT_EQ(m_Menu->m_Boxes.back().text, "The card now matches the description.");
+  EXPECT_EQ(disk.m_Slots[2].length, 3);
+  EXPECT_EQ(disk.m_Slots[2].loop, 1);
+  EXPECT_TRUE(ReadFileRange(m_Second, ClusterOffset(disk.m_Slots[2].start + 1), FRAME_SIZE) ==
+              std::string(reinterpret_cast<const char*>(cluster.data()), FRAME_SIZE));
+  EXPECT_FALSE(m_Menu->Session().m_Busy);
+
+  SetLanguage(1);
+  m_Menu->m_Offered.clear();
+  m_Menu->m_Choice.clear();
+  RightClick();
+  EXPECT_EQ(m_Menu->m_Offered[m_Menu->m_Offered.size() - 2], "Сохранить описание...");
+  EXPECT_EQ(m_Menu->m_Offered.back(), "Применить описание...");
 }
 }  // namespace

@@ -27,7 +27,8 @@ TEST(FileDialogsTest, ExtensionsAndDialogTable) {
   const char* extensions[] = {".*", ".tga", ".bmp", ".dv", ".avi", ".clk"};
   for (int type = 0; type < 6; ++type) EXPECT_EQ(FileTypeExtension(type), extensions[type]);
   EXPECT_EQ(FileTypeExtension(6), ".card");
-  EXPECT_EQ(FileTypeExtension(7), "");
+  EXPECT_EQ(FileTypeExtension(7), ".toml");
+  EXPECT_EQ(FileTypeExtension(8), "");
   struct Case {
     FileDialog which;
     bool save;
@@ -47,6 +48,8 @@ TEST(FileDialogsTest, ExtensionsAndDialogTable) {
       {FileDialog::CONVERT_VIDEO, true, "DV video files (*.dv)|*.dv|", ".dv"},
       {FileDialog::WRITE_CLOCK, false, "Clock files (*.clk)|*.clk|", ""},
       {FileDialog::READ_CLOCK, true, "Clock files (*.clk)|*.clk|", ".clk"},
+      {FileDialog::SAVE_DESCRIPTION, true, "Card descriptions (*.toml)|*.toml|", ".toml"},
+      {FileDialog::APPLY_DESCRIPTION, false, "Card descriptions (*.toml)|*.toml|All files (*.*)|*.*|", ""},
   };
   for (const Case& row : cases) {
     FileDialogSpec request = GetFileDialogSpec(row.which);

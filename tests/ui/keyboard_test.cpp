@@ -56,6 +56,7 @@ TEST_F(KeyboardTest, EveryCommandHasAMnemonicOfItsOwnInBothLanguages) {
     FillCardMenu(menu, window.Session());
     std::map<QKeySequence, QStringList> items;
     for (QAction* action : menu.actions()) {
+      if (action->isSeparator()) continue;
       QKeySequence key = QKeySequence::mnemonic(action->text());
       EXPECT_FALSE(key.isEmpty()) << where << ": " << action->text().toStdString();
       items[key].push_back(action->text());

@@ -37,7 +37,7 @@ public:
   bool IsDirectX8Present() override { return true; }
   int DecodeDvFrame(const std::uint8_t*, std::uint32_t*) override { return MEDIA_GRAPH_FAILED; }
   int EncodeDvFrame(const std::uint32_t*, std::uint8_t*) override { return MEDIA_GRAPH_FAILED; }
-  int ConvertAviToDv(const std::string&, const std::string&) override { return MEDIA_GRAPH_FAILED; }
+  int ConvertAviToDv(const std::string&, const std::string&, int) override { return MEDIA_GRAPH_FAILED; }
 };
 
 TEST_F(MainWinCommandsTest, ControlsAreEnabledByTheTable) {
@@ -327,5 +327,30 @@ TEST_F(MainWinCommandsTest, TheEndOfTheSessionAbortsAndCloses) {
   ASSERT_EQ(::raise(SIGHUP), 0);
   for (int i = 0; i < 10 && m_Window->isVisible(); ++i) QCoreApplication::processEvents();
   EXPECT_FALSE(m_Window->isVisible());
+}
+}  // namespace
+
+namespace {
+// A window whose questions are real message boxes, run modally.
+class CModalBoxWin : public CMainWin {
+public:
+  using CMainWin::CMainWin;
+
+protected:
+  int RunMessageBox(QMessageBox& box) override { return box.exec(); }
+};
+
+// The end of the session while a question waits for an answer: the question is cancelled (No), the
+// command that asked ends, and the window closes; it used to wait for an answer nobody would give.
+TEST_F(MainWinCommandsTest, TheEndOfTheSessionCancelsAnOpenQuestion) {
+  CModalBoxWin window(&m_Drives, &m_Dialogs);
+  window.show();
+  window.OnStartTimer();
+  ASSERT_TRUE(window.Session().m_Disk.m_Open);
+  QTimer::singleShot(100, &window, [&window] { window.EndSession(); });
+  static_cast<QPushButton*>(window.Control(2002))->click();  // asks whether to format
+  EXPECT_FALSE(window.Session().m_Disk.m_DirectoryValid);    // answered No: nothing formatted
+  for (int i = 0; i < 10 && window.isVisible(); ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(window.isVisible());
 }
 }  // namespace

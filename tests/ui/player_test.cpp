@@ -29,7 +29,7 @@ public:
     return MEDIA_DONE;
   }
   int EncodeDvFrame(const std::uint32_t*, std::uint8_t*) override { return MEDIA_GRAPH_FAILED; }
-  int ConvertAviToDv(const std::string&, const std::string&) override { return MEDIA_GRAPH_FAILED; }
+  int ConvertAviToDv(const std::string&, const std::string&, int) override { return MEDIA_GRAPH_FAILED; }
 };
 
 std::string NumberedFrame(int number) {

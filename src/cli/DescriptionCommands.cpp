@@ -1,0 +1,159 @@
+// vintrel-cli commands for card descriptions: describe the card as it is, show what making it match a
+// description would change, and make one or more cards match it.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/CliArguments.h"
+#include "cli/CliCommand.h"
+#include "cli/CliContext.h"
+#include "cli/CliHost.h"
+#include "cli/JsonText.h"
+#include "app/Messages.h"
+#include "ops/DescribeCard.h"
+#include "ops/DescriptionApply.h"
+#include "platform/CacheFolder.h"
+#include "toml/CTomlDescriptionReader.h"
+
+namespace {
+const char* const DESCRIBE_USAGE = "describe [FILE.toml] [--json] [--yes]";
+const char* const PLAN_USAGE = "plan CARD.toml";
+const char* const APPLY_USAGE = "apply CARD.toml [--drive N]... [--verify] [--yes]";
+constexpr int NOTHING_TO_DO_TEXT = 10335;
+
+// The reader and the cache of this run.
+struct CliDescriptionServices {
+  CliDescriptionServices() {
+    services.reader = &reader;
+    services.cacheFolder = UserCacheFolder();
+  }
+  CTomlDescriptionReader reader;
+  DescriptionServices services;
+};
+
+std::string DateJson(const ClipInfo& info) {
+  if (!info.IsValid() || (!info.year && !info.month && !info.day)) return "null";
+  char text[32];
+  std::snprintf(text, sizeof text, "\"%04u-%02u-%02u\"", info.year, info.month, info.day);
+  return text;
+}
+
+void PrintDescriptionJson(const DescribedCard& card) {
+  std::printf("{\"slots\":[");
+  bool first = true;
+  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+    const DescribedClip& clip = card.clips[static_cast<std::size_t>(slot)];
+    if (!clip.used) continue;
+    std::string name = clip.info.IsValid() ? JsonString(clip.info.GetName()) : "null";
+    std::string file = clip.file.empty() ? "null" : JsonString(clip.file);
+    std::printf("%s{\"slot\":%d,\"name\":%s,\"date\":%s,\"frames\":%d,\"fingerprint\":\"%s\",\"loop\":%s,\"file\":%s}",
+                first ? "" : ",", slot, name.c_str(), DateJson(clip.info).c_str(), clip.frames,
+                clip.fingerprint.c_str(), clip.loop ? "true" : "false", file.c_str());
+    first = false;
+  }
+  std::printf("],\"clock\":");
+  if (!card.hasClock) {
+    std::printf("null}\n");
+    return;
+  }
+  std::string file = card.clockFile.empty() ? "null" : JsonString(card.clockFile);
+  std::printf("{\"fingerprint\":\"%s\",\"file\":%s}}\n", card.clockFingerprint.c_str(), file.c_str());
+}
+
+// Without FILE the description goes to standard output and names the clips by fingerprint; with it,
+// the clips and the clock are saved beside FILE as well.
+int Describe(CliContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> arguments = TakeYes(given, context);
+  bool json = TakeFlag(arguments, "--json");
+  if (arguments.size() > 1 || (arguments.size() == 1 && arguments[0].rfind("--", 0) == 0)) {
+    return Usage(DESCRIBE_USAGE);
+  }
+  CliCardSession card(context);
+  if (!card.OpenCard(true)) return 1;
+  DescribedCard described;
+  if (arguments.empty()) {
+    if (!DescribeCard(card.m_Session, described)) return 1;
+  } else {
+    if (!context.MayWrite(arguments[0])) return 1;
+    if (!SaveDescription(card.m_Session, arguments[0], described)) return 1;
+    if (!json) return 0;
+  }
+  if (json) PrintDescriptionJson(described);
+  else std::fputs(DescriptionText(described).c_str(), stdout);
+  return 0;
+}
+
+// What apply would do, slot by slot and for the clock; the card is only read.
+int Plan(CliContext& context, const std::vector<std::string>& arguments) {
+  if (arguments.size() != 1 || arguments[0].rfind("--", 0) == 0) return Usage(PLAN_USAGE);
+  CliDescriptionServices services;
+  CliCardSession card(context);
+  if (!card.OpenCard(true)) return 1;
+  PreparedDescription prepared;
+  if (!PrepareDescription(card.m_Session, services.services, arguments[0], prepared)) return 1;
+  std::fputs(PlanText(prepared.plan, prepared.sources, prepared.rate).c_str(), stdout);
+  if (prepared.plan.NothingToDo()) ShowMessage(NOTHING_TO_DO_TEXT, MsgKind::INFORMATION);
+  return 0;
+}
+
+// One card: prepared (sources come from the cache after the first card), applied, read back on --verify.
+bool ApplyToCard(CliContext& context, CliDescriptionServices& services, const std::string& path, bool verify) {
+  CliCardSession card(context);
+  if (verify) card.RecordWrites();
+  if (!card.OpenCard(true)) return false;
+  PreparedDescription prepared;
+  if (!PrepareDescription(card.m_Session, services.services, path, prepared)) return false;
+  if (!ApplyDescription(card.m_Session, services.services, prepared, true)) return false;
+  return !verify || card.VerifyWritten();
+}
+
+bool TakeDrives(std::vector<std::string>& arguments, std::vector<int>& drives) {
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] != "--drive") {
+      rest.push_back(arguments[i]);
+      continue;
+    }
+    const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string();
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 3) return false;
+    drives.push_back(std::stoi(value));
+  }
+  arguments = rest;
+  return true;
+}
+
+// With --drive N given once or more after the command, every such card in turn, each told on a line.
+int Apply(CliContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> arguments = TakeYes(given, context);
+  bool verify = TakeFlag(arguments, "--verify");
+  std::vector<int> drives;
+  if (!TakeDrives(arguments, drives) || arguments.size() != 1 || arguments[0].rfind("--", 0) == 0) {
+    return Usage(APPLY_USAGE);
+  }
+  CliDescriptionServices services;
+  if (drives.empty()) return ApplyToCard(context, services, arguments[0], verify) ? 0 : 1;
+  bool all = true;
+  for (int drive : drives) {
+    context.options.drive = drive;
+    context.ResetOutcome();
+    bool done = ApplyToCard(context, services, arguments[0], verify) && !context.RunFailed();
+    std::printf("CARD%d\t%s\n", drive, done ? "done" : "failed");
+    std::fflush(stdout);
+    all = all && done;
+  }
+  context.ResetOutcome();
+  return all ? 0 : 1;
+}
+
+CliRegistration g_Describe({"describe", DESCRIBE_USAGE,
+                            "describe the card as it is (clips and clock by fingerprint); with FILE.toml also "
+                            "save its clips and clock beside it",
+                            Describe});
+CliRegistration g_Apply({"apply", APPLY_USAGE,
+                         "make the card (or every --drive N) match a description with the least writing; asks unless "
+                         "--yes; --verify reads it back",
+                         Apply});
+CliRegistration g_Plan({"plan", PLAN_USAGE,
+                        "show what apply would change on the card for a description, and how long it takes",
+                        Plan});
+}  // namespace

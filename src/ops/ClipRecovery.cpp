@@ -1,0 +1,213 @@
+#include "ops/ClipRecovery.h"
+
+#include <algorithm>
+
+#include "app/Log.h"
+#include "app/Messages.h"
+#include "app/Texts.h"
+#include "clock/CPicture.h"
+#include "ops/CCardSession.h"
+#include "ops/CardDiscovery.h"
+#include "ops/DirectoryBackupFile.h"
+#include "ops/SlotViews.h"
+#include "ops/TitleLength.h"
+#include "video/IFrameCodec.h"
+
+namespace {
+constexpr int OPERATION_ABORTED_TEXT = 10038;
+constexpr int CLIPS_TEXT = 10300;
+constexpr int ONE_CLIP_TEXT = 10301;
+constexpr int FORMAT_OVER_CLIPS_TEXT = 10303;
+constexpr int APPLY_QUESTION_TEXT = 10304;
+constexpr int APPLIED_TEXT = 10305;
+constexpr int CLIP_LINE_TEXT = 10310;
+constexpr int NO_NAME_TEXT = 10311;
+constexpr int CERTAIN_TEXT = 10312;
+constexpr int NO_TIME_TEXT = 10313;
+constexpr int PICTURE_TEXT = 10314;
+constexpr int COPY_OF_TEXT = 10315;
+constexpr int COPIES_DIFFER_TEXT = 10316;
+constexpr int UNTITLED_TEXT = 10317;
+constexpr int SHORTENED_TEXT = 10318;
+// Long enough per step that the window's events are served a few times a second, no longer.
+constexpr std::chrono::milliseconds SCAN_STEP{50};
+constexpr int FIRST_CLIP_SLOT = 1;
+
+std::string ClipLines(const RecoveryScan& scan, const std::vector<int>& slots, bool listedOnly) {
+  std::string lines;
+  for (std::size_t i = 0; i < scan.clips.size(); ++i) {
+    if (listedOnly && (i >= slots.size() || slots[i] == NO_SLOT)) continue;
+    lines += (lines.empty() ? "" : "\n") + DescribeFoundClip(scan.clips[i]);
+  }
+  return lines;
+}
+
+// A clip whose title frame shows an earlier frame than its middle one: the length the title was
+// drawn for. False when stopped.
+bool ShortenToTitle(CCardSession& session, FoundClip& clip) {
+  std::int32_t length = FindTitledLength(session.m_Disk, clip, [&session] { return session.PumpMessages(); });
+  if (session.m_Abort) return false;
+  if (length > 0) {
+    LogMessage("recovery scan: the clip at cluster %d shortened from %d to %d clusters", clip.start, clip.length, length);
+    clip.length = length;
+    clip.end = ClipEnd::TITLE;
+    clip.doubt = ClipDoubt::SHORTENED;
+  }
+  return true;
+}
+
+bool ShortenEach(CCardSession& session, RecoveryScan& scan) {
+  for (FoundClip& clip : scan.clips) {
+    if (clip.doubt == ClipDoubt::PICTURE && !ShortenToTitle(session, clip)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool ScanForClips(CCardSession& session, RecoveryScan& scan) {
+  CRecoveryScanner scanner(session.m_Disk);
+  return ScanForClips(session, scanner, scan);
+}
+
+bool ScanForClips(CCardSession& session, CRecoveryScanner& scanner, RecoveryScan& scan) {
+  session.BeginProgress(static_cast<std::uint32_t>(scanner.Total()));
+  session.SetProgress(static_cast<std::uint32_t>(scanner.Position()));
+  session.Host().UpdateControls();
+  bool stopped = false;
+  while (scanner.Step(SCAN_STEP)) {
+    session.SetProgress(static_cast<std::uint32_t>(scanner.Position()));
+    if (session.PumpMessages()) {
+      stopped = true;
+      break;
+    }
+  }
+  bool found = !stopped && scanner.Finish(scan);
+  if (found && !ShortenEach(session, scan)) stopped = true;
+  found = found && !stopped;
+  session.EndProgress();
+  session.Host().UpdateControls();
+  if (stopped) ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  LogMessage("recovery scan: %d clusters, %d clips, %d", scanner.Total(), found ? static_cast<int>(scan.clips.size()) : -1,
+             stopped ? 1 : 0);
+  return found;
+}
+
+bool ShortenToTitles(CCardSession& session, RecoveryScan& scan) {
+  bool any = std::any_of(scan.clips.begin(), scan.clips.end(),
+                         [](const FoundClip& clip) { return clip.doubt == ClipDoubt::PICTURE; });
+  if (!any) return true;
+  session.BeginProgress(0);
+  session.Host().UpdateControls();
+  bool done = ShortenEach(session, scan);
+  session.EndProgress();
+  session.Host().UpdateControls();
+  if (!done) ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  return done;
+}
+
+bool ReadFoundThumbnail(CCardSession& session, const FoundClip& clip, CPicture& thumbnail) {
+  std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
+  if (!session.m_Disk.ReadCluster(clip.start, cluster.data())) return false;
+  CPicture picture;
+  picture.Create(DV_WIDTH, DV_HEIGHT);
+  if (DecodeDvFrame(cluster.data(), picture.GetBits()) != MEDIA_DONE) return false;
+  while (picture.GetWidth() > THUMBNAIL_WIDTH) picture.Halve();
+  thumbnail = std::move(picture);
+  return true;
+}
+
+std::vector<int> DefaultRecoverySlots(const RecoveryScan& scan) {
+  std::vector<int> slots(scan.clips.size(), NO_SLOT);
+  int next = FIRST_CLIP_SLOT;
+  for (std::size_t i = 0; i < scan.clips.size() && next < SLOT_COUNT; ++i) {
+    if (scan.clips[i].copyOf < 0) slots[i] = next++;
+  }
+  return slots;
+}
+
+bool IsRecoveryChoiceValid(const RecoveryScan& scan, const std::vector<int>& slots) {
+  if (slots.size() != scan.clips.size()) return false;
+  bool used[SLOT_COUNT] = {};
+  bool any = false;
+  for (int slot : slots) {
+    if (slot == NO_SLOT) continue;
+    if (slot < 0 || slot >= SLOT_COUNT || used[slot]) return false;
+    used[slot] = any = true;
+  }
+  return any;
+}
+
+std::vector<SlotInfo> RecoveredSlotTable(const RecoveryScan& scan, const std::vector<int>& slots) {
+  std::vector<SlotInfo> table(SLOT_COUNT);
+  for (std::size_t i = 0; i < scan.clips.size() && i < slots.size(); ++i) {
+    if (slots[i] < 0 || slots[i] >= SLOT_COUNT) continue;
+    SlotInfo& info = table[static_cast<std::size_t>(slots[i])];
+    info.start = scan.clips[i].start;
+    info.length = scan.clips[i].length;
+    info.info = scan.clips[i].info;
+  }
+  return table;
+}
+
+bool AskToApplyRecovery(const RecoveryScan& scan, const std::vector<int>& slots) {
+  std::string text = FormatText(APPLY_QUESTION_TEXT, ClipLines(scan, slots, true).c_str());
+  return ShowMessageText(APPLY_QUESTION_TEXT, text, MsgKind::QUESTION_DEFAULT_NO) == ID_YES;
+}
+
+bool ApplyRecovery(CCardSession& session, const RecoveryScan& scan, const std::vector<int>& slots,
+                   std::string& backupPath) {
+  CDisk& disk = session.m_Disk;
+  if (!disk.m_Open || session.m_Busy || disk.m_TotalClusters != scan.totalClusters ||
+      !IsRecoveryChoiceValid(scan, slots)) {
+    return false;
+  }
+  // Undoing the recovery needs the sector as it was: nothing is written without it.
+  if (!SaveDirectoryBackup(session, backupPath)) return false;
+  disk.m_Slots = RecoveredSlotTable(scan, slots);
+  disk.m_DirectoryValid = true;
+  disk.UpdateFree();
+  bool written = disk.WriteFAT() && disk.Flush();
+  LogMessage("recovered directory written: %d", written ? 1 : 0);
+  if (!written) {
+    // The error has been shown; rereading shows what the card really holds now.
+    DiscoverCards(session, true);
+    return false;
+  }
+  disk.ReadFAT();
+  FillClipList(session);
+  session.Host().UpdateControls();
+  int listed = static_cast<int>(std::count_if(slots.begin(), slots.end(), [](int slot) { return slot != NO_SLOT; }));
+  ShowMessageText(APPLIED_TEXT, FormatText(APPLIED_TEXT, listed, backupPath.c_str()), MsgKind::INFORMATION);
+  return true;
+}
+
+bool AskToFormatOverClips(const RecoveryScan& scan) {
+  if (scan.clips.empty()) return true;
+  std::string text = FormatText(FORMAT_OVER_CLIPS_TEXT, ClipLines(scan, {}, false).c_str());
+  return ShowMessageText(FORMAT_OVER_CLIPS_TEXT, text, MsgKind::QUESTION_DEFAULT_NO) == ID_YES;
+}
+
+std::string DescribeFoundClip(const FoundClip& clip) {
+  std::string name = clip.titled && !clip.info.GetName().empty() ? clip.info.GetName() : LoadText(NO_NAME_TEXT);
+  return FormatText(CLIP_LINE_TEXT, name.c_str(), FormatTime(clip.Frames()).c_str(), clip.start,
+                    clip.start + clip.length - 1);
+}
+
+std::string DescribeCertainty(const RecoveryScan& scan, const FoundClip& clip) {
+  switch (clip.doubt) {
+    case ClipDoubt::NONE: return LoadText(clip.titled ? CERTAIN_TEXT : UNTITLED_TEXT);
+    case ClipDoubt::NO_TIME: return LoadText(NO_TIME_TEXT);
+    case ClipDoubt::PICTURE: return LoadText(PICTURE_TEXT);
+    case ClipDoubt::SHORTENED: return LoadText(SHORTENED_TEXT);
+    case ClipDoubt::COPY:
+      if (clip.copyOf >= 0 && clip.copyOf < static_cast<int>(scan.clips.size())) {
+        return FormatText(COPY_OF_TEXT, scan.clips[static_cast<std::size_t>(clip.copyOf)].start);
+      }
+      return LoadText(COPIES_DIFFER_TEXT);
+  }
+  return {};
+}
+
+std::string RecoverableClipsText(std::size_t count) {
+  return count == 1 ? LoadText(ONE_CLIP_TEXT) : FormatText(CLIPS_TEXT, static_cast<int>(count));
+}

@@ -1,0 +1,55 @@
+// Shared set-up of the description tests: the clip tests' card and fake codec, clip files whose frames
+// carry a mark of their own, clips put on the card with exactly those frames, and a description file
+// beside them read through the real TOML reader.
+#pragma once
+#include "app/Texts.h"
+#include "clip_fixture.h"
+#include "ops/DescriptionApply.h"
+#include "toml/CTomlDescriptionReader.h"
+
+class DescriptionCardTest : public ClipCardTest {
+protected:
+  void SetUp() override {
+    ClipCardTest::SetUp();
+    SetLanguage(0);
+    m_Services.reader = &m_Reader;
+    m_Services.cacheFolder = m_Dir.File("cache");
+    m_Services.clockThreads = 2;
+  }
+
+  // A raw DV file of frames frames marked base | index.
+  std::string MakeFrames(const std::string& name, std::uint32_t base, int frames) {
+    std::string bytes;
+    for (int i = 0; i < frames; ++i) {
+      std::vector<std::uint8_t> frame = MarkedFrame(base | static_cast<std::uint32_t>(i));
+      bytes.append(reinterpret_cast<const char*>(frame.data()), frame.size());
+    }
+    WriteWholeFile(m_Dir.File(name), bytes);
+    return m_Dir.File(name);
+  }
+  // The frames of MakeFrames(base, frames) as slot's clip at start, after a title cluster.
+  void PutClip(int slot, std::int32_t start, std::uint32_t base, int frames, bool loop = false) {
+    WriteMarkedCluster(start, 0x7171E000);
+    for (int i = 0; i < frames; ++i) WriteMarkedCluster(start + 1 + i, base | static_cast<std::uint32_t>(i));
+    SlotInfo& info = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
+    info.start = start;
+    info.length = frames + 1;
+    info.loop = loop ? 1 : 0;
+    ASSERT_TRUE(m_Session.m_Disk.WriteFAT());
+    m_Writes->clear();
+  }
+  void Describe(const std::string& text) { WriteWholeFile(m_Dir.File("card.toml"), text); }
+  bool Prepare() { return PrepareDescription(m_Session, m_Services, m_Dir.File("card.toml"), m_Prepared); }
+  SlotChange Change(int slot) const { return m_Prepared.plan.steps[static_cast<std::size_t>(slot)].change; }
+  std::uint64_t BytesWritten() const {
+    std::uint64_t bytes = 0;
+    for (const RecordedWrite& write : *m_Writes) bytes += write.bytes.size();
+    return bytes;
+  }
+  // The last message shown, as the user read it.
+  std::string LastMessage() const { return m_Host.m_MessageTexts.empty() ? "" : m_Host.m_MessageTexts.back(); }
+
+  CTomlDescriptionReader m_Reader;
+  DescriptionServices m_Services;
+  PreparedDescription m_Prepared;
+};

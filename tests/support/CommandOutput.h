@@ -1,0 +1,17 @@
+// Running a shell command and keeping what it printed, for the tests that drive real programs.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct CRun {
+  int status = -1;     // exit status; -1 when it did not exit normally
+  std::string output;  // stdout and stderr together
+};
+
+CRun Capture(const std::string& command);
+// How many times part occurs in text, without overlaps.
+std::size_t Count(const std::string& text, const std::string& part);
+// The emulated card's figure name (tests/emulated: "written", "pulled", ...) read from its control
+// file; 0 when missing.
+std::uint64_t EmulatedCardFigure(const std::string& control, const std::string& name);
