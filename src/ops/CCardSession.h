@@ -13,6 +13,15 @@
 #include "video/CDvSource.h"
 #include "video/IVideoImporter.h"
 
+// A compaction move of the current card that was cut off: the clip that starts at from may be damaged
+// until the move is finished (resumable: its journal is here, so the move is finished first) or the
+// clip is compared with its file or deleted.
+struct InterruptedMove {
+  bool resumable = false;
+  std::int32_t from = -1;  // -1: no move of this card was cut off
+  std::string journal;     // its journal's name in the store (empty: none)
+};
+
 class CCardSession {
 public:
   CCardSession(CHost& host, IDriveAccess* drives);
@@ -34,6 +43,8 @@ public:
 
   bool IsCardReady() const { return m_Disk.m_Open && m_Disk.m_DirectoryValid; }
   bool IsSlotUsed(int slot) const;
+  // The slot whose clip an interrupted move put at risk, or -1.
+  int AtRiskSlot() const;
 
   CDisk m_Disk;                  // the current card
   CDvSource m_Clip;              // the current clip
@@ -47,6 +58,8 @@ public:
   bool m_RefreshLock = false;
   // Where compaction moves are journalled (not owned); null: moves run without a journal.
   IJournalStore* m_Journals = nullptr;
+  InterruptedMove m_Interrupted;  // of the current card, as its last open or move left it
+  bool m_CopyIncomplete = false;  // the current card's record says a copy onto it was cut off
 
 private:
   void ForgetGoneCard();

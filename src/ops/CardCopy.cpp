@@ -33,6 +33,7 @@ constexpr int MISMATCH_TEXT = 10187;
 constexpr int WRITE_FAILED_TEXT = 10188;
 constexpr int READ_BACK_FAILED_TEXT = 10189;
 constexpr int OPEN_FAILED_TEXT = 10190;
+constexpr int IN_USE_TEXT = 10228;
 constexpr int SAME_CARD_TEXT = 10191;
 constexpr int TARGET_ABORTED_TEXT = 10192;
 constexpr int OUTSIDE_CARD_TEXT = 10193;
@@ -187,6 +188,7 @@ std::string CopyResultText(const CCopyTarget& target, const CardCopyPlan& plan) 
   switch (target.m_Result) {
     case CopyResult::MATCHED: return FormatText(VERIFIED_TEXT, name);
     case CopyResult::OPEN_FAILED: return FormatText(OPEN_FAILED_TEXT, name);
+    case CopyResult::IN_USE: return FormatText(IN_USE_TEXT, name);
     case CopyResult::SAME_AS_SOURCE: return FormatText(SAME_CARD_TEXT, name);
     case CopyResult::TOO_SMALL: {
       std::int64_t missing = plan.needClusters - target.m_TotalClusters;
@@ -227,7 +229,7 @@ bool SaveCard(CCardSession& session, const std::string& path) {
       return true;
     case CopyResult::ABORTED: ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION); return false;
     default:
-      if (ShowRefusedOutput(path, target.m_Error)) return false;
+      if (ShowRefusedOrFull(path, target.m_Error)) return false;
       ShowMessageText(CANT_WRITE_FILE_TEXT,
                       FormatText(CANT_WRITE_FILE_TEXT, path.c_str(), std::strerror(target.m_Error)), MsgKind::ERROR);
       return false;
@@ -281,6 +283,7 @@ bool CheckWholeFile(CCardSession& session, CCardFileSource& source, const std::s
 
 // The card as the file left it: its directory, thumbnails and clock preview.
 void ReloadCard(CCardSession& session) {
+  session.m_Interrupted = {};  // the card now holds the file's clips
   session.m_Disk.ReadFAT();
   FillClipList(session);
   session.Host().UpdateControls();
@@ -369,7 +372,9 @@ std::vector<CopyResult> CopyCardToDrives(CCardSession& session, const std::vecto
   for (int n : drives) {
     CopyTargetRequest request;
     request.name = "CARD" + std::to_string(n + 1);
-    if (!access || access->OpenDrive(n + 1, request.device) != OPEN_OK) request.device.reset();
+    int opened = access ? access->OpenDrive(n + 1, request.device) : OPEN_NO_CARD;
+    if (opened == OPEN_IN_USE) request.refused = CopyResult::IN_USE;
+    if (opened != OPEN_OK) request.device.reset();
     targets.push_back(std::move(request));
   }
   return CopyCardTo(session, targets);

@@ -48,7 +48,7 @@ bool OfferConversion(CCardSession& session) {
     // The converted file is opened by the next "Open clip", whose dialog proposes it.
     session.m_ClipPath = destination;
   } else if (result == MEDIA_FILE_FAILED) {
-    if (!ShowRefusedOutput(destination, IsRefusedOutput(destination) ? EINVAL : 0)) {
+    if (!ShowRefusedOrFull(destination, 0)) {
       ShowPathMessage(CANT_OPEN_FILE_TEXT, destination);
     }
   } else if (result == MEDIA_GRAPH_FAILED) {

@@ -28,7 +28,8 @@ void ShowFileMessage(int textId, const std::string& path) {
 }
 
 // The platform's own text for a failed read or write of the clock file.
-void ShowFileError(const CFileException& error, const std::string& path) {
+void ShowFileError(const CFileException& error, const std::string& path, bool writing) {
+  if (writing && ShowRefusedOrFull(path, error.GetOsError())) return;
   ShowMessageText(0, path + ":\n\n" + std::strerror(error.GetOsError()), MsgKind::ERROR);
 }
 
@@ -186,7 +187,7 @@ bool WriteClockFile(CCardSession& session, const std::string& path, bool confirm
     session.m_Disk.Flush();
     session.EndProgress();
     session.Host().UpdateControls();
-    ShowFileError(error, path);
+    ShowFileError(error, path, false);
     return false;
   }
   file.Close();
@@ -207,7 +208,7 @@ void OnReadClockToFile(CCardSession& session) {
   if (!session.Host().PickFile(FileDialog::READ_CLOCK, path)) return;
   CDataFile file;
   if (!file.OpenFile(path, true)) {
-    if (!ShowRefusedOutput(path, errno)) ShowFileMessage(ERROR_OPENING_FILE_TEXT, path);
+    if (!ShowRefusedOrFull(path, errno)) ShowFileMessage(ERROR_OPENING_FILE_TEXT, path);
     return;
   }
   session.BeginProgress(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
@@ -232,7 +233,7 @@ void OnReadClockToFile(CCardSession& session) {
     file.Close();
     session.EndProgress();
     session.Host().UpdateControls();
-    ShowFileError(error, path);
+    ShowFileError(error, path, true);
     return;
   }
   file.Close();

@@ -14,6 +14,7 @@ constexpr int FRAMES_PER_SECOND = 25;
 constexpr int KILOBYTES_PER_FRAME = 141;  // 282 sectors of 512 bytes
 constexpr int CLOCK_BACKGROUND_TEXT = 2029;
 constexpr int PREVIEW_WARNING_TEXT = 10042;
+constexpr int AT_RISK_LABEL_TEXT = 10222;
 
 bool g_PreviewWarned = false;
 
@@ -62,6 +63,7 @@ std::string GetSlotLabel(CCardSession& session, int slot) {
   label += "\n";
   label += FormatDuration(info.length - 1, true);
   if (info.loop) label += " oo";
+  if (slot == session.AtRiskSlot()) label += " (" + LoadText(AT_RISK_LABEL_TEXT) + ")";
   return label;
 }
 

@@ -46,7 +46,7 @@ int RunImport(CCardSession& session, IVideoImporter& importer, const std::string
 
 void ShowImportFailure(int result, const std::string& destination) {
   if (result == MEDIA_FILE_FAILED) {
-    if (ShowRefusedOutput(destination, IsRefusedOutput(destination) ? EINVAL : 0)) return;
+    if (ShowRefusedOrFull(destination, 0)) return;
     ShowMessageText(CANT_OPEN_FILE_TEXT, ReplacePercentOne(LoadText(CANT_OPEN_FILE_TEXT), destination), MsgKind::ERROR);
   } else if (result == IMPORT_ABORTED) {
     ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);

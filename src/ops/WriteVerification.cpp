@@ -9,6 +9,9 @@
 #include "card/CardLayout.h"
 #include "ops/CCardSession.h"
 #include "ops/CWriteLedger.h"
+#include "ops/ClipOpening.h"
+#include "ops/ClipReading.h"
+#include "ops/CompactionResume.h"
 #include "ops/ReadBack.h"
 #include "video/CDvSource.h"
 #include "video/DvFrame.h"
@@ -22,6 +25,9 @@ constexpr int DIRECTORY_DIFFERS_TEXT = 10144;
 constexpr int VERIFIED_TEXT = 10145;
 constexpr int FRAME_COUNT_DIFFERS_TEXT = 10146;
 constexpr int SLOT_MATCHES_TEXT = 10147;
+constexpr int CANT_OPEN_FILE_TEXT = 10010;
+constexpr int CHECK_AT_RISK_TEXT = 10223;
+constexpr int UNVERIFIED_REMOVED_TEXT = 10225;
 const std::uint64_t BLANK_FRAME_OFFSET = ClusterOffset(-1);
 
 // Names the place of a byte offset the way the user knows the card: its directory, a clock record
@@ -66,7 +72,7 @@ private:
 
 }  // namespace
 
-bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger) {
+bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger, std::uint64_t* differsAt) {
   IBlockDevice* device = ledger.Device();
   if (!device || !device->Flush() || !device->DropCache()) {
     ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
@@ -86,6 +92,7 @@ bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger) {
       }
       if (Crc32(buffer.data(), buffer.size()) != written.crc) {
         ReportDifference(offset);
+        if (differsAt) *differsAt = offset;
         same = false;
         break;
       }
@@ -123,6 +130,39 @@ bool VerifySlot(CCardSession& session, int slot, CDvSource& source) {
       if (!progress.Step(static_cast<std::uint32_t>(j))) return false;
     }
   }
+  // A clip an interrupted move had put at risk is whole after all.
+  if (slot == session.AtRiskSlot()) ForgetInterruptedMove(session);
   ShowMessageText(SLOT_MATCHES_TEXT, FormatText(SLOT_MATCHES_TEXT, slot), MsgKind::INFORMATION);
   return true;
+}
+
+void OfferAtRiskCheck(CCardSession& session) {
+  int slot = session.AtRiskSlot();
+  if (slot < 0 || session.m_Busy) return;
+  if (ShowMessageText(CHECK_AT_RISK_TEXT, FormatText(CHECK_AT_RISK_TEXT, slot), MsgKind::QUESTION_DEFAULT_NO) != ID_YES) {
+    return;
+  }
+  std::string path;
+  if (!session.Host().PickFile(FileDialog::OPEN_CLIP, path)) return;
+  CDvSource source;
+  if (source.Open(path, !IsAviPath(path)) != 0) {
+    ShowMessageText(CANT_OPEN_FILE_TEXT, ReplacePercentOne(LoadText(CANT_OPEN_FILE_TEXT), path), MsgKind::ERROR);
+    return;
+  }
+  VerifySlot(session, slot, source);
+  session.Host().UpdateSlotLabel(slot);
+  session.Host().UpdateControls();
+}
+
+void RemoveUnverifiedClips(CCardSession& session, int slot, std::uint64_t differsAt) {
+  CDisk& disk = session.m_Disk;
+  if (!session.IsCardReady()) return;
+  for (int other = 0; other < static_cast<int>(disk.m_Slots.size()); ++other) {
+    const SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(other)];
+    bool holds = info.length != 0 && differsAt >= ClusterOffset(info.start) &&
+                 differsAt < ClusterOffset(static_cast<std::int64_t>(info.start) + info.length);
+    if (other != slot && !holds) continue;
+    if (!session.IsSlotUsed(other) || !ClearSlotOnCard(session, other)) continue;
+    ShowMessageText(UNVERIFIED_REMOVED_TEXT, FormatText(UNVERIFIED_REMOVED_TEXT, other), MsgKind::ERROR);
+  }
 }

@@ -16,6 +16,7 @@
 
 #include "app/Log.h"
 #include "app/Profile.h"
+#include "platform/CardFileGuard.h"
 #include "platform/CardImage.h"
 #include "platform/CardLock.h"
 #include "platform/RemovableRule.h"
@@ -339,8 +340,7 @@ bool IsSameFile(const std::string& first, const std::string& second) {
 std::string CLinuxDriveAccess::ImageFor(int drive) const {
   auto found = m_Images.find(drive);
   if (found != m_Images.end()) return found->second;
-  if (drive < 1 || drive > MAX_IMAGE_DRIVE) return {};
-  return GetProfileString("Cards", "Image" + std::to_string(drive), "");
+  return ConfiguredCardImage(drive);
 }
 
 std::string CLinuxDriveAccess::ChoosePath(int physicalDrive, bool& image) const {

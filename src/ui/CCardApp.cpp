@@ -9,6 +9,7 @@
 #include "platform/CIniFile.h"
 #include "platform/CInstanceLock.h"
 #include "platform/CLinuxDriveAccess.h"
+#include "platform/CardFileGuard.h"
 #include "platform/ProgramPath.h"
 #include "ui/CCardApplication.h"
 #include "ui/CMainWin.h"
@@ -37,6 +38,7 @@ int CCardApp::Run(int& argc, char** argv) {
   if (lock == InstanceLockResult::UNAVAILABLE) LogMessage("instance lock unavailable: %s", instance.GetPath().c_str());
   InstallMediaLayer();
   InstallDisplayLayer();
+  InstallCardFileGuard({});
   // No card is ever made here: an image that took a drive number would hide a real card reader.
   CLinuxDriveAccess drives;
   {
@@ -49,6 +51,7 @@ int CCardApp::Run(int& argc, char** argv) {
     instance.Release();
   }
   settingsTurn.Release();
+  RemoveCardFileGuard();
   SetProfile(nullptr);
   return application.RanOutOfMemory() ? 1 : 0;
 }
