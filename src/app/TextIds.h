@@ -147,6 +147,18 @@ constexpr int UNMOUNT_QUESTION_TEXT = 10201;
 constexpr int CARD_GONE_TEXT = 10202;
 constexpr int RATE_AND_LEFT_TEXT = 10203;
 constexpr int LEFT_TEXT = 10204;
+// The card's own truth: cut-off moves and copies, fake cards, outputs that are cards, a full disk.
+constexpr int MOVE_CUT_TEXT = 10220;
+constexpr int AT_RISK_TEXT = 10221;
+constexpr int AT_RISK_LABEL_TEXT = 10222;
+constexpr int CHECK_AT_RISK_TEXT = 10223;
+constexpr int SMALLER_CARD_TEXT = 10224;
+constexpr int UNVERIFIED_REMOVED_TEXT = 10225;
+constexpr int DISK_FULL_TEXT = 10226;
+constexpr int CARD_FILE_OUTPUT_TEXT = 10227;
+constexpr int COPY_IN_USE_TEXT = 10228;
+constexpr int COPY_INTERRUPTED_TEXT = 10229;
+constexpr int UNREADABLE_TEXT = 10230;
 // Conversions onto the card.
 constexpr int NO_ROOM_QUESTION_TEXT = 10240;
 constexpr int FRAMES_KEPT_TEXT = 10241;

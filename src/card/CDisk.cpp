@@ -118,6 +118,44 @@ bool CDisk::WriteBlankFrame() {
   return WriteCluster(-1, cluster.data());
 }
 
+namespace {
+constexpr std::uint64_t CARD_RECORD_SECTOR_OFFSET = static_cast<std::uint64_t>(CARD_RECORD_SECTOR) * SECTOR_SIZE;
+}
+
+bool CDisk::ReadSectorAt(std::uint64_t offset, std::uint8_t* sector) {
+  int error = 0;
+  bool positioned = Seek(offset, false);  // notes its own failure
+  bool done = positioned && Transfer(false, sector, SECTOR_SIZE, error);
+  m_Log->LogMessage("read sector # %llu: %d", static_cast<unsigned long long>(offset / SECTOR_SIZE), done ? 1 : 0);
+  if (positioned && !done) return Fail(false);
+  return done;
+}
+
+bool CDisk::WriteSectorAt(std::uint64_t offset, const std::uint8_t* sector) {
+  int error = 0;
+  bool positioned = Seek(offset, false);
+  bool done = positioned && Transfer(true, const_cast<std::uint8_t*>(sector), SECTOR_SIZE, error);
+  m_Log->LogMessage("write sector # %llu: %d, error: %d", static_cast<unsigned long long>(offset / SECTOR_SIZE),
+                    done ? 1 : 0, done ? 0 : error);
+  if (positioned && !done) return Fail(true);
+  return done;
+}
+
+bool CDisk::ReadCardRecord(std::uint8_t* bytes) {
+  std::uint8_t sector[SECTOR_SIZE];
+  if (!ReadSectorAt(CARD_RECORD_SECTOR_OFFSET, sector)) return false;
+  std::memcpy(bytes, sector + CARD_RECORD_IN_SECTOR, CARD_RECORD_SIZE);
+  return true;
+}
+
+// The whole sector is written, so the card never takes a partial one.
+bool CDisk::WriteCardRecord(const std::uint8_t* bytes) {
+  std::uint8_t sector[SECTOR_SIZE];
+  if (!ReadSectorAt(CARD_RECORD_SECTOR_OFFSET, sector)) return false;
+  std::memcpy(sector + CARD_RECORD_IN_SECTOR, bytes, CARD_RECORD_SIZE);
+  return WriteSectorAt(CARD_RECORD_SECTOR_OFFSET, sector) && Flush();
+}
+
 bool CDisk::SeekClockRecord(int hour, int minute, int second) {
   return Seek(ClockRecordOffset(hour, minute, second), true);
 }
@@ -147,11 +185,15 @@ bool CDisk::ReadFAT() {
   m_Failure = CardFailure::NONE;
   m_Log->LogMessage("CDisk::ReadFAT(): %d bytes", static_cast<int>(SECTOR_SIZE));
   m_DirectoryValid = false;
+  m_DirectoryUnreadable = false;
   ++m_DirectoryReads;
   if (m_TotalClusters == 0 || !m_Device) return false;
   std::uint8_t sector[SECTOR_SIZE];
   int error = 0;
-  if (!m_Device->Seek(0) || !Transfer(false, sector, SECTOR_SIZE, error)) return Fail(false);
+  if (!m_Device->Seek(0) || !Transfer(false, sector, SECTOR_SIZE, error)) {
+    m_DirectoryUnreadable = true;
+    return Fail(false);
+  }
   if (!DecodeDirectory(sector, m_TotalClusters, m_Slots)) return false;
   UpdateFree();
   m_DirectoryValid = true;

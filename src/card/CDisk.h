@@ -8,6 +8,7 @@
 
 #include "app/Log.h"
 #include "card/CardLayout.h"
+#include "card/CardRecord.h"
 #include "card/ClipInfo.h"
 #include "card/IBlockDevice.h"
 
@@ -52,6 +53,14 @@ public:
   bool WriteCluster(std::int32_t cluster, const std::uint8_t* buffer);  // CLUSTER_SIZE bytes
   bool ReadClipInfo(int slot, std::uint8_t* buffer);                    // CLUSTER_SIZE bytes
   bool WriteBlankFrame();
+  // One sector at a byte offset (a multiple of SECTOR_SIZE), for checks of the medium itself and for
+  // putting back what they changed.
+  bool ReadSectorAt(std::uint64_t offset, std::uint8_t* sector);
+  bool WriteSectorAt(std::uint64_t offset, const std::uint8_t* sector);
+  // The card's own record after the blank frame (CARD_RECORD_SIZE bytes), read from and written into
+  // its sector; the blank frame's part of that sector is kept. Writing flushes.
+  bool ReadCardRecord(std::uint8_t* bytes);
+  bool WriteCardRecord(const std::uint8_t* bytes);
   bool SeekClockRecord(int hour, int minute, int second);
   bool ReadClockRecord(int hour, int minute, int second, std::uint8_t* buffer);         // CLOCK_RECORD_SIZE
   bool WriteClockRecord(int hour, int minute, int second, const std::uint8_t* buffer);  // CLOCK_RECORD_SIZE
@@ -71,6 +80,7 @@ public:
   // Read directly by the window's code, as the card object's fields.
   bool m_Open = false;
   bool m_DirectoryValid = false;
+  bool m_DirectoryUnreadable = false;  // the last ReadFAT could not read sector 0
   bool m_Gone = false;                // a transfer found the card taken out or failed; cleared by Open
   std::uint32_t m_Capacity = 0;       // MiB
   std::uint64_t m_SectorCount = 0;    // as the device reported it when opened

@@ -52,21 +52,8 @@ int MakeImage(CliContext& context, const std::vector<std::string>& given) {
   std::uint64_t bytes = ParseImageSize(arguments[1]);
   if (bytes == 0) return Usage(usage);
   const std::string& path = arguments[0];
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) {
-    if (!S_ISREG(status.st_mode)) {
-      std::fprintf(stderr, "vintrel-cli: '%s' is not a regular file; not touched\n", path.c_str());
-      return 1;
-    }
-    if (!context.options.yes) {
-      std::fprintf(stderr, "vintrel-cli: '%s' exists; use --yes to replace it\n", path.c_str());
-      return 1;
-    }
-  }
-  if (!WriteEmptyFile(path, bytes)) {
-    std::fprintf(stderr, "vintrel-cli: cannot make '%s': %s\n", path.c_str(), std::strerror(errno));
-    return 1;
-  }
+  if (!context.MayWrite(path)) return 1;
+  if (!WriteEmptyFile(path, bytes)) return context.ReportCannotWrite(path);
   std::printf("sectors %llu\n", static_cast<unsigned long long>(bytes / SECTOR_BYTES));
   return 0;
 }
@@ -83,9 +70,12 @@ int ListCards(CliContext& context, const std::vector<std::string>& arguments) {
   return 0;
 }
 
-void PrintInfoText(const CDisk& disk) {
+void PrintInfoText(const CCardSession& session) {
+  const CDisk& disk = session.m_Disk;
   std::printf("open 1\ncapacity_mib %u\ntotal_clusters %d\nfree_clusters %d\ndirectory_valid %d\n", disk.m_Capacity,
               disk.m_TotalClusters, disk.m_FreeClusters, disk.m_DirectoryValid ? 1 : 0);
+  // A copy onto the card was cut off (whether or not it got as far as the directory).
+  if (session.m_CopyIncomplete) std::printf("copy_incomplete 1\n");
   if (!disk.m_DirectoryValid) return;
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     const SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
@@ -96,9 +86,12 @@ void PrintInfoText(const CDisk& disk) {
   }
   // A damaged directory: the user learns which slots share clusters.
   for (const auto& [first, second] : FindOverlappingSlots(disk.m_Slots)) std::printf("overlap %d %d\n", first, second);
+  // A clip whose move during a compaction was cut off and not finished.
+  if (session.AtRiskSlot() >= 0) std::printf("at_risk %d\n", session.AtRiskSlot());
 }
 
-void PrintInfoJson(const CDisk& disk) {
+void PrintInfoJson(const CCardSession& session) {
+  const CDisk& disk = session.m_Disk;
   std::printf("{\"capacity_mib\":%u,\"total_clusters\":%d,\"free_clusters\":%d,\"directory_valid\":%s,\"slots\":[",
               disk.m_Capacity, disk.m_TotalClusters, disk.m_FreeClusters, disk.m_DirectoryValid ? "true" : "false");
   for (int slot = 0; disk.m_DirectoryValid && slot < SLOT_COUNT; ++slot) {
@@ -114,7 +107,10 @@ void PrintInfoJson(const CDisk& disk) {
   for (std::size_t i = 0; i < overlaps.size(); ++i) {
     std::printf("%s[%d,%d]", i ? "," : "", overlaps[i].first, overlaps[i].second);
   }
-  std::printf("]}\n");
+  std::printf("],\"at_risk\":");
+  if (session.AtRiskSlot() >= 0) std::printf("%d", session.AtRiskSlot());
+  else std::printf("null");
+  std::printf(",\"copy_incomplete\":%s}\n", session.m_CopyIncomplete ? "true" : "false");
 }
 
 int ShowInfo(CliContext& context, const std::vector<std::string>& arguments) {
@@ -125,8 +121,8 @@ int ShowInfo(CliContext& context, const std::vector<std::string>& arguments) {
     if (!json) std::printf("open 0\n");  // scripts reading the text still get the first figure
     return 1;
   }
-  if (json) PrintInfoJson(card.m_Session.m_Disk);
-  else PrintInfoText(card.m_Session.m_Disk);
+  if (json) PrintInfoJson(card.m_Session);
+  else PrintInfoText(card.m_Session);
   return 0;
 }
 
@@ -144,13 +140,18 @@ int FormatCard(CliContext& context, const std::vector<std::string>& given) {
 }
 
 // SLOT and OUT.png of the slot picture commands, on an open formatted card.
-bool SlotPictureArguments(const std::vector<std::string>& arguments, const char* usage, int& slot, int& status) {
+bool SlotPictureArguments(CliContext& context, const std::vector<std::string>& given, const char* usage, int& slot,
+                          std::string& out, int& status) {
   status = 2;
+  std::vector<std::string> arguments = TakeYes(given, context);
   if (arguments.size() != 2) {
     Usage(usage);
     return false;
   }
-  return ParseSlot(arguments[0], 0, slot);
+  if (!ParseSlot(arguments[0], 0, slot)) return false;
+  out = arguments[1];
+  status = 1;
+  return context.MayWrite(out);
 }
 
 int SavePicture(CliContext& context, const CPicture& picture, const std::string& path) {
@@ -161,21 +162,23 @@ int SavePicture(CliContext& context, const CPicture& picture, const std::string&
 int WriteThumbnail(CliContext& context, const std::vector<std::string>& arguments) {
   int slot = 0;
   int status = 0;
-  if (!SlotPictureArguments(arguments, "thumbnail SLOT OUT.png", slot, status)) return status;
+  std::string out;
+  if (!SlotPictureArguments(context, arguments, "thumbnail SLOT OUT.png [--yes]", slot, out, status)) return status;
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
   CPicture thumbnail;
   ThumbnailResult result = ReadThumbnail(card.m_Session, slot, thumbnail);
   if (result == ThumbnailResult::KEEP_OLD) return 1;
   if (result == ThumbnailResult::BLANK) thumbnail.Create(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);  // black, as listed
-  return SavePicture(context, thumbnail, arguments[1]);
+  return SavePicture(context, thumbnail, out);
 }
 
 // The slot's first cluster as the player shows it: the title frame, decoded at full size.
 int WriteTitleFrame(CliContext& context, const std::vector<std::string>& arguments) {
   int slot = 0;
   int status = 0;
-  if (!SlotPictureArguments(arguments, "title-frame SLOT OUT.png", slot, status)) return status;
+  std::string out;
+  if (!SlotPictureArguments(context, arguments, "title-frame SLOT OUT.png [--yes]", slot, out, status)) return status;
   CliCardSession card(context);
   if (!card.OpenCardWithClip(slot)) return 1;
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
@@ -191,7 +194,7 @@ int WriteTitleFrame(CliContext& context, const std::vector<std::string>& argumen
     std::fprintf(stderr, "vintrel-cli: the title frame of slot %d cannot be decoded (result %d)\n", slot, result);
     return 1;
   }
-  return SavePicture(context, picture, arguments[1]);
+  return SavePicture(context, picture, out);
 }
 
 CliRegistration g_MakeImage({"make-image", "make-image FILE SIZE [--yes]",
@@ -200,8 +203,8 @@ CliRegistration g_Cards({"cards", "cards", "list the cards as the card list does
                          ListCards});
 CliRegistration g_Info({"info", "info [--json]", "the card's figures and slot table", ShowInfo});
 CliRegistration g_Format({"format", "format [--yes]", "format the card (asks unless --yes)", FormatCard});
-CliRegistration g_Thumbnail({"thumbnail", "thumbnail SLOT OUT.png", "the slot's 90 x 72 thumbnail as PNG",
+CliRegistration g_Thumbnail({"thumbnail", "thumbnail SLOT OUT.png [--yes]", "the slot's 90 x 72 thumbnail as PNG",
                              WriteThumbnail});
-CliRegistration g_TitleFrame({"title-frame", "title-frame SLOT OUT.png", "the slot's 720 x 576 title frame as PNG",
+CliRegistration g_TitleFrame({"title-frame", "title-frame SLOT OUT.png [--yes]", "the slot's 720 x 576 title frame as PNG",
                               WriteTitleFrame});
 }  // namespace

@@ -12,7 +12,9 @@
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
 #include "ops/CardCopy.h"
+#include "cli/TerminalText.h"
 #include "platform/CLinuxDriveAccess.h"
+#include "platform/CardFileGuard.h"
 
 namespace {
 constexpr int BAR_WIDTH = 30;
@@ -56,6 +58,7 @@ const char* ResultWord(CopyResult result) {
   switch (result) {
     case CopyResult::MATCHED: return "verified";
     case CopyResult::OPEN_FAILED: return "cannot-open";
+    case CopyResult::IN_USE: return "in-use";
     case CopyResult::SAME_AS_SOURCE: return "is-source";
     case CopyResult::TOO_SMALL: return "too-small";
     case CopyResult::WRITE_FAILED:
@@ -78,15 +81,21 @@ CopyTargetRequest OpenTarget(CliContext& context, const std::string& source, boo
   CopyTargetRequest request;
   int number = drive ? std::atoi(value.c_str()) : 0;
   std::string path = drive ? context.DrivePath(number) : value;
-  request.name = drive ? "CARD" + std::to_string(number) : value;
+  request.name = drive ? "CARD" + std::to_string(number) : TerminalText(value);
+  int opened = OPEN_NO_CARD;
   if (IsSameFile(path, source)) {
     request.refused = CopyResult::SAME_AS_SOURCE;
+  } else if (!drive && BacksLoopDevice(path)) {
+    // A disk is kept in the file (its file system may be mounted): it is no card image to write over.
+    request.refused = CopyResult::IN_USE;
   } else if (drive) {
-    if (context.Drives().OpenDrive(number, request.device) != OPEN_OK) request.device.reset();
+    opened = context.Drives().OpenDrive(number, request.device);
   } else if (IsRegularFile(path)) {
     // Only image files here: a device is a drive and goes through --to-drive and its checks.
-    if (OpenCardDevice(path, true, request.device) != OPEN_OK) request.device.reset();
+    opened = OpenCardDevice(path, true, request.device);
   }
+  if (opened == OPEN_IN_USE) request.refused = CopyResult::IN_USE;
+  if (opened != OPEN_OK) request.device.reset();
   return request;
 }
 
@@ -133,7 +142,7 @@ int SaveCardFile(CliContext& context, const std::vector<std::string>& given) {
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
   const std::string& path = arguments[0];
-  if (!context.ConfirmReplace(path)) return 1;
+  if (!context.MayWrite(path)) return 1;
   return SaveCard(card.m_Session, path) ? 0 : 1;
 }
 

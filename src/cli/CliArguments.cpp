@@ -5,16 +5,21 @@
 
 #include "card/CardLayout.h"
 #include "cli/CliContext.h"
+#include "cli/TerminalText.h"
+
+bool ParseWholeNumber(const std::string& text, long lowest, long highest, int& value) {
+  // strtol alone would take leading spaces and a sign.
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  long number = std::strtol(text.c_str(), nullptr, 10);
+  if (number < lowest || number > highest) return false;
+  value = static_cast<int>(number);
+  return true;
+}
 
 bool ParseSlot(const std::string& text, int lowest, int& slot) {
-  char* end = nullptr;
-  long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || value < lowest || value >= SLOT_COUNT) {
-    std::fprintf(stderr, "vintrel-cli: a slot must be %d to 8, not '%s'\n", lowest, text.c_str());
-    return false;
-  }
-  slot = static_cast<int>(value);
-  return true;
+  if (ParseWholeNumber(text, lowest, SLOT_COUNT - 1, slot)) return true;
+  std::fprintf(stderr, "vintrel-cli: a slot must be %d to 8, not '%s'\n", lowest, TerminalText(text).c_str());
+  return false;
 }
 
 int Usage(const char* usage) {
@@ -31,15 +36,6 @@ std::vector<std::string> TakeYes(const std::vector<std::string>& arguments, CliC
   return rest;
 }
 
-namespace {
-bool ParseAudioStream(const std::string& text, int& stream) {
-  char* end = nullptr;
-  long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || value < 0 || value > 1000) return false;
-  stream = static_cast<int>(value);
-  return true;
-}
-}  // namespace
 
 int ParseImportOption(const std::vector<std::string>& arguments, std::size_t& i, VideoImportOptions& options) {
   const std::string& argument = arguments[i];
@@ -54,11 +50,11 @@ int ParseImportOption(const std::vector<std::string>& arguments, std::size_t& i,
   }
   const std::string& value = arguments[++i];
   bool parsed = true;
-  if (argument == "--audio-stream") parsed = ParseAudioStream(value, options.audioStream);
+  if (argument == "--audio-stream") parsed = ParseWholeNumber(value, 0, 1000, options.audioStream);
   else if (value == "4:3") options.aspect = ImportAspect::NARROW;
   else if (value == "16:9") options.aspect = ImportAspect::WIDE;
   else parsed = false;
-  if (!parsed) std::fprintf(stderr, "vintrel-cli: bad value '%s' for %s\n", value.c_str(), argument.c_str());
+  if (!parsed) std::fprintf(stderr, "vintrel-cli: bad value '%s' for %s\n", TerminalText(value).c_str(), TerminalText(argument).c_str());
   return parsed ? 1 : -1;
 }
 

@@ -7,6 +7,8 @@
 
 struct CliContext;
 
+// A number written as decimal digits only (no sign, no spaces) within lowest..highest.
+bool ParseWholeNumber(const std::string& text, long lowest, long highest, int& value);
 // A slot number lowest..8. False (told on stderr) otherwise.
 bool ParseSlot(const std::string& text, int lowest, int& slot);
 // Prints "usage: vintrel-cli USAGE" and returns the usage-error exit code 2.

@@ -10,6 +10,7 @@
 
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
+#include "cli/TerminalText.h"
 
 namespace {
 std::vector<CliCommand>& Commands() {
@@ -22,7 +23,7 @@ void PrintUsage(std::FILE* out = stderr) {
                "usage: vintrel-cli [--image FILE | --drive N] [--yes] [--lang en|ru] [--settings FILE] COMMAND "
                "[ARGUMENTS]\n"
                "       vintrel-cli --help | --version\n\n"
-               "  --image FILE     work on a card image file alone (it stands for drive 1)\n"
+               "  --image FILE     work on a card image file alone (it stands for drive 1; no --drive then)\n"
                "  --drive N        the card of drive N (CARDN in the card list); --card N is the same\n"
                "  --yes            answer every question Yes (otherwise No, or asked when stdin is a terminal)\n"
                "  --lang en|ru     the language of the messages for this run\n"
@@ -88,9 +89,8 @@ int RunCli(const std::vector<std::string>& arguments) {
     PrintUsage();
     return 2;
   }
-  if (!options.image.empty() && options.drive > 1) {
-    std::fprintf(stderr, "vintrel-cli: --image stands for drive 1; it cannot be used with --drive %d\n",
-                 options.drive);
+  if (!options.image.empty() && options.drive >= 0) {
+    std::fprintf(stderr, "vintrel-cli: --image names the card of the run; it cannot be used with --drive\n");
     return 2;
   }
   const std::string& name = arguments[index];
@@ -102,7 +102,7 @@ int RunCli(const std::vector<std::string>& arguments) {
     // A command that did its part still failed when its messages say so (an error, an abort, a No).
     return status == 0 && context.RunFailed() ? 1 : status;
   }
-  std::fprintf(stderr, "vintrel-cli: unknown command '%s'\n", name.c_str());
+  std::fprintf(stderr, "vintrel-cli: unknown command '%s'\n", TerminalText(name).c_str());
   PrintUsage();
   return 2;
 }

@@ -14,23 +14,21 @@
 #include "app/Profile.h"
 #include "app/TextIds.h"
 #include "app/Texts.h"
+#include "cli/CliArguments.h"
+#include "cli/CliHost.h"
 #include "cli/QtMessages.h"
+#include "cli/TerminalText.h"
 #include "display/DisplayLayer.h"
 #include "media/MediaLayer.h"
+#include "ops/OutputFiles.h"
 #include "ops/CServices.h"
 #include "platform/CIniFile.h"
+#include "platform/CardFileGuard.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "platform/CStateFolder.h"
 #include "platform/ProgramPath.h"
 
 namespace {
-bool ParseNumber(const std::string& text, int& value) {
-  char* end = nullptr;
-  long number = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || number < 0 || number > 1000) return false;
-  value = static_cast<int>(number);
-  return true;
-}
 
 bool ParseLanguage(const std::string& text, int& language) {
   if (text == "en") language = 0;
@@ -52,9 +50,9 @@ bool AskTerminal() {
 int CliContext::ReportCannotWrite(const std::string& path) {
   int error = errno;
   if (error == EINVAL) {
-    std::fprintf(stderr, "vintrel-cli: %s\n", ReplacePercentOne(Texts().LoadText(REFUSED_OUTPUT_TEXT), path).c_str());
+    std::fprintf(stderr, "vintrel-cli: %s\n", TerminalLines(RefusedOutputText(Texts(), path)).c_str());
   } else {
-    std::fprintf(stderr, "vintrel-cli: cannot write '%s': %s\n", path.c_str(), std::strerror(error));
+    std::fprintf(stderr, "vintrel-cli: cannot write '%s': %s\n", TerminalText(path).c_str(), std::strerror(error));
   }
   return 1;
 }
@@ -68,7 +66,7 @@ bool ParseCliOptions(const std::vector<std::string>& arguments, std::size_t& ind
     if (argument == "--yes") {
       options.yes = true;
     } else if ((argument == "--drive" || argument == "--card") && hasValue) {
-      parsed = ParseNumber(arguments[++index], options.drive);
+      parsed = ParseWholeNumber(arguments[++index], 0, 1000, options.drive);
     } else if (argument == "--lang" && hasValue) {
       parsed = ParseLanguage(arguments[++index], options.language);
     } else if (argument == "--settings" && hasValue) {
@@ -79,7 +77,7 @@ bool ParseCliOptions(const std::vector<std::string>& arguments, std::size_t& ind
       parsed = false;
     }
     if (!parsed) {
-      std::fprintf(stderr, "vintrel-cli: bad option '%s'\n", argument.c_str());
+      std::fprintf(stderr, "vintrel-cli: bad option '%s'\n", TerminalText(argument).c_str());
       return false;
     }
   }
@@ -124,6 +122,8 @@ CliContext::CliContext(const CliOptions& givenOptions)
   services.log = &m_Impl->log;
   ApplyStartLanguage(m_Impl->settings, services.texts);
   if (options.language >= 0) services.texts.SetLanguage(options.language);  // this run only: nothing is stored
+  InstallCardFileGuard(m_Impl->settings,
+                       options.image.empty() ? std::vector<std::string>{} : std::vector<std::string>{options.image});
   m_Impl->drives.SetSettings(m_Impl->settings);
   m_Impl->drives.SetLog(m_Impl->log);
   m_Impl->drives.SetMessages(Messages());
@@ -148,18 +148,21 @@ CMessages CliContext::Messages() { return CMessages(this, &m_Impl->services.text
 
 std::string CliContext::DrivePath(int drive) const { return m_Impl->drives.PathFor(drive); }
 
-CliContext::~CliContext() = default;
+CliContext::~CliContext() { RemoveCardFileGuard(); }
 
 int CliContext::ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string&) {
   lastMessageId = textId;
   m_LastKind = kind;
   m_Shown = true;
   EndProgressLine();
+  // Messages name files and clips, which may hold any bytes.
+  std::string shown = TerminalLines(text);
   if (!IsQuestion(kind)) {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    if (textId != 0 && textId == heldMessage) m_Held = shown;
+    else std::fprintf(stderr, "%s\n", shown.c_str());
     return ID_OK;
   }
-  std::fprintf(stderr, "%s", text.c_str());
+  std::fprintf(stderr, "%s", shown.c_str());
   int answer = Answer(textId);
   std::fputc('\n', stderr);
   return answer;
@@ -187,6 +190,12 @@ int CliContext::Answer(int textId) {
   return yes ? ID_YES : ID_NO;
 }
 
+void CliContext::ReleaseHeld() {
+  if (!m_Held.empty()) std::fprintf(stderr, "%s\n", m_Held.c_str());
+  m_Held.clear();
+  heldMessage = 0;
+}
+
 bool CliContext::RunFailed() const {
   if (m_Declined || lastMessageId == OPERATION_ABORTED_TEXT) return true;
   return m_Shown && m_LastKind == MsgKind::ERROR;
@@ -205,10 +214,15 @@ void CliContext::ResetOutcome() {
   m_Declined = false;
 }
 
-bool CliContext::ConfirmReplace(const std::string& path) {
+bool CliContext::MayWrite(const std::string& path) {
+  if (IsRefusedOutput(path)) {
+    std::fprintf(stderr, "vintrel-cli: %s\n", TerminalLines(RefusedOutputText(Texts(), path)).c_str());
+    m_Declined = true;  // the run fails, whatever the command makes of the cancelled dialog
+    return false;
+  }
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return true;
-  std::fprintf(stderr, "vintrel-cli: '%s' exists. Replace it?", path.c_str());
+  std::fprintf(stderr, "vintrel-cli: '%s' exists. Replace it?", TerminalText(path).c_str());
   bool yes = Answer(0) == ID_YES;
   std::fputc('\n', stderr);
   return yes;

@@ -53,8 +53,10 @@ struct CliContext : public IMessageSink {
   bool RunFailed() const;
   // Forgets what the messages so far said, for a command that works on several cards in turn.
   void ResetOutcome();
-  // The save dialogs' warning before overwriting: true when path is new or the user lets it be replaced.
-  bool ConfirmReplace(const std::string& path);
+  // Before a command writes path: false (told on stderr) when path may not be written at all (no
+  // regular file, a card, a card image or a disk's file) or is an existing file the user does not let
+  // be replaced (asked as the save dialogs ask; --yes answers).
+  bool MayWrite(const std::string& path);
   // The progress bar is on the terminal's current line, without a newline (CliHost draws it).
   void ProgressLineOpened() { m_ProgressLineOpen = true; }
   // Ends that line, if one is drawn, so a message starts on its own line.
@@ -64,11 +66,16 @@ struct CliContext : public IMessageSink {
   int lastMessageId = 0;  // the last message shown, for exit codes
   // Questions a command answers itself (text id -> ID_YES or ID_NO); such a No is a choice, not a refusal.
   std::map<int, int> presetAnswers;
+  // A message that only holds once a later check has passed: shown (on stderr) by ReleaseHeld, dropped
+  // otherwise. It still counts as the last message shown.
+  int heldMessage = 0;
+  void ReleaseHeld();
 
 private:
   int Answer(int textId);
 
   MsgKind m_LastKind = MsgKind::INFORMATION;
+  std::string m_Held;
   bool m_Shown = false;
   bool m_Declined = false;
   bool m_ProgressLineOpen = false;

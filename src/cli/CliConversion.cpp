@@ -6,6 +6,7 @@
 #include "app/TextIds.h"
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
+#include "cli/TerminalText.h"
 
 void PresetConversion(CliContext& context, CliHost& host, const std::string& convert) {
   int answer = convert.empty() ? ID_NO : ID_YES;
@@ -18,7 +19,7 @@ void PresetConversion(CliContext& context, CliHost& host, const std::string& con
 void TellHowToConvert(const CliContext& context, const std::string& file) {
   if (context.lastMessageId != IMPORT_QUESTION_TEXT || context.presetAnswers.count(IMPORT_QUESTION_TEXT) == 0) return;
   if (context.presetAnswers.at(IMPORT_QUESTION_TEXT) != ID_NO) return;
-  std::fprintf(stderr, "vintrel-cli: '%s' is not DV; add --convert OUT.dv to convert it\n", file.c_str());
+  std::fprintf(stderr, "vintrel-cli: '%s' is not DV; add --convert OUT.dv to convert it\n", TerminalText(file).c_str());
 }
 
 bool RefuseEmptySource(const std::string& file) {

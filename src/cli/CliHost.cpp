@@ -37,7 +37,7 @@ bool CliHost::PickFile(FileDialog which, std::string& path) {
   bool saving = which == FileDialog::READ_CLIP || which == FileDialog::CONVERT_CLIP ||
                 which == FileDialog::CONVERT_VIDEO || which == FileDialog::READ_CLOCK || which == FileDialog::SAVE_CARD ||
                 which == FileDialog::SAVE_DESCRIPTION;
-  if (saving && !m_Context.ConfirmReplace(path)) return false;
+  if (saving && !m_Context.MayWrite(path)) return false;
   return !path.empty();
 }
 
@@ -101,7 +101,9 @@ void CliCardSession::RecordWrites() {
   m_Session.m_Disk.SetDriveAccess(m_Ledger.get());
 }
 
-bool CliCardSession::VerifyWritten() { return m_Ledger && VerifyWrites(m_Session, *m_Ledger->LastLedger()); }
+bool CliCardSession::VerifyWritten(std::uint64_t* differsAt) {
+  return m_Ledger && VerifyWrites(m_Session, *m_Ledger->LastLedger(), differsAt);
+}
 
 bool CliCardSession::Discover() {
   // Only the card the command works on is opened (and asked about, when it is mounted).
@@ -127,7 +129,8 @@ bool CliCardSession::OpenCard(bool ready) {
     return false;
   }
   if (ready && !m_Session.m_Disk.m_DirectoryValid) {
-    std::fprintf(stderr, "vintrel-cli: the card is not formatted\n");
+    // A directory that could not be read has been told about (the card's read error).
+    if (!m_Session.m_Disk.m_DirectoryUnreadable) std::fprintf(stderr, "vintrel-cli: the card is not formatted\n");
     return false;
   }
   return true;

@@ -82,7 +82,7 @@ public:
   void RecordWrites();
   // Reads back from the card what was written since RecordWrites and compares. False (told) on a
   // difference.
-  bool VerifyWritten();
+  bool VerifyWritten(std::uint64_t* differsAt = nullptr);
 
   CliContext& m_Context;
   CliHost m_Host;

@@ -10,6 +10,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliConversion.h"
 #include "cli/CliHost.h"
+#include "cli/TerminalText.h"
 #include "ops/ClipOpening.h"
 #include "ops/ClipReading.h"
 #include "ops/ClipWriting.h"
@@ -67,9 +68,18 @@ int WriteClip(CliContext& context, const std::vector<std::string>& given) {
     return 1;
   }
   context.lastMessageId = 0;
+  // With --verify the write is completed once the card has returned what it was given.
+  if (verify) context.heldMessage = WRITE_COMPLETED_TEXT;
   OnWriteClip(card.m_Session);
   if (context.lastMessageId != WRITE_COMPLETED_TEXT) return 1;
-  return !verify || card.VerifyWritten() ? 0 : 1;
+  if (!verify) return 0;
+  std::uint64_t differsAt = 0;
+  if (card.VerifyWritten(&differsAt)) {
+    context.ReleaseHeld();
+    return 0;
+  }
+  RemoveUnverifiedClips(session, slot, differsAt);
+  return 1;
 }
 
 // The frames of a slot's clip against a clip file, read from the card itself.
@@ -81,7 +91,7 @@ int VerifyClip(CliContext& context, const std::vector<std::string>& arguments) {
   if (!card.OpenCardWithClip(slot)) return 1;
   CDvSource source(context.Services().aviReaders);
   if (source.Open(arguments[1], !IsAviPath(arguments[1])) != 0) {
-    std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", arguments[1].c_str());
+    std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", TerminalText(arguments[1]).c_str());
     return 1;
   }
   return VerifySlot(card.m_Session, slot, source) ? 0 : 1;

@@ -15,6 +15,7 @@
 #include "cli/CliConversion.h"
 #include "cli/CliHost.h"
 #include "cli/PngFile.h"
+#include "cli/TerminalText.h"
 #include "ops/ClipOpening.h"
 #include "ops/SlotViews.h"
 #include "video/CDvSource.h"
@@ -64,7 +65,7 @@ bool OpenConverted(CliCardSession& card, const OpenClipArguments& arguments) {
   bool sameFile = arguments.convert == arguments.file || std::filesystem::equivalent(arguments.file, arguments.convert, error);
   if (session.m_ClipPath != arguments.convert || sameFile) {
     if (session.m_Clip.IsOpen() && !session.m_Clip.HasSeparateAudio())
-      std::fprintf(stderr, "vintrel-cli: '%s' is DV already; nothing converted\n", arguments.file.c_str());
+      std::fprintf(stderr, "vintrel-cli: '%s' is DV already; nothing converted\n", TerminalText(arguments.file).c_str());
     return false;
   }
   // A converted video file is open already; a converted type-2 AVI is opened as the next "Open clip" would.
@@ -75,6 +76,7 @@ bool OpenConverted(CliCardSession& card, const OpenClipArguments& arguments) {
 int OpenClip(CliContext& context, const std::vector<std::string>& given) {
   OpenClipArguments arguments;
   if (!ParseOpenClip(TakeYes(given, context), arguments)) return Usage(OPEN_USAGE);
+  if (!arguments.preview.empty() && !context.MayWrite(arguments.preview)) return 1;
   CliCardSession card(context);
   CCardSession& session = card.m_Session;
   session.m_ClipPath = arguments.file;
@@ -97,35 +99,29 @@ int OpenClip(CliContext& context, const std::vector<std::string>& given) {
   return 0;
 }
 
-bool ParseFrameIndex(const std::string& text, int& index) {
-  char* end = nullptr;
-  long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || value < 0 || value > INT32_MAX) return false;
-  index = static_cast<int>(value);
-  return true;
-}
-
 bool IsAviName(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return extension == ".avi";
 }
 
-int DecodeFrame(CliContext& context, const std::vector<std::string>& arguments) {
-  const char* usage = "decode-frame FILE INDEX OUT.png";
+int DecodeFrame(CliContext& context, const std::vector<std::string>& given) {
+  const char* usage = "decode-frame FILE INDEX OUT.png [--yes]";
   int index = 0;
-  if (arguments.size() != 3 || !ParseFrameIndex(arguments[1], index)) return Usage(usage);
+  std::vector<std::string> arguments = TakeYes(given, context);
+  if (arguments.size() != 3 || !ParseWholeNumber(arguments[1], 0, INT32_MAX, index)) return Usage(usage);
+  if (!context.MayWrite(arguments[2])) return 1;
   CDvSource clip(context.Services().aviReaders);
   if (clip.Open(arguments[0], !IsAviName(arguments[0])) != 0) {
-    std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", arguments[0].c_str());
+    std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", TerminalText(arguments[0]).c_str());
     return 1;
   }
   std::vector<std::uint8_t> frame(FRAME_SIZE);
   if (!clip.ReadFrame(index, frame.data())) {
     if (index < clip.GetFrameCount())
-      std::fprintf(stderr, "vintrel-cli: frame %d of '%s' could not be read\n", index, arguments[0].c_str());
+      std::fprintf(stderr, "vintrel-cli: frame %d of '%s' could not be read\n", index, TerminalText(arguments[0]).c_str());
     else
-      std::fprintf(stderr, "vintrel-cli: '%s' has no frame %d (it has %d)\n", arguments[0].c_str(), index,
+      std::fprintf(stderr, "vintrel-cli: '%s' has no frame %d (it has %d)\n", TerminalText(arguments[0]).c_str(), index,
                    clip.GetFrameCount());
     return 1;
   }
@@ -149,6 +145,6 @@ CliRegistration g_OpenClip({"open-clip", OPEN_USAGE,
                             "type-2 AVI, or any other video file to PAL DV (4:3 or 16:9 by its picture unless "
                             "--aspect; --fill crops instead of black bars; --audio-stream N from 0)",
                             OpenClip});
-CliRegistration g_DecodeFrame({"decode-frame", "decode-frame FILE INDEX OUT.png",
+CliRegistration g_DecodeFrame({"decode-frame", "decode-frame FILE INDEX OUT.png [--yes]",
                                "decode frame INDEX (from 0) of a clip file at 720 x 576", DecodeFrame});
 }  // namespace

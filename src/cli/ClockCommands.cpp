@@ -11,6 +11,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
 #include "cli/PngFile.h"
+#include "cli/TerminalText.h"
 #include "ops/ClockPictures.h"
 #include "codec/ClockDecoder.h"
 #include "ops/ClockSettings.h"
@@ -21,7 +22,7 @@ const char* const CREATE_USAGE =
     "create-clock HOUR_HAND MINUTE_HAND SECOND_HAND MARKER [--no-shadows] [--light-h left|center|right]\n"
     "       [--light-v top|center|bottom] [--height 1..8] [--same-height] [--precision 60|30|15|10|5|1]\n"
     "       [--preview-only] [--threads N] [--verify] [--yes]";
-const char* const PREVIEW_USAGE = "clock-preview OUT.png [H:M:S]   (H 0..11, default 0:15:37)";
+const char* const PREVIEW_USAGE = "clock-preview OUT.png [H:M:S] [--yes]   (H 0..11, default 0:15:37)";
 constexpr int MAX_THREADS = 256;
 
 // The wizard's list items; a value's position is the list index the renderer takes.
@@ -36,14 +37,6 @@ int IndexOf(const std::string& value, const std::vector<std::string>& items) {
   return -1;
 }
 
-bool ParseNumber(const std::string& text, int lowest, int highest, int& value) {
-  char* end = nullptr;
-  long number = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || number < lowest || number > highest) return false;
-  value = static_cast<int>(number);
-  return true;
-}
-
 // One option with a value; false when the name is unknown or the value is not one of its list.
 bool ParseValueOption(const std::string& option, const std::string& value, ClockInputs& inputs) {
   ClockOptions& options = inputs.options;
@@ -51,7 +44,7 @@ bool ParseValueOption(const std::string& option, const std::string& value, Clock
   else if (option == "--light-v") options.lightVertical = IndexOf(value, LIGHT_VERTICAL);
   else if (option == "--height") options.handHeight = IndexOf(value, HAND_HEIGHTS);
   else if (option == "--precision") options.precision = IndexOf(value, PRECISIONS);
-  else if (option == "--threads") return ParseNumber(value, 1, MAX_THREADS, inputs.threads);
+  else if (option == "--threads") return ParseWholeNumber(value, 1, MAX_THREADS, inputs.threads);
   else return false;
   return options.lightHorizontal >= 0 && options.lightVertical >= 0 && options.handHeight >= 0 &&
          options.precision >= 0;
@@ -72,7 +65,7 @@ bool ParseCreateArguments(const std::vector<std::string>& arguments, std::vector
     } else if (argument == "--preview-only") {
       inputs.previewOnly = true;
     } else if (i + 1 >= arguments.size() || !ParseValueOption(argument, arguments[++i], inputs)) {
-      std::fprintf(stderr, "vintrel-cli: bad option '%s'\n", argument.c_str());
+      std::fprintf(stderr, "vintrel-cli: bad option '%s'\n", TerminalText(argument).c_str());
       return false;
     }
   }
@@ -136,17 +129,19 @@ bool ParseDialTime(const std::string& text, int& hour, int& minute, int& second)
   std::size_t first = text.find(':');
   std::size_t last = text.rfind(':');
   if (first == std::string::npos || first == last) return false;
-  return ParseNumber(text.substr(0, first), 0, 11, hour) &&
-         ParseNumber(text.substr(first + 1, last - first - 1), 0, 59, minute) &&
-         ParseNumber(text.substr(last + 1), 0, 59, second);
+  return ParseWholeNumber(text.substr(0, first), 0, 11, hour) &&
+         ParseWholeNumber(text.substr(first + 1, last - first - 1), 0, 59, minute) &&
+         ParseWholeNumber(text.substr(last + 1), 0, 59, second);
 }
 
 // One record decoded at full size; its transparency becomes the PNG's alpha so the hands can be seen
 // over any background.
-int ClockPreviewCommand(CliContext& context, const std::vector<std::string>& arguments) {
+int ClockPreviewCommand(CliContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> arguments = TakeYes(given, context);
   int hour = 0, minute = 15, second = 37;
   if (arguments.empty() || arguments.size() > 2) return Usage(PREVIEW_USAGE);
   if (arguments.size() == 2 && !ParseDialTime(arguments[1], hour, minute, second)) return Usage(PREVIEW_USAGE);
+  if (!context.MayWrite(arguments[0])) return 1;
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
   std::vector<std::uint8_t> record(CLOCK_RECORD_SIZE);
@@ -170,7 +165,7 @@ CliRegistration g_ReadClock({"read-clock", "read-clock FILE.clk [--yes]", "copy 
                              ReadClockCommand});
 CliRegistration g_WriteClock({"write-clock", "write-clock FILE.clk [--verify] [--yes]",
                               "copy a clock file onto the card; --verify reads it back", WriteClockCommand});
-CliRegistration g_ClockPreview({"clock-preview", "clock-preview OUT.png [H:M:S]",
+CliRegistration g_ClockPreview({"clock-preview", "clock-preview OUT.png [H:M:S] [--yes]",
                                 "one clock record of the card (default 0:15:37), 720 x 576, as PNG",
                                 ClockPreviewCommand});
 }  // namespace

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
 #include "cli/PngFile.h"
+#include "cli/TerminalText.h"
 #include "clock/CPicture.h"
 #include "ops/ClockPictures.h"
 #include "codec/CClockEncoder.h"
@@ -20,11 +22,10 @@ bool WriteRecordFile(const std::string& path, const std::vector<std::uint8_t>& r
   return WriteWholeFile(path, record.data(), record.size());
 }
 
-int EncodePicture(CliContext& context, const std::vector<std::string>& arguments) {
-  if (arguments.size() != 2) {
-    std::fprintf(stderr, "usage: vintrel-cli encode-picture PICTURE.bmp|.tga RECORD\n");
-    return 2;
-  }
+int EncodePicture(CliContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> arguments = TakeYes(given, context);
+  if (arguments.size() != 2) return Usage("encode-picture PICTURE.bmp|.tga RECORD [--yes]");
+  if (!context.MayWrite(arguments[1])) return 1;
   CPicture picture;
   if (!LoadClockPicture(context.Messages(), arguments[0], picture)) return 1;
   std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
@@ -38,14 +39,13 @@ int EncodePicture(CliContext& context, const std::vector<std::string>& arguments
   return 0;
 }
 
-int DecodeRecord(CliContext& context, const std::vector<std::string>& arguments) {
-  if (arguments.size() != 2) {
-    std::fprintf(stderr, "usage: vintrel-cli decode-record RECORD OUT.png\n");
-    return 2;
-  }
+int DecodeRecord(CliContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> arguments = TakeYes(given, context);
+  if (arguments.size() != 2) return Usage("decode-record RECORD OUT.png [--yes]");
+  if (!context.MayWrite(arguments[1])) return 1;
   std::ifstream file(arguments[0], std::ios::binary);
   if (!file) {
-    std::fprintf(stderr, "vintrel-cli: cannot open '%s'\n", arguments[0].c_str());
+    std::fprintf(stderr, "vintrel-cli: cannot open '%s'\n", TerminalText(arguments[0]).c_str());
     return 1;
   }
   std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES, 0xFF);
@@ -54,7 +54,7 @@ int DecodeRecord(CliContext& context, const std::vector<std::string>& arguments)
   bool longer = file && file.peek() != std::char_traits<char>::eof();
   if (length != CLOCK_RECORD_BYTES || longer) {
     // A short file decodes like a record cut off (its tail is 0xFF); a longer one only by its first record.
-    std::fprintf(stderr, "vintrel-cli: '%s' is not %d bytes; decoding its first %ld\n", arguments[0].c_str(),
+    std::fprintf(stderr, "vintrel-cli: '%s' is not %d bytes; decoding its first %ld\n", TerminalText(arguments[0]).c_str(),
                  CLOCK_RECORD_BYTES, static_cast<long>(length));
   }
   CPicture picture;
@@ -66,8 +66,8 @@ int DecodeRecord(CliContext& context, const std::vector<std::string>& arguments)
   return 0;
 }
 
-CliRegistration g_EncodePicture({"encode-picture", "encode-picture PICTURE.bmp|.tga RECORD",
+CliRegistration g_EncodePicture({"encode-picture", "encode-picture PICTURE.bmp|.tga RECORD [--yes]",
                                  "encode a 720 x 576 clock picture into a 20480-byte clock record", EncodePicture});
-CliRegistration g_DecodeRecord({"decode-record", "decode-record RECORD OUT.png",
+CliRegistration g_DecodeRecord({"decode-record", "decode-record RECORD OUT.png [--yes]",
                                 "decode a clock record into a PNG (alpha = 255 - transparency)", DecodeRecord});
 }  // namespace

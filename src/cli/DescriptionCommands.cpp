@@ -83,7 +83,7 @@ int Describe(CliContext& context, const std::vector<std::string>& given) {
   if (arguments.empty()) {
     if (!DescribeCard(card.m_Session, described)) return 1;
   } else {
-    if (!context.ConfirmReplace(arguments[0])) return 1;
+    if (!context.MayWrite(arguments[0])) return 1;
     if (!SaveDescription(card.m_Session, arguments[0], described)) return 1;
     if (!json) return 0;
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
 #include "cli/PngFile.h"
@@ -11,11 +12,10 @@
 #include "ops/ClockPictures.h"
 
 namespace {
-int LoadPicture(CliContext& context, const std::vector<std::string>& arguments) {
-  if (arguments.size() != 2) {
-    std::fprintf(stderr, "usage: vintrel-cli load-picture PICTURE.bmp|.tga OUT.png\n");
-    return 2;
-  }
+int LoadPicture(CliContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> arguments = TakeYes(given, context);
+  if (arguments.size() != 2) return Usage("load-picture PICTURE.bmp|.tga OUT.png [--yes]");
+  if (!context.MayWrite(arguments[1])) return 1;
   CPicture picture;
   if (!LoadClockPicture(context.Messages(), arguments[0], picture)) return 1;
   if (!WritePictureAlphaPng(picture, arguments[1])) {
@@ -38,7 +38,7 @@ int FindCentre(CliContext& context, const std::vector<std::string>& arguments) {
   return 0;
 }
 
-CliRegistration g_LoadPicture({"load-picture", "load-picture PICTURE.bmp|.tga OUT.png",
+CliRegistration g_LoadPicture({"load-picture", "load-picture PICTURE.bmp|.tga OUT.png [--yes]",
                                "load a 720 x 576 clock picture as the wizard does; PNG alpha = 255 - transparency",
                                LoadPicture});
 CliRegistration g_FindCentre({"find-centre", "find-centre MARKER", "print the hands centre \"x y\" of a marker picture",

@@ -189,7 +189,7 @@ int Recover(CliContext& context, const std::vector<std::string>& given) {
   if (!ChooseSlots(arguments, scan, choice)) return 1;
   if (!AskToApplyRecovery(card.m_Session, scan, choice)) return 1;
   std::string backup = arguments.backup;
-  if (!backup.empty() && !context.ConfirmReplace(backup)) return 1;
+  if (!backup.empty() && !context.MayWrite(backup)) return 1;
   if (!ApplyRecovery(card.m_Session, scan, choice, backup)) return 1;
   PrintApplied(arguments, scan, choice, backup);
   return !arguments.verify || card.VerifyWritten() ? 0 : 1;

@@ -37,3 +37,14 @@ std::string TerminalText(const std::string& text) {
   }
   return out;
 }
+
+std::string TerminalLines(const std::string& text) {
+  std::string out;
+  for (std::size_t start = 0;;) {
+    std::size_t end = text.find('\n', start);
+    out += TerminalText(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return out;
+    out += '\n';
+    start = end + 1;
+  }
+}

@@ -6,3 +6,5 @@
 // Control characters (C0, DEL and C1), bytes that are not UTF-8 and backslashes become \xNN (\\ for
 // a backslash); everything else, other UTF-8 characters included, stays as it is.
 std::string TerminalText(const std::string& text);
+// A message of several lines for the terminal: each line as TerminalText has it, the line breaks kept.
+std::string TerminalLines(const std::string& text);

@@ -121,3 +121,12 @@ bool CCardSession::IsSlotUsed(int slot) const {
   return slot >= 0 && slot < static_cast<int>(m_Disk.m_Slots.size()) &&
          m_Disk.m_Slots[static_cast<std::size_t>(slot)].length != 0;
 }
+
+int CCardSession::AtRiskSlot() const {
+  if (m_Interrupted.from < 0 || !IsCardReady()) return -1;
+  for (int slot = 0; slot < static_cast<int>(m_Disk.m_Slots.size()); ++slot) {
+    const SlotInfo& info = m_Disk.m_Slots[static_cast<std::size_t>(slot)];
+    if (info.length != 0 && info.start == m_Interrupted.from) return slot;
+  }
+  return -1;
+}

@@ -14,6 +14,15 @@
 #include "video/CDvSource.h"
 #include "video/IVideoImporter.h"
 
+// A compaction move of the current card that was cut off: the clip that starts at from may be damaged
+// until the move is finished (resumable: its journal is here, so the move is finished first) or the
+// clip is compared with its file or deleted.
+struct InterruptedMove {
+  bool resumable = false;
+  std::int32_t from = -1;  // -1: no move of this card was cut off
+  std::string journal;     // its journal's name in the store (empty: none)
+};
+
 class CCardSession {
 public:
   // services: built by the front end (not owned); it outlives the session.
@@ -60,6 +69,8 @@ public:
 
   bool IsCardReady() const { return m_Disk.m_Open && m_Disk.m_DirectoryValid; }
   bool IsSlotUsed(int slot) const;
+  // The slot whose clip an interrupted move put at risk, or -1.
+  int AtRiskSlot() const;
 
   CDisk m_Disk;                  // the current card
   CDvSource m_Clip;              // the current clip
@@ -74,6 +85,8 @@ public:
   bool m_PreviewWarned = false;  // the warning that previews need the media components was shown
   // Where compaction moves are journalled (not owned); null: moves run without a journal.
   IJournalStore* m_Journals = nullptr;
+  InterruptedMove m_Interrupted;  // of the current card, as its last open or move left it
+  bool m_CopyIncomplete = false;  // the current card's record says a copy onto it was cut off
 
 private:
   void ForgetGoneCard();

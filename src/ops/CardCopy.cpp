@@ -163,6 +163,7 @@ std::string CopyResultText(const CTexts& texts, const CCopyTarget& target, const
   switch (target.m_Result) {
     case CopyResult::MATCHED: return texts.FormatText(COPY_VERIFIED_TEXT, name);
     case CopyResult::OPEN_FAILED: return texts.FormatText(COPY_OPEN_FAILED_TEXT, name);
+    case CopyResult::IN_USE: return texts.FormatText(COPY_IN_USE_TEXT, name);
     case CopyResult::SAME_AS_SOURCE: return texts.FormatText(SAME_CARD_TEXT, name);
     case CopyResult::TOO_SMALL: {
       std::int64_t missing = plan.needClusters - target.m_TotalClusters;
@@ -203,7 +204,7 @@ bool SaveCard(CCardSession& session, const std::string& path) {
       return true;
     case CopyResult::ABORTED: session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION); return false;
     default:
-      if (ShowRefusedOutput(session, path, target.m_Error)) return false;
+      if (ShowRefusedOrFull(session, path, target.m_Error)) return false;
       session.ShowFormatted(CANT_WRITE_CARD_FILE_TEXT, MsgKind::ERROR, path.c_str(), std::strerror(target.m_Error));
       return false;
   }
@@ -254,6 +255,7 @@ bool CheckWholeFile(CCardSession& session, CCardFileSource& source, const std::s
 
 // The card as the file left it: its directory, thumbnails and clock preview.
 void ReloadCard(CCardSession& session) {
+  session.m_Interrupted = {};  // the card now holds the file's clips
   if (!session.m_Disk.ReadFAT()) session.ReportCardFailure();
   FillClipList(session);
   session.Host().UpdateControls();
@@ -341,7 +343,9 @@ std::vector<CopyResult> CopyCardToDrives(CCardSession& session, const std::vecto
   for (int n : drives) {
     CopyTargetRequest request;
     request.name = "CARD" + std::to_string(n + 1);
-    if (!access || access->OpenDrive(n + 1, request.device) != OPEN_OK) request.device.reset();
+    int opened = access ? access->OpenDrive(n + 1, request.device) : OPEN_NO_CARD;
+    if (opened == OPEN_IN_USE) request.refused = CopyResult::IN_USE;
+    if (opened != OPEN_OK) request.device.reset();
     targets.push_back(std::move(request));
   }
   return CopyCardTo(session, targets);

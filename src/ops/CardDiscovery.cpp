@@ -9,7 +9,9 @@
 #include "app/Messages.h"
 #include "app/TextIds.h"
 #include "app/Texts.h"
+#include "card/CopyPlan.h"
 #include "ops/CCardSession.h"
+#include "ops/CapacityCheck.h"
 #include "ops/ClipRecovery.h"
 #include "ops/CompactionResume.h"
 
@@ -29,16 +31,16 @@ std::string InUseItemText(CCardSession& session, int n) {
 }
 
 // What tells one card from another across a refresh: its drive, its size and its directory.
-struct CardIdentity {
+struct CardSeen {
   int drive = -1;
   std::uint64_t sectors = 0;
   std::vector<std::int32_t> directory;
 
-  bool operator==(const CardIdentity&) const = default;
+  bool operator==(const CardSeen&) const = default;
 };
 
-CardIdentity IdentityOf(const CCardSession& session, int drive) {
-  CardIdentity identity;
+CardSeen IdentityOf(const CCardSession& session, int drive) {
+  CardSeen identity;
   if (!session.IsCardReady()) return identity;
   identity.drive = drive;
   identity.sectors = session.m_Disk.m_SectorCount;
@@ -73,12 +75,32 @@ bool ProbeDrives(CCardSession& session, int remembered) {
   }
   return denied;
 }
+
+// The capacity check writes into the data area, so the card lists no clip while it runs; a card that
+// holds less than it claims gets its old directory back and is not formatted.
+CapacityResult CheckCapacityFirst(CCardSession& session) {
+  CDisk& disk = session.m_Disk;
+  std::uint8_t old[SECTOR_SIZE];
+  std::uint8_t empty[SECTOR_SIZE];
+  EncodeEmptyDirectory(empty);
+  if (!disk.ReadSectorAt(0, old) || !disk.WriteSectorAt(0, empty) || !disk.Flush()) {
+    session.ReportCardFailure();
+    return CapacityResult::FAILED;
+  }
+  std::uint64_t realBytes = 0;
+  CapacityResult real = CheckRealCapacity(session, realBytes);
+  if (real == CapacityResult::SMALLER) {
+    if (!disk.WriteSectorAt(0, old) || !disk.Flush()) session.ReportCardFailure();
+    session.ShowFormatted(SMALLER_CARD_TEXT, MsgKind::ERROR, disk.m_Capacity, static_cast<unsigned>(realBytes >> 20));
+  }
+  return real;
+}
 }  // namespace
 
 void DiscoverCards(CCardSession& session, bool refresh) {
   // The same card after the refresh keeps its selected slot: what is highlighted is what the next
   // command acts on.
-  CardIdentity before = IdentityOf(session, refresh ? RememberedDrive(session) : -1);
+  CardSeen before = IdentityOf(session, refresh ? RememberedDrive(session) : -1);
   int selectedSlot = session.Host().GetSelectedSlot();
   FillCardList(session, refresh);
   SelectCard(session);
@@ -117,6 +139,7 @@ void FillCardList(CCardSession& session, bool refresh) {
 }
 
 void SelectCard(CCardSession& session) {
+  session.m_Interrupted = {};
   if (session.m_NoCard) {
     session.m_Disk.Close();
   } else if (session.m_SelectedCard >= 0 && session.m_SelectedCard < static_cast<int>(session.m_CardList.size())) {
@@ -131,11 +154,10 @@ void SelectCard(CCardSession& session) {
     }
     // Listed from what the system could tell without a password, then refused when opened.
     if (opened == OPEN_ACCESS_DENIED) session.ShowMessage(NO_RIGHTS_TEXT, MsgKind::WARNING);
-    if (session.m_Disk.ReadFAT()) {
-      ResumeInterruptedMove(session);
-    } else {
-      session.ReportCardFailure();
-    }
+    // A directory that could not be read is told; its card is left at that.
+    bool read = session.m_Disk.ReadFAT();
+    if (!read) session.ReportCardFailure();
+    if (read || !session.m_Disk.m_DirectoryUnreadable) ResumeInterruptedMove(session);
   }
   FillClipList(session);
 }
@@ -164,14 +186,17 @@ void OnFormat(CCardSession& session, const RecoveryScan* recoverable) {
   if (!disk.m_Open || disk.m_TotalClusters == 0) return;
   if (session.ShowMessage(FORMAT_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) return;
   if (recoverable && !AskToFormatOverClips(session, *recoverable)) return;
+  CapacityResult real = CheckCapacityFirst(session);
+  if (real == CapacityResult::SMALLER) return;
   disk.Format();
   // Success is only reported once the blank frame is on the medium too.
-  bool done = disk.WriteFAT() && disk.WriteBlankFrame() && disk.Flush();
+  bool done = real == CapacityResult::GENUINE && disk.WriteFAT() && disk.WriteBlankFrame() && disk.Flush();
   if (done) {
+    ForgetInterruptedMove(session);  // an empty card has no clip at risk
     FillClipList(session);
     session.ShowMessage(FORMAT_DONE_TEXT, MsgKind::INFORMATION);
   } else {
-    session.ReportCardFailure();
+    if (real == CapacityResult::GENUINE) session.ReportCardFailure();  // the check told its own failure
     // Rereading shows what the card really holds now.
     DiscoverCards(session, true);
   }

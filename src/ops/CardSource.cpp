@@ -4,10 +4,21 @@
 #include <cstring>
 
 #include "app/Crc32.h"
+#include "card/CardRecord.h"
 #include "ops/ReadBack.h"
 
 namespace {
 constexpr std::size_t CHECK_BLOCK = 4u << 20;
+
+// A copy is a card of its own: it does not take the source's record (its identity, a move mark that
+// names clusters the copy does not use) and gets its own when it first needs one. Until the copy is
+// whole, its record says that a copy is being written onto it.
+void MarkCopyInProgress(std::uint8_t* cluster) {
+  CardRecord copying;
+  copying.copying = true;
+  CardRecordBytes record = EncodeCardRecord(copying);
+  std::copy(record.begin(), record.end(), cluster + CLIP_INFO_OFFSET);
+}
 std::size_t Bytes(std::int32_t units, std::uint32_t unitSize) { return static_cast<std::size_t>(units) * unitSize; }
 }  // namespace
 
@@ -54,6 +65,7 @@ bool ICardSource::Next(CopyChunk& chunk) {
   chunk.bytes.resize(chunk.kind == ChunkKind::CLOCK_RECORDS ? 0 : Bytes(chunk.count, chunk.UnitSize()));
   chunk.zero.assign(chunk.kind == ChunkKind::CLOCK_RECORDS ? static_cast<std::size_t>(chunk.count) : 0, 0);
   if (!Fill(chunk)) m_Failed = true;
+  if (!m_Failed && chunk.kind == ChunkKind::BLANK_FRAME) MarkCopyInProgress(chunk.bytes.data());
   return !m_Failed;
 }
 

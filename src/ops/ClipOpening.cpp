@@ -43,7 +43,7 @@ bool OfferConversion(CCardSession& session) {
     // The converted file is opened by the next "Open clip", whose dialog proposes it.
     session.m_ClipPath = destination;
   } else if (result == MEDIA_FILE_FAILED) {
-    if (!ShowRefusedOutput(session, destination, IsRefusedOutput(destination) ? EINVAL : 0)) {
+    if (!ShowRefusedOrFull(session, destination, 0)) {
       ShowPathMessage(session, CANT_OPEN_FILE_TEXT, destination);
     }
   } else if (result == MEDIA_GRAPH_FAILED) {

@@ -8,6 +8,7 @@
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
 #include "ops/ClipOpening.h"
+#include "ops/CompactionResume.h"
 #include "ops/OutputFiles.h"
 #include "ops/TitleFrame.h"
 #include "video/CDataFile.h"
@@ -22,8 +23,9 @@ void ShowCantOpen(CCardSession& session, const std::string& path) {
 
 enum class CopyOutcome { DONE, ABORTED, FILE_FAILED };
 
-// Appends clusters start + 1 .. start + length - 1 (the frames, without the title) to file.
-CopyOutcome CopyClipToFile(CCardSession& session, const SlotInfo& info, CDataFile& file) {
+// Appends clusters start + 1 .. start + length - 1 (the frames, without the title) to file; error
+// receives the file's failure.
+CopyOutcome CopyClipToFile(CCardSession& session, const SlotInfo& info, CDataFile& file, int& error) {
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
   try {
     for (std::int32_t i = 1; i < info.length; ++i) {
@@ -36,11 +38,14 @@ CopyOutcome CopyClipToFile(CCardSession& session, const SlotInfo& info, CDataFil
       if (session.PumpMessages()) return CopyOutcome::ABORTED;
       session.SetProgress(static_cast<std::uint32_t>(i + 1));
     }
-  } catch (const CFileException&) {
+  } catch (const CFileException& failure) {
+    error = failure.GetOsError();
     return CopyOutcome::FILE_FAILED;
   }
   // Data the file system only reports at its flush (a full disk) counts as a failed write too.
-  return file.Commit() ? CopyOutcome::DONE : CopyOutcome::FILE_FAILED;
+  if (file.Commit()) return CopyOutcome::DONE;
+  error = errno;
+  return CopyOutcome::FILE_FAILED;
 }
 }  // namespace
 
@@ -53,17 +58,18 @@ void OnReadClip(CCardSession& session) {
 
   CDataFile file;
   if (!file.OpenFile(path, true)) {
-    if (!ShowRefusedOutput(session, path, errno)) ShowCantOpen(session, path);
+    if (!ShowRefusedOrFull(session, path, errno)) ShowCantOpen(session, path);
     return;
   }
   session.BeginOperation(static_cast<std::uint32_t>(info.length + 1), CLUSTER_SIZE);
-  CopyOutcome outcome = CopyClipToFile(session, info, file);
+  int error = 0;
+  CopyOutcome outcome = CopyClipToFile(session, info, file, error);
   file.Close();
   session.EndProgress();
   if (outcome != CopyOutcome::DONE) {
     session.Host().UpdateControls();
     if (outcome == CopyOutcome::FILE_FAILED) {
-      ShowCantOpen(session, path);
+      if (!ShowRefusedOrFull(session, path, error)) ShowCantOpen(session, path);
     } else {
       session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
     }
@@ -92,9 +98,11 @@ bool DeleteSlot(CCardSession& session, int slot, bool silent) {
 }
 
 bool ClearSlotOnCard(CCardSession& session, int slot) {
+  bool atRisk = slot == session.AtRiskSlot();
   session.m_Disk.ClearSlot(slot);
   bool written = session.m_Disk.WriteFAT();
   if (!written) session.ReportCardFailure();
+  if (written && atRisk) ForgetInterruptedMove(session);
   session.Host().UpdateThumbnail(slot);
   session.Host().UpdateControls();
   return written;
@@ -111,6 +119,8 @@ bool SwapSlots(CCardSession& session, int source, int target) {
   if (source < 0 || target < 0 || source >= SLOT_COUNT || target >= SLOT_COUNT || slots.size() != SLOT_COUNT) {
     return false;
   }
+  // Title frames are rewritten at the clips' first clusters, which a cut-off move may still need.
+  if (!SettleInterruptedMove(session)) return false;
   std::swap(slots[static_cast<std::size_t>(source)], slots[static_cast<std::size_t>(target)]);
   bool done = session.m_Disk.WriteFAT() || session.ReportCardFailure();
   // The title frame shows the slot number.

@@ -13,6 +13,7 @@
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
 #include "ops/CompactionMove.h"
+#include "ops/CompactionResume.h"
 #include "ops/ClipPlacement.h"
 #include "ops/ClipReading.h"
 #include "ops/TitleFrame.h"
@@ -194,6 +195,9 @@ bool WriteClipToSlot(CCardSession& session, int slot, bool announce) {
     session.ShowMessage(NOT_ENOUGH_ROOM_TEXT, MsgKind::ERROR);
     return false;
   }
+  // A move cut off earlier must be finished before any clip moves again (unless its clip is the one
+  // being replaced: deleting it ends that move).
+  if (slot != session.AtRiskSlot() && !SettleInterruptedMove(session)) return false;
   if (session.IsSlotUsed(slot)) {
     if (!ConfirmReplace(session, slot)) return false;
     // Writing over clusters the card's directory still gives to the old clip would corrupt it.

@@ -24,7 +24,8 @@ void ShowFileMessage(CCardSession& session, int textId, const std::string& path)
 }
 
 // The platform's own text for a failed read or write of the clock file.
-void ShowFileError(CCardSession& session, const CFileException& error, const std::string& path) {
+void ShowFileError(CCardSession& session, const CFileException& error, const std::string& path, bool writing) {
+  if (writing && ShowRefusedOrFull(session, path, error.GetOsError())) return;
   session.ShowMessageText(0, path + ":\n\n" + std::strerror(error.GetOsError()), MsgKind::ERROR);
 }
 
@@ -182,7 +183,7 @@ bool WriteClockFile(CCardSession& session, const std::string& path, bool confirm
     file.Close();
     if (!session.m_Disk.Flush()) session.ReportCardFailure();
     session.EndOperation();
-    ShowFileError(session, error, path);
+    ShowFileError(session, error, path, false);
     return false;
   }
   file.Close();
@@ -205,7 +206,7 @@ void OnReadClockToFile(CCardSession& session) {
   if (!session.Host().PickFile(FileDialog::READ_CLOCK, path)) return;
   CDataFile file;
   if (!file.OpenFile(path, true)) {
-    if (!ShowRefusedOutput(session, path, errno)) ShowFileMessage(session, ERROR_OPENING_FILE_TEXT, path);
+    if (!ShowRefusedOrFull(session, path, errno)) ShowFileMessage(session, ERROR_OPENING_FILE_TEXT, path);
     return;
   }
   session.BeginOperation(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
@@ -229,7 +230,7 @@ void OnReadClockToFile(CCardSession& session) {
   } catch (const CFileException& error) {
     file.Close();
     session.EndOperation();
-    ShowFileError(session, error, path);
+    ShowFileError(session, error, path, true);
     return;
   }
   file.Close();

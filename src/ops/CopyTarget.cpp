@@ -42,15 +42,33 @@ bool CDeviceTarget::Begin(const CardCopyPlan& plan) {
   m_TotalClusters = TotalClustersFor(m_Device->GetSectorCount());
   if (m_TotalClusters == 0 || m_TotalClusters < plan.needClusters) return Fail(CopyResult::TOO_SMALL);
   m_Units = CopyUnits(plan);
-  if (!ListsClips()) return true;
-  // No write may land on a clip the card still lists: its directory goes first.
   int error = 0;
   std::uint8_t sector[SECTOR_SIZE];
-  EncodeEmptyDirectory(sector);
-  if (!WriteWhole(*m_Device, 0, sector, SECTOR_SIZE, error) || !m_Device->Flush()) {
-    return Fail(CopyResult::WRITE_FAILED, error ? error : EIO);
+  if (ListsClips()) {
+    // No write may land on a clip the card still lists: its directory goes first.
+    EncodeEmptyDirectory(sector);
+    if (!WriteWhole(*m_Device, 0, sector, SECTOR_SIZE, error) || !m_Device->Flush()) {
+      return Fail(CopyResult::WRITE_FAILED, error ? error : EIO);
+    }
   }
-  return true;
+  // A copy cut off from here on is named as such when the card is opened (the blank frame the copy
+  // writes carries the same mark).
+  CardRecord copying;
+  copying.copying = true;
+  if (!WriteRecord(EncodeCardRecord(copying))) return false;
+  return m_Device->IsImageFile() || m_Device->Flush() ? true : Fail(CopyResult::WRITE_FAILED, EIO);
+}
+
+// The card's own record in the last sector of the blank frame's cluster, the frame's part of it kept.
+// Not read back: the blank frame the copy writes (and checks) holds the copy's mark itself.
+bool CDeviceTarget::WriteRecord(const CardRecordBytes& record) {
+  std::uint8_t sector[SECTOR_SIZE];
+  int error = 0;
+  const std::uint64_t offset = static_cast<std::uint64_t>(CARD_RECORD_SECTOR) * SECTOR_SIZE;
+  if (!ReadWhole(*m_Device, offset, sector, SECTOR_SIZE, error)) return Fail(CopyResult::READ_FAILED, error ? error : EIO);
+  std::copy(record.begin(), record.end(), sector + CARD_RECORD_IN_SECTOR);
+  m_Holes.Forget();
+  return WriteWhole(*m_Device, offset, sector, SECTOR_SIZE, error) ? true : Fail(CopyResult::WRITE_FAILED, error ? error : EIO);
 }
 
 // False when the card lists no clip (not formatted, or empty): then it has nothing to protect. A
@@ -114,7 +132,9 @@ bool CDeviceTarget::Finish(const CardCopyPlan& plan, const std::atomic<bool>& ab
     return m_Result == CopyResult::PENDING ? Fail(CopyResult::WRITE_FAILED, EIO) : false;
   m_Done += 1;
   if (!Check(abort)) return false;
-  if (image && !m_Device->Flush()) return Fail(CopyResult::WRITE_FAILED, EIO);
+  // Whole and checked: the copy's mark goes (the card has no record of its own yet).
+  if (!WriteRecord(CardRecordBytes{})) return false;
+  if (!m_Device->Flush()) return Fail(CopyResult::WRITE_FAILED, EIO);
   m_Result = CopyResult::MATCHED;
   return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "card/CardFile.h"
+#include "card/CardRecord.h"
 #include "card/CopyPlan.h"
 #include "ops/CopyChunk.h"
 #include "ops/ReadBack.h"
@@ -17,7 +18,8 @@
 enum class CopyResult {
   PENDING,
   MATCHED,         // written and read back equal
-  OPEN_FAILED,     // could not be opened (missing, in use, no access)
+  OPEN_FAILED,     // could not be opened (missing, no access)
+  IN_USE,          // another program holds it, or a disk is kept in the file
   SAME_AS_SOURCE,  // the card being copied
   TOO_SMALL,       // m_TotalClusters < the plan's need
   WRITE_FAILED,    // m_Error: the system's code
@@ -77,6 +79,7 @@ private:
   bool WriteHashed(std::uint64_t offset, const std::uint8_t* bytes, std::size_t size, std::uint32_t units,
                    std::uint64_t hash);
   bool PutZeroRecords(const CopyChunk& chunk, std::int32_t first, std::int32_t count);
+  bool WriteRecord(const CardRecordBytes& record);
   bool ListsClips();
   bool Check(const std::atomic<bool>& abort);  // reads everything written back; true when it all matches
 

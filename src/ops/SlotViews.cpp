@@ -62,6 +62,7 @@ std::string GetSlotLabel(CCardSession& session, int slot) {
   label += "\n";
   label += FormatDuration(info.length - 1, true);
   if (info.loop) label += " oo";
+  if (slot == session.AtRiskSlot()) label += " (" + session.Texts().LoadText(AT_RISK_LABEL_TEXT) + ")";
   return label;
 }
 

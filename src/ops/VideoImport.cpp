@@ -38,7 +38,7 @@ int RunImport(CCardSession& session, IVideoImporter& importer, const std::string
 
 void ShowImportFailure(CCardSession& session, int result, const std::string& destination) {
   if (result == MEDIA_FILE_FAILED) {
-    if (ShowRefusedOutput(session, destination, IsRefusedOutput(destination) ? EINVAL : 0)) return;
+    if (ShowRefusedOrFull(session, destination, 0)) return;
     session.ShowMessageWith(CANT_OPEN_FILE_TEXT, destination, MsgKind::ERROR);
   } else if (result == IMPORT_ABORTED) {
     session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);

@@ -10,6 +10,9 @@
 #include "card/CardLayout.h"
 #include "ops/CCardSession.h"
 #include "ops/CWriteLedger.h"
+#include "ops/ClipOpening.h"
+#include "ops/ClipReading.h"
+#include "ops/CompactionResume.h"
 #include "ops/ReadBack.h"
 #include "video/CDvSource.h"
 #include "video/DvFrame.h"
@@ -55,7 +58,7 @@ private:
 };
 }  // namespace
 
-bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger) {
+bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger, std::uint64_t* differsAt) {
   IBlockDevice* device = ledger.Device();
   if (!device || !device->Flush() || !device->DropCache()) {
     session.ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
@@ -75,6 +78,7 @@ bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger) {
       }
       if (Crc32(buffer.data(), buffer.size()) != written.crc) {
         ReportDifference(session, offset);
+        if (differsAt) *differsAt = offset;
         same = false;
         break;
       }
@@ -111,6 +115,37 @@ bool VerifySlot(CCardSession& session, int slot, CDvSource& source) {
       if (!progress.Step(static_cast<std::uint32_t>(j))) return false;
     }
   }
+  // A clip an interrupted move had put at risk is whole after all.
+  if (slot == session.AtRiskSlot()) ForgetInterruptedMove(session);
   session.ShowFormatted(SLOT_MATCHES_TEXT, MsgKind::INFORMATION, slot);
   return true;
+}
+
+void OfferAtRiskCheck(CCardSession& session) {
+  int slot = session.AtRiskSlot();
+  if (slot < 0 || session.m_Busy) return;
+  if (session.ShowFormatted(CHECK_AT_RISK_TEXT, MsgKind::QUESTION_DEFAULT_NO, slot) != ID_YES) return;
+  std::string path;
+  if (!session.Host().PickFile(FileDialog::OPEN_CLIP, path)) return;
+  CDvSource source(session.Services().aviReaders);
+  if (source.Open(path, !IsAviPath(path)) != 0) {
+    session.ShowMessageWith(CANT_OPEN_FILE_TEXT, path, MsgKind::ERROR);
+    return;
+  }
+  VerifySlot(session, slot, source);
+  session.Host().UpdateSlotLabel(slot);
+  session.Host().UpdateControls();
+}
+
+void RemoveUnverifiedClips(CCardSession& session, int slot, std::uint64_t differsAt) {
+  CDisk& disk = session.m_Disk;
+  if (!session.IsCardReady()) return;
+  for (int other = 0; other < static_cast<int>(disk.m_Slots.size()); ++other) {
+    const SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(other)];
+    bool holds = info.length != 0 && differsAt >= ClusterOffset(info.start) &&
+                 differsAt < ClusterOffset(static_cast<std::int64_t>(info.start) + info.length);
+    if (other != slot && !holds) continue;
+    if (!session.IsSlotUsed(other) || !ClearSlotOnCard(session, other)) continue;
+    session.ShowFormatted(UNVERIFIED_REMOVED_TEXT, MsgKind::ERROR, other);
+  }
 }

@@ -14,6 +14,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "platform/CardFileGuard.h"
 #include "platform/CardImage.h"
 #include "platform/CardLock.h"
 #include "platform/RemovableRule.h"
@@ -350,8 +351,7 @@ bool IsSameFile(const std::string& first, const std::string& second) {
 std::string CLinuxDriveAccess::ImageFor(int drive) const {
   auto found = m_Images.find(drive);
   if (found != m_Images.end()) return found->second;
-  if (drive < 1 || drive > MAX_IMAGE_DRIVE) return {};
-  return m_Settings->GetString("Cards", "Image" + std::to_string(drive), "");
+  return ConfiguredCardImage(*m_Settings, drive);
 }
 
 std::string CLinuxDriveAccess::ChoosePath(int physicalDrive, bool& image) const {

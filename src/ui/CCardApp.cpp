@@ -11,6 +11,7 @@
 #include "platform/CIniFile.h"
 #include "platform/CInstanceLock.h"
 #include "platform/CLinuxDriveAccess.h"
+#include "platform/CardFileGuard.h"
 #include "platform/ProgramPath.h"
 #include "toml/CTomlDescriptionReader.h"
 #include "ui/CGuardedApplication.h"
@@ -37,6 +38,7 @@ int CCardApp::Run(int& argc, char** argv) {
   CIniFile settings(SettingsFilePath(".ini"));
   CLog log(SettingsFilePath(".log"), settings);
   if (lock == InstanceLockResult::UNAVAILABLE) log.LogMessage("instance lock unavailable: %s", instance.GetPath().c_str());
+  InstallCardFileGuard(settings, {});
   CMediaLayer media;
   CDisplayLayer display;
   CServices services;
@@ -68,5 +70,6 @@ int CCardApp::Run(int& argc, char** argv) {
   }
   application.SetMessages(CMessages());
   settingsTurn.Release();
+  RemoveCardFileGuard();
   return application.RanOutOfMemory() ? 1 : 0;
 }

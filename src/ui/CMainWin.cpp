@@ -30,6 +30,7 @@
 #include "ops/ClipWriting.h"
 #include "ops/ClockTransfer.h"
 #include "ops/SlotViews.h"
+#include "ops/WriteVerification.h"
 #include "platform/CUdevMonitor.h"
 #include "ui/AccessibleTexts.h"
 #include "ui/CardMenu.h"
@@ -374,14 +375,17 @@ void CMainWin::SetupConnections() {
   onClick(ID_CREATE_CLOCK, [this] { OnCreateClock(); });
   onClick(ID_WRITE_CLOCK, [this] { OnWriteClockFromFile(m_Session); });
   onClick(ID_READ_CLOCK, [this] { OnReadClockToFile(m_Session); });
-  onClick(ID_REFRESH, [this] { DiscoverCards(m_Session, true); });
+  onClick(ID_REFRESH, [this] { Rediscover(); });
   onClick(ID_FORMAT, [this] { m_Recovery->OnFormat(); });
   onClick(ID_PREVIEW_CLIP, [this] { OnPreviewClip(); });
   onClick(ID_DELETE_CLIP, [this] { OnDeleteClip(m_Session); });
   onClick(ID_LOOP, [this] { OnLoop(); });
   onClick(ID_ABORT, [this] { m_Session.RequestAbort(); });
   connect(m_CardList, &QComboBox::currentIndexChanged, this,
-          [this](int index) { OnCardSelectionChanged(m_Session, index); });
+          [this](int index) {
+            OnCardSelectionChanged(m_Session, index);
+            OfferAtRiskCheck(m_Session);
+          });
   connect(m_LanguageList, &QComboBox::currentIndexChanged, this, &CMainWin::OnLanguageChanged);
   m_CardList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_CardList, &QWidget::customContextMenuRequested, this, &CMainWin::OnCardListMenu);
@@ -542,7 +546,9 @@ void CMainWin::UpdateControls() {
   if (ready) {
     setText(ID_FREE, FormatDuration(std::max(0, disk.m_FreeClusters - RESERVED_FREE_CLUSTERS), false));
   } else {
-    setText(ID_FREE, disk.m_Open ? m_Session.Texts().LoadText(NOT_FORMATTED_TEXT) : "");
+    // A directory that could not be read says nothing about whether the card is formatted.
+    int state = disk.m_DirectoryUnreadable ? UNREADABLE_TEXT : NOT_FORMATTED_TEXT;
+    setText(ID_FREE, disk.m_Open ? m_Session.Texts().LoadText(state) : "");
   }
   for (int slot = 0; slot < SLOT_ROWS; ++slot) UpdateSlotLabel(slot);
   SetEnabled(ID_CARD_LIST, !busy && !m_Session.m_NoCard);
@@ -572,13 +578,19 @@ void CMainWin::OnStartTimer() {
   m_DiscoveryDue = false;
   m_DiscoveryTimer.stop();
   DiscoverCards(m_Session, false);
+  OfferAtRiskCheck(m_Session);
+}
+
+// Opening a card whose clip an interrupted move put at risk names it; the window then offers to
+// compare it with its file.
+void CMainWin::Rediscover() {
+  DiscoverCards(m_Session, true);
+  OfferAtRiskCheck(m_Session);
 }
 
 void CMainWin::OnDeviceChange(int eventCode, int eventData) {
   m_Session.Log().LogMessage("CMainWin::OnDeviceChange() = %d, %d", eventCode, eventData);
-  if ((eventCode == DEVICE_ARRIVAL || eventCode == DEVICE_REMOVE_COMPLETE) && !m_Session.m_Busy) {
-    DiscoverCards(m_Session, true);
-  }
+  if ((eventCode == DEVICE_ARRIVAL || eventCode == DEVICE_REMOVE_COMPLETE) && !m_Session.m_Busy) Rediscover();
 }
 
 bool CMainWin::StartDeviceMonitor(std::function<bool(const std::string& name)> isCardCandidate) {
@@ -618,7 +630,7 @@ void CMainWin::OnCreateClock() {
 void CMainWin::OnLanguageChanged(int index) {
   ApplyLanguageChoice(m_Session.Settings(), m_Session.Services().texts, index);
   SetCaptions();
-  DiscoverCards(m_Session, true);
+  Rediscover();
 }
 
 void CMainWin::OnCardListMenu(const QPoint& point) {

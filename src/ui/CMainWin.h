@@ -91,6 +91,8 @@ public:
 
   // Command handlers (the buttons, lists and keys call these).
   void OnStartTimer();
+  // A refresh of the card list (Refresh, a device change, another language).
+  void Rediscover();
   void OnLoop();
   void OnPreviewClip();
   void OnCreateClock();

@@ -5,10 +5,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -17,11 +20,51 @@
 namespace {
 std::mutex g_CardFilesLock;
 std::vector<std::pair<std::uint64_t, std::uint64_t>> g_CardFiles;
+CardImageCheck g_CardFileCheck;
+
+// The tag of the hidden names of this program's temporary files: ".NAME.vintrel-XXXXXX".
+constexpr char TEMPORARY_TAG[] = ".vintrel-";
+constexpr std::size_t TEMPORARY_LETTERS = 6;
+// A temporary file that has held nothing for this long is no writer's that is still starting.
+constexpr std::time_t EMPTY_TEMPORARY_SECONDS = 60;
 
 bool IsCardIdentity(const struct stat& status) {
   std::lock_guard<std::mutex> guard(g_CardFilesLock);
   auto identity = std::make_pair(static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino));
   return std::find(g_CardFiles.begin(), g_CardFiles.end(), identity) != g_CardFiles.end();
+}
+
+bool IsKnownCardFile(const std::string& path) {
+  std::lock_guard<std::mutex> guard(g_CardFilesLock);
+  return g_CardFileCheck && g_CardFileCheck(path);
+}
+
+// A file that exists (status) and may not be replaced: no regular file, or a card.
+bool IsRefusedTarget(const std::string& path, const struct stat& status) {
+  return !S_ISREG(status.st_mode) || IsCardIdentity(status) || IsKnownCardFile(path);
+}
+
+bool IsTemporaryName(const std::string& name) {
+  std::size_t tag = name.rfind(TEMPORARY_TAG);
+  return name.size() > 1 && name[0] == '.' && tag != std::string::npos && tag > 1 &&
+         name.size() == tag + sizeof TEMPORARY_TAG - 1 + TEMPORARY_LETTERS;
+}
+
+// A left temporary file: ours (by name and owner), a regular file no writer holds, and not one just
+// being created (empty and new).
+void RemoveIfLeft(const std::string& path) {
+  int handle = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (handle < 0) return;
+  struct stat status {};
+  bool left = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+              (status.st_size > 0 || status.st_mtime + EMPTY_TEMPORARY_SECONDS < std::time(nullptr)) &&
+              ::flock(handle, LOCK_EX | LOCK_NB) == 0;
+  struct stat named {};
+  // Still the same file under that name while the lock is held.
+  if (left && ::lstat(path.c_str(), &named) == 0 && named.st_ino == status.st_ino && named.st_dev == status.st_dev) {
+    ::unlink(path.c_str());
+  }
+  ::close(handle);
 }
 
 // The process's file creation mask, read without changing it (umask() would, for every thread).
@@ -45,14 +88,14 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A hidden name beside the target that no file has yet: ".NAME.XXXXXX".
+// A hidden name beside the target that no file has yet: ".NAME.vintrel-XXXXXX".
 std::string TemporaryNameFor(const std::string& target) {
   static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static std::mt19937 generator{std::random_device{}()};
   static std::mutex generatorLock;
   std::lock_guard<std::mutex> guard(generatorLock);
-  std::string name = FolderOf(target) + "/." + NameOf(target) + ".";
-  for (int i = 0; i < 6; ++i) name += LETTERS[generator() % (sizeof(LETTERS) - 1)];
+  std::string name = FolderOf(target) + "/." + NameOf(target) + TEMPORARY_TAG;
+  for (std::size_t i = 0; i < TEMPORARY_LETTERS; ++i) name += LETTERS[generator() % (sizeof(LETTERS) - 1)];
   return name;
 }
 
@@ -60,11 +103,13 @@ std::string TemporaryNameFor(const std::string& target) {
 bool ResolveTarget(const std::string& path, std::string& target, struct stat& status, bool& exists) {
   target = path;
   exists = ::stat(path.c_str(), &status) == 0;
-  if (!exists) return errno == ENOENT;
-  if (!S_ISREG(status.st_mode) || IsCardIdentity(status)) {
+  bool missing = !exists && errno == ENOENT;
+  if (!exists && !missing) return false;
+  if (missing ? IsKnownCardFile(path) : IsRefusedTarget(path, status)) {
     errno = EINVAL;
     return false;
   }
+  if (missing) return true;
   struct stat link {};
   if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     char resolved[PATH_MAX];
@@ -98,9 +143,26 @@ bool IsOpenCardFile(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && IsCardIdentity(status);
 }
 
+void SetCardFileCheck(CardImageCheck check) {
+  std::lock_guard<std::mutex> guard(g_CardFilesLock);
+  g_CardFileCheck = std::move(check);
+}
+
 bool IsRefusedOutput(const std::string& path) {
   struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && (!S_ISREG(status.st_mode) || IsCardIdentity(status));
+  if (::stat(path.c_str(), &status) != 0) return errno == ENOENT && IsKnownCardFile(path);
+  return IsRefusedTarget(path, status);
+}
+
+void RemoveLeftTemporaries(const std::string& folder) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return;
+  std::vector<std::string> left;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (IsTemporaryName(entry->d_name)) left.push_back(folder + "/" + entry->d_name);
+  }
+  ::closedir(listing);
+  for (const std::string& path : left) RemoveIfLeft(path);
 }
 
 CDataFile::~CDataFile() { Close(); }
@@ -116,8 +178,10 @@ bool CDataFile::OpenForWriting(const std::string& path) {
   bool exists = false;
   if (!ResolveTarget(path, target, status, exists)) return false;
   mode_t mode = exists ? (status.st_mode & 07777) : (0666 & ~CurrentUmask());
+  RemoveLeftTemporaries(FolderOf(target));
   // An unnamed file vanishes by itself if the program is killed; file systems without it get a
-  // hidden temporary name that Close() removes.
+  // hidden temporary name that Close() removes, or the next writer into the folder if the program
+  // was killed (the lock shows it a writer at work).
   m_Handle = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (m_Handle < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     for (int attempt = 0; attempt < 100 && m_Handle < 0; ++attempt) {
@@ -128,6 +192,7 @@ bool CDataFile::OpenForWriting(const std::string& path) {
     }
   }
   if (m_Handle < 0) return false;
+  ::flock(m_Handle, LOCK_EX);
   ::fchmod(m_Handle, mode);
   m_Path = path;
   m_Target = target;
@@ -156,8 +221,7 @@ bool CDataFile::Commit() {
   if (::fsync(m_Handle) != 0) return false;
   if (m_Temporary.empty() && !LinkTemporary()) return false;
   // The target may have changed since the open: it still must be a regular file and not a card.
-  struct stat status {};
-  if (::stat(m_Target.c_str(), &status) == 0 && (!S_ISREG(status.st_mode) || IsCardIdentity(status))) {
+  if (IsRefusedOutput(m_Target)) {
     errno = EINVAL;
     return false;
   }

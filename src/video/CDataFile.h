@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -77,5 +78,16 @@ void RegisterCardFile(std::uint64_t device, std::uint64_t inode);
 void UnregisterCardFile(std::uint64_t device, std::uint64_t inode);
 // True when path names an open card file.
 bool IsOpenCardFile(const std::string& path);
-// True when a file written to path would be refused: it exists and is not a regular file, or is a card.
+// The platform's word on files that are cards or disks without being open here (card images named
+// for the run or in the settings, a file another program holds as a card, one that backs a disk):
+// true when path must not be replaced. Installed once by the front end; none: no such files.
+using CardImageCheck = std::function<bool(const std::string& path)>;
+void SetCardFileCheck(CardImageCheck check);
+// True when a file written to path would be refused: it exists and is not a regular file, or it is
+// a card (open here, or known to the check above).
 bool IsRefusedOutput(const std::string& path);
+
+// Temporary files of this program's writers that a killed writer left behind in folder (on file
+// systems without unnamed temporary files) are removed; a writer still at work keeps its own. Every
+// write into a folder does this first.
+void RemoveLeftTemporaries(const std::string& folder);

@@ -270,6 +270,29 @@ const TextCase ADDED_TEXTS[] = {
     // Conversions for the card.
     {10240, "The converted clip will be %s long, but the memory card has room for %s only.\n\nConvert it anyway?", "Преобразованный клип будет длиться %s, а на карте памяти есть место только для %s.\n\nВсё равно преобразовать?"},
     {10241, "The frames of\n\n%s\n\nare PAL DV already and are kept as they are: their aspect cannot be changed and their picture cannot be cropped.", "Кадры файла\n\n%s\n\nуже в формате PAL DV и сохраняются как есть: их соотношение сторон нельзя изменить, а изображение — обрезать."},
+    // The card's own record, and what it protects.
+    {10220, "The compaction stopped while it was moving the clip at slot %02d. That clip is at risk until the move is finished, which is done the next time the card is opened or a clip is written to it.",
+     "Дефрагментация остановилась во время переноса клипа в ячейке %02d. Клип под угрозой, пока перенос не завершён; он будет завершён при следующем открытии карты или записи клипа на неё."},
+    {10221, "The clip at slot %02d may be damaged: a compaction was moving it when it was cut off, and no usable journal of that move is in:\n\n%s\n\nCompare the clip with its file, or delete it.",
+     "Клип в ячейке %02d может быть повреждён: его перенос при дефрагментации был прерван, а пригодного журнала этого переноса нет в папке:\n\n%s\n\nСравните клип с его файлом или удалите его."},
+    {10222, "at risk",
+     "под угрозой"},
+    {10223, "Compare the clip at slot %02d with its file now?",
+     "Сравнить клип в ячейке %02d с его файлом сейчас?"},
+    {10224, "This memory card reports %u MB but really holds only about %u MB: what is written beyond that is lost, or lands on what the card already holds. It is probably counterfeit, and it was not formatted.",
+     "Карта памяти сообщает о %u МБ, но на самом деле вмещает только около %u МБ: записанное сверх этого теряется или попадает поверх уже хранящихся на ней данных. Вероятно, это поддельная карта; она не отформатирована."},
+    {10225, "The clip at slot %02d was taken off the card's directory: the card did not return what was written.",
+     "Клип в ячейке %02d удалён из каталога карты: карта не вернула записанные данные."},
+    {10226, "The disk is full: this file could not be written:\n\n%1",
+     "Диск заполнен: этот файл не удалось записать:\n\n%1"},
+    {10227, "This file cannot be written:\n\n%1\n\nIt is a memory card or a card image, or it holds a disk in use.",
+     "Этот файл нельзя записать:\n\n%1\n\nЭто карта памяти или образ карты, либо в нём — используемый диск."},
+    {10228, "%s: the memory card is in use by another program.",
+     "%s: карта памяти используется другой программой."},
+    {10229, "This memory card holds a copy that was cut off before it was complete: clips or the clock may be missing or damaged. Copy onto it again, or format it.",
+     "На этой карте памяти копия, прерванная до завершения: клипы или часы могут отсутствовать или быть повреждены. Скопируйте на неё ещё раз или отформатируйте её."},
+    {10230, "Unreadable",
+     "Не читается"},
 };
 
 // The captions and every other text the user can see.

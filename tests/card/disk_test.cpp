@@ -152,6 +152,7 @@ TEST_F(DiskTest, FormattedCardReadsBackAsNineEmptySlots) {
   OpenImage(path);
   EXPECT_FALSE(m_Disk.ReadFAT());  // all zero: slot 0 with a one-cluster run at sector 0
   EXPECT_EQ(m_Disk.GetFailure(), CardFailure::NONE) << "a directory that does not decode is no card failure";
+  EXPECT_FALSE(m_Disk.m_DirectoryUnreadable) << "read, and not a directory";
   m_Disk.Format();
   EXPECT_EQ(m_Disk.m_FreeClusters, 1308);
   ASSERT_TRUE(m_Disk.WriteFAT());
@@ -223,6 +224,7 @@ TEST_F(DiskTest, FailedReadsAreReadErrors) {
   ASSERT_EQ(m_Disk.OpenDevice(std::move(faulty), 0), OPEN_OK);
   EXPECT_FALSE(m_Disk.ReadFAT());
   EXPECT_EQ(m_Disk.GetFailure(), CardFailure::READ);
+  EXPECT_TRUE(m_Disk.m_DirectoryUnreadable) << "not the same as a card that is not formatted";
   m_Disk.Format();
   m_Disk.m_Slots[1] = {3, 7, 0, {}};
   m_Disk.m_Slots[1].info.magic = CLIP_INFO_MAGIC;

@@ -15,7 +15,7 @@ using CardCli = CliFixture;
 
 const char* const UNFORMATTED_JSON =
     "{\"capacity_mib\":1024,\"total_clusters\":1308,\"free_clusters\":0,\"directory_valid\":false,\"slots\":[],"
-    "\"overlaps\":[]}\n";
+    "\"overlaps\":[],\"at_risk\":null,\"copy_incomplete\":false}\n";
 
 std::string FormattedJson() {
   std::string json = "{\"capacity_mib\":1024,\"total_clusters\":1308,\"free_clusters\":1308,\"directory_valid\":true,"
@@ -24,7 +24,7 @@ std::string FormattedJson() {
     json += std::string(slot ? "," : "") + "{\"slot\":" + std::to_string(slot) +
             ",\"length\":0,\"start\":0,\"loop\":false,\"name\":null,\"date\":null}";
   }
-  return json + "],\"overlaps\":[]}\n";
+  return json + "],\"overlaps\":[],\"at_risk\":null,\"copy_incomplete\":false}\n";
 }
 
 std::uint32_t PngWidth(const std::string& png) { return ReadBig32(reinterpret_cast<const std::uint8_t*>(png.data()) + 16); }
@@ -74,15 +74,18 @@ TEST_F(CardCli, ImageSizesAndRefusals) {
 TEST_F(CardCli, CardListAndDriveSelection) {
   ASSERT_EQ(Run("cards"), 0) << Err();
   EXPECT_EQ(Out(), "* CARD1  (1024 MB)\n");
-  EXPECT_EQ(Run("--drive 1 cards"), 0) << Err();
-  EXPECT_EQ(Run("--card 1 info"), 0) << Err();  // the old spelling
+  // --drive picks a card of the list: here the settings' image of drive 1.
+  WriteWholeFile(m_Folder.File("cli.ini"), "[Cards]\nImage1=" + m_Folder.File("card.img") + "\n");
+  const std::string settings = "--settings " + Quoted("cli.ini") + " ";
+  EXPECT_EQ(RunBare(settings + "--drive 1 info"), 0) << Err();
+  EXPECT_EQ(RunBare(settings + "--card 1 info"), 0) << Err();  // the old spelling
   // No image file: the list shows the "Empty" text, and a command that needs the card fails.
   std::filesystem::remove(m_Folder.File("card.img"));
   ASSERT_EQ(Run("cards"), 0) << Err();
   EXPECT_EQ(Out(), "* Empty\n");
   EXPECT_EQ(Run("info"), 1);
   EXPECT_EQ(Out(), "open 0\n");
-  EXPECT_EQ(Run("--drive 1 info --json"), 1);
+  EXPECT_EQ(RunBare(settings + "--drive 1 info --json"), 1);
   EXPECT_EQ(Out(), "");
 }
 
@@ -125,12 +128,18 @@ TEST_F(CardCli, SharesTheSettingsFileBesideTheProgram) {
 }
 
 TEST_F(CardCli, UsageErrors) {
+  // Numbers are digits only: " 1", "+1" and "-0" are no slot, drive or frame.
   for (const char* arguments : {"", "nonsense", "--lang de cards", "--drive x cards", "--bogus cards", "info --xml",
-                                "cards extra", "format now", "thumbnail 9 t.png", "title-frame 1"}) {
+                                "cards extra", "format now", "thumbnail 9 t.png", "title-frame 1",
+                                "write-clip ' 1' clip.dv", "delete +1 --yes", "loop -0 on", "decode-frame c.dv ' 0' f.png"}) {
     SCOPED_TRACE(arguments);
     EXPECT_EQ(Run(arguments), 2);
   }
-  EXPECT_EQ(RunBare("--image " + Quoted("card.img") + " --drive 2 cards"), 2);
+  // An image is the card of the run: no drive can be chosen beside it.
+  for (const char* drive : {"1", "2"}) {
+    EXPECT_EQ(RunBare("--image " + Quoted("card.img") + " --drive " + drive + " cards"), 2) << drive;
+  }
+  EXPECT_EQ(RunBare("--drive ' 1' cards"), 2);
 }
 
 TEST_F(CardCli, TooSmallCardIsNotFormatted) {
@@ -214,6 +223,6 @@ TEST_F(CardCli, InfoEscapesNamesAndReportsOverlappingSlots) {
   EXPECT_TRUE(OutHas("slot 1 length 20 start 0 loop 0 title a\\x1B[2Jb\\x0Ac\\xC2\\x9B\\xFF\\\\d \xd0\x96\n")) << Out();
   EXPECT_TRUE(OutHas("\noverlap 1 2\n")) << Out();
   ASSERT_EQ(Run("info --json"), 0) << Err();
-  EXPECT_TRUE(OutHas(",\"overlaps\":[[1,2]]}\n")) << Out();
+  EXPECT_TRUE(OutHas(",\"overlaps\":[[1,2]],\"at_risk\":null,\"copy_incomplete\":false}\n")) << Out();
 }
 }  // namespace

@@ -107,10 +107,11 @@ TEST_F(CardCopyCli, CopyToSeveralCardsReportsEachAndFailsUnlessAllMatch) {
   if (small.m_Mounted) targets += " --to-image '" + limited + "'";
   ASSERT_EQ(Run("copy-card " + targets + " --yes"), 1) << Err();
   std::string expected = "CARD2\tverified\n" + m_Folder.File("small.img") + "\ttoo-small\nCARD1\tis-source\n" +
-                         m_Folder.File("held.img") + "\tcannot-open\n";
+                         m_Folder.File("held.img") + "\tin-use\n";
   if (small.m_Mounted) expected += limited + "\twrite-error\n";
   EXPECT_EQ(Out(), expected) << Err();
   EXPECT_TRUE(ErrHas("small.img: not enough room for copy!\nThe clips need 90 clusters, the card holds 50")) << Err();
+  EXPECT_TRUE(ErrHas("held.img: the memory card is in use by another program.")) << Err();
 
   ASSERT_EQ(RunBare("--settings " + Quoted("cli.ini") + " --image " + Quoted("good.img") + " info"), 0) << Err();
   EXPECT_TRUE(OutHas(SLOTS_AFTER_RESTORE)) << Out();

@@ -193,23 +193,87 @@ TEST_F(ClipCli, OutputsRefuseTheCardPipesAndDevices) {
   struct Case {
     std::string command;
     const char* why;
+    bool card;  // refused as a card, else as no regular file
   };
   const Case cases[] = {
-      {"read-clip 1 '" + card + "' --yes", "the open card image"},
-      {"read-clip 1 '" + link + "' --yes", "the card through a link"},
-      {"read-clip 1 '" + fifo + "' --yes", "a named pipe (would block)"},
-      {"read-clip 1 /dev/null --yes", "a device node"},
-      {"read-clock '" + card + "' --yes", "the card, as a clock file"},
-      {"thumbnail 1 '" + fifo + "'", "a picture into a pipe"},
+      {"read-clip 1 '" + card + "' --yes", "the open card image", true},
+      {"read-clip 1 '" + link + "' --yes", "the card through a link", true},
+      {"read-clip 1 '" + fifo + "' --yes", "a named pipe (would block)", false},
+      {"read-clip 1 /dev/null --yes", "a device node", false},
+      {"read-clock '" + card + "' --yes", "the card, as a clock file", true},
+      {"thumbnail 1 '" + fifo + "'", "a picture into a pipe", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(Run(c.command), 1) << Err();
-    EXPECT_TRUE(ErrHas("It is not a regular file, or it is the memory card itself.")) << Err();
+    EXPECT_TRUE(ErrHas(c.card ? "It is a memory card or a card image, or it holds a disk in use."
+                              : "It is not a regular file, or it is the memory card itself.")) << Err();
+    EXPECT_FALSE(ErrHas("Replace it?")) << "asked before refusing: " << Err();
   }
   EXPECT_EQ(std::filesystem::file_size(card), cardSize);
   ASSERT_EQ(Run("info"), 0);
   EXPECT_TRUE(OutHas("slot 1 length 6 start 0")) << Out();
+}
+
+// No command writes its output onto the card image of the run, a card image of the settings or a
+// file another program holds as a card, whether it opens a card or not; and each asks before it
+// replaces any other file (--yes answers).
+TEST_F(ClipCli, EveryCommandThatWritesAFileRefusesCardImagesAndAsksBeforeReplacing) {
+  std::string clip = MakeDvClip();
+  std::string avi = MakeType2Avi();
+  ASSERT_EQ(Run("write-clip 1 '" + clip + "'"), 0) << Err();
+  std::string video = m_Folder.File("video.mp4");
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=320x240:rate=25 -t 0.2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p '" +
+                     video + "'"));
+  std::string picture = m_Folder.File("hand.bmp");
+  ASSERT_EQ(RunCommand("convert -size 720x576 xc:red BMP3:'" + picture + "'"), 0);
+  ASSERT_EQ(Run("encode-picture '" + picture + "' " + Quoted("record")), 0) << Err();
+  // Image2 of the settings, and a file this test process holds as a card.
+  ASSERT_TRUE(CreateSparseImage(m_Folder.File("second.img"), ONE_GIB));
+  WriteWholeFile(m_Folder.File("cli.ini"), "[Cards]\nImage2=" + m_Folder.File("second.img") + "\n");
+  ASSERT_TRUE(CreateSparseImage(m_Folder.File("held.img"), ONE_GIB));
+  std::unique_ptr<IBlockDevice> holder;
+  ASSERT_EQ(OpenCardDevice(m_Folder.File("held.img"), true, holder), OPEN_OK);
+  WriteWholeFile(m_Folder.File("plain.out"), "kept");
+
+  const std::vector<std::string> commands = {
+      "decode-frame '" + clip + "' 0 OUT",
+      "open-clip '" + clip + "' --preview OUT",
+      "open-clip '" + video + "' --convert OUT",
+      "open-clip '" + avi + "' --convert OUT",
+      "write-clip 2 '" + video + "' --convert OUT",
+      "read-clip 1 OUT",
+      "read-clock OUT",
+      "thumbnail 1 OUT",
+      "title-frame 1 OUT",
+      "clock-preview OUT",
+      "save-card OUT",
+      "make-image OUT 1G",
+      "load-picture '" + picture + "' OUT",
+      "encode-picture '" + picture + "' OUT",
+      "decode-record " + Quoted("record") + " OUT",
+  };
+  auto aimed = [](std::string command, const std::string& target) {
+    return command.replace(command.find("OUT"), 3, "'" + target + "'");
+  };
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    for (const char* target : {"card.img", "second.img", "held.img"}) {
+      SCOPED_TRACE(target);
+      std::uint64_t size = std::filesystem::file_size(m_Folder.File(target));
+      EXPECT_EQ(Run(aimed(command, m_Folder.File(target)) + " --yes"), 1) << Err();
+      EXPECT_TRUE(ErrHas("It is a memory card or a card image, or it holds a disk in use.")) << Err();
+      EXPECT_EQ(std::filesystem::file_size(m_Folder.File(target)), size);
+    }
+    // Any other file: asked, and without a terminal or --yes the answer is No.
+    EXPECT_EQ(Run(aimed(command, m_Folder.File("plain.out"))), 1) << Err();
+    EXPECT_TRUE(ErrHas("plain.out' exists. Replace it? [no: use --yes]")) << Err();
+    EXPECT_EQ(ReadWholeFile(m_Folder.File("plain.out")), "kept");
+  }
+  // --yes lets it be replaced.
+  EXPECT_EQ(Run(aimed(commands[0], m_Folder.File("plain.out")) + " --yes"), 0) << Err();
+  EXPECT_NE(ReadWholeFile(m_Folder.File("plain.out")), "kept");
+  EXPECT_TRUE(ErrHas("plain.out' exists. Replace it? [yes]")) << Err();
 }
 
 // On a terminal the progress bar is redrawn in place; the message after it starts a line of its own.
@@ -301,7 +365,7 @@ TEST_F(ClipCli, TerminationDuringACompactionLosesNothing) {
 TEST_F(ClipCli, VerifyReadsTheCardBackAndNamesTheClusterThatDiffers) {
   std::string clip = MakeDvClip();
   ASSERT_EQ(Run("write-clip 2 '" + clip + "' --verify"), 0) << Err();
-  EXPECT_TRUE(ErrHas("Write completed.\nVerified: the card returned what was written.")) << Err();
+  EXPECT_TRUE(ErrHas("Verified: the card returned what was written.\nWrite completed.")) << Err();
   ASSERT_EQ(Run("verify 2 '" + clip + "'"), 0) << Err();
   EXPECT_TRUE(ErrHas("The clip at slot 02 is the same as the file.")) << Err();
 

@@ -87,7 +87,7 @@ TEST_F(RecoveryCli, RefusesWhatCannotBeDone) {
       {"recover --apply --slot 1=3 --yes", 1, "there is no clip 3", "two clips were found"},
       {"recover --apply --slot 1=1 --slot 2=1 --yes", 1, "clip 1 is named for two slots", "one clip, two slots"},
       {"recover --apply --slot 1=1 --slot 1=2 --yes", 1, "a slot is named for two clips", "one slot, two clips"},
-      {"recover --apply --backup '" + m_Folder.File("card.img") + "' --yes", 1, "It is not a regular file",
+      {"recover --apply --backup '" + m_Folder.File("card.img") + "' --yes", 1, "It is a memory card or a card image",
        "the card itself is no place for the old directory"},
   };
   for (const auto& c : cases) {

@@ -16,8 +16,11 @@
 #include <string>
 #include <thread>
 
+#include "card/CardLayout.h"
+#include "card/CopyPlan.h"
 #include "card/IBlockDevice.h"
 #include "platform/CLinuxDriveAccess.h"
+#include "support/CMemoryDevice.h"
 #include "support/CommandOutput.h"
 #include "support/TempDir.h"
 
@@ -26,6 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 const std::string STACK = VINTREL_SOURCE_DIR "/tests/desktop/desktop-stack.sh";
 const std::string CLI = VINTREL_BINARY_DIR "/bin/vintrel-cli";
+const std::string EMULATED_CARD = VINTREL_BINARY_DIR "/bin/vintrel_emulated_card";
 constexpr int CARD_MIB = 1024;  // room for the clock area and a few clusters
 // The Linux hint (the password prompt and the polkit rule), not an administrator login.
 const std::string NO_RIGHTS = "No rights to access memory card!\nThe system's password prompt was refused or dismissed, or there is no disk service (UDisks2) to ask. Press Refresh to be asked again, or ask the administrator for the polkit rule for card readers that Vintrel's README explains.";
@@ -111,6 +115,14 @@ protected:
     return ReadFileRange(m_Dir + "/card.img", offset, size);
   }
   std::string MountPoint() const { return Capture("findmnt -rn -o TARGET -S " + m_Device).output; }
+  // A short PAL DV clip beside the card, readable by nobody.
+  std::string MakeClip(const std::string& duration) const {
+    std::string clip = m_Dir + "/clip.dv";
+    EXPECT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
+                         "anullsrc=r=48000:cl=stereo -t " + duration + " -target pal-dv " + clip), 0);
+    ::chmod(clip.c_str(), 0644);
+    return clip;
+  }
 
   std::string m_Dir, m_Device, m_Bus;
   bool m_Started = false;
@@ -122,10 +134,7 @@ TEST_F(DesktopCard, AllowedUserOpensThroughTheDiskServiceFormatsAndMovesAClipByt
   EXPECT_NE(Capture(AsNobody("dd if=" + m_Device + " of=/dev/null count=1")).status, 0);
   CRun format = Cli("format --yes");
   ASSERT_EQ(format.status, 0) << format.output;
-  std::string clip = m_Dir + "/clip.dv";
-  ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
-                       "anullsrc=r=48000:cl=stereo -t 120ms -target pal-dv " + clip), 0);
-  ::chmod(clip.c_str(), 0644);
+  std::string clip = MakeClip("120ms");
   CRun write = Cli("write-clip 1 " + clip + " --yes");
   ASSERT_EQ(write.status, 0) << write.output;
   CRun read = Cli("read-clip 1 " + m_Dir + "/home/back.dv --yes");
@@ -276,5 +285,65 @@ TEST_F(DesktopCard, DesktopFlagsDecideWhichDisksAreCards) {
     }
     ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
   }
+}
+
+// Counterfeit cards in the reader: the emulated card claims 1024 MiB, but a request at or above its
+// real size lands at its offset modulo that size, and it writes and reads at a card's pace (20 MB/s).
+TEST_F(DesktopCard, ACardSmallerThanItClaimsIsRefusedByFormatAndAClipItDoesNotKeepLeavesTheDirectory) {
+  if (!fs::exists(EMULATED_CARD)) GTEST_SKIP() << "the emulated card was not built (no fuse3)";
+  // Its upper half lands on its lower half.
+  Stop();
+  Start("emulated " + EMULATED_CARD + " real_size=512M,rate=20M,read_rate=20M");
+  Rule("yes");
+  std::string before = CardBytes(0, 1 << 20);
+  auto started = std::chrono::steady_clock::now();
+  CRun format = Cli("format --yes");
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("format of a 1024 MB card that holds 512 MB, at 20 MB/s: refused after %.1f s\n", seconds);
+  EXPECT_EQ(format.status, 1) << format.output;
+  EXPECT_NE(format.output.find("This memory card reports 1024 MB but really holds only about 512 MB"), std::string::npos)
+      << format.output;
+  EXPECT_EQ(CardBytes(0, 1 << 20), before) << "the card was changed";
+  CRun info = Cli("info");
+  EXPECT_NE(info.output.find("directory_valid 0"), std::string::npos) << info.output;
+
+  // Its real end is cluster 2, which lands on the directory and the first clock records. Formatted
+  // elsewhere, it takes a clip that --verify then finds it does not hold.
+  Stop();
+  Start("emulated " + EMULATED_CARD + " real_size=" + std::to_string(ClusterOffset(2)));
+  Rule("yes");
+  std::uint8_t directory[SECTOR_SIZE];
+  EncodeEmptyDirectory(directory);
+  WriteWholeFile(m_Dir + "/directory", std::string(reinterpret_cast<const char*>(directory), SECTOR_SIZE));
+  ASSERT_EQ(RunCommand("dd status=none conv=notrunc if=" + m_Dir + "/directory of=" + m_Dir + "/card.img && blockdev --flushbufs " + m_Device), 0);
+  std::string clip = MakeClip("120ms");
+  CRun write = Cli("write-clip 1 " + clip + " --verify --yes");
+  EXPECT_EQ(write.status, 1) << write.output;
+  EXPECT_EQ(write.output.find("Write completed."), std::string::npos) << write.output;
+  EXPECT_NE(write.output.find("The card returned different data at cluster 2"), std::string::npos) << write.output;
+  EXPECT_NE(write.output.find("The clip at slot 01 was taken off the card's directory"), std::string::npos)
+      << write.output;
+  info = Cli("info");
+  EXPECT_NE(info.output.find("slot 1 length 0 "), std::string::npos) << info.output;
+}
+
+// The card image the loop device is made of holds a disk in use: no command writes over it, be it as
+// its output or as a copy's target.
+TEST_F(DesktopCard, AFileThatBacksALoopDeviceIsNeverWrittenOver) {
+  std::string clip = MakeClip("80ms");
+  std::string other = m_Dir + "/other.img";
+  ASSERT_TRUE(CreateSparseImage(other, ONE_GIB));
+  std::string cli = CLI + " --settings " + m_Dir + "/root.ini --image " + other + " ";
+  ASSERT_EQ(Capture(cli + "format --yes").status, 0);
+  std::string card = m_Dir + "/card.img";
+  std::string before = CardBytes(0, 1 << 20);
+  CRun decoded = Capture(cli + "decode-frame " + clip + " 0 " + card + " --yes");
+  EXPECT_EQ(decoded.status, 1) << decoded.output;
+  EXPECT_NE(decoded.output.find("it holds a disk in use"), std::string::npos) << decoded.output;
+  CRun copied = Capture(cli + "copy-card --to-image " + card + " --yes");
+  EXPECT_EQ(copied.status, 1) << copied.output;
+  EXPECT_NE(copied.output.find(card + "\tin-use"), std::string::npos) << copied.output;
+  EXPECT_EQ(std::filesystem::file_size(card), static_cast<std::uintmax_t>(CARD_MIB) << 20);
+  EXPECT_EQ(CardBytes(0, 1 << 20), before);
 }
 }  // namespace

@@ -352,6 +352,6 @@ TEST_F(CardCopyTest, ASaveThatCannotCompleteLeavesTheOldFileAndNoTemporaryFile) 
   EXPECT_FALSE(SaveTo(m_Dir.File("folder.card")));
   EXPECT_EQ(m_Host.m_Messages.back(), 10079);
   EXPECT_FALSE(SaveTo(m_Source)) << "the open card itself";
-  EXPECT_EQ(m_Host.m_Messages.back(), 10079);
+  EXPECT_EQ(m_Host.m_Messages.back(), 10227);
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // A write that must compact the card first, run once for every transfer with that transfer failing:
-// whatever fails, the card's directory stays valid and every clip it lists holds its own frames. The
-// sweep runs on a card in memory; ClipWriting runs a failed compaction and a failed copy on an image.
+// whatever fails, the card's directory stays valid, and once the card is opened again (which finishes
+// a move that was cut off) every clip it lists holds its own frames. The sweep runs on a card in
+// memory; ClipWriting runs a failed compaction and a failed copy on an image.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 #include "clip_fixture.h"
 #include "ops/ClipWriting.h"
+#include "ops/CompactionResume.h"
+#include "support/CMemoryJournalStore.h"
 
 namespace {
 using ::testing::ElementsAre;
@@ -17,6 +20,8 @@ constexpr int CARD_ERROR_READ = 10015;
 constexpr int CARD_ERROR_WRITE = 10016;
 constexpr int OPERATION_ABORTED = 10038;
 constexpr int WRITE_COMPLETED = 10039;
+constexpr int MOVE_COMPLETED = 10140;
+constexpr int MOVE_CUT = 10220;
 
 constexpr std::int32_t CARD_CLUSTERS = 40;
 constexpr int NEW_SLOT = 4;
@@ -49,6 +54,8 @@ protected:
   // A fresh card and clip; the device counts every read and write and fails transfer failAt (1-based).
   void Prepare(const Layout& layout, int failAt) {
     ResetHost();
+    m_Journals = CMemoryJournalStore();
+    m_Session.m_Journals = &m_Journals;
     OpenCard(CARD_CLUSTERS, Medium::MEMORY);
     for (const PlacedClip& clip : layout.clips) PlaceClip(clip.slot, clip.start, clip.length);
     if (m_Session.m_ClipPath.empty()) OpenClip("new.dv", NEW_FRAMES);
@@ -57,7 +64,11 @@ protected:
     m_FailAt = failAt;
     m_FailedWrite = false;
     m_Faulty->m_FailRead = [this](std::uint64_t) { return Count(false); };
-    m_Faulty->m_FailWrite = [this](std::uint64_t) { return Count(true); };
+    m_Faulty->m_FailWrite = [this, layout](std::uint64_t offset) {
+      // The copy of the new clip's frames starts behind its title frame.
+      if (offset == ClusterOffset(layout.newStart + 1) && m_FirstCopyWrite < 0) m_FirstCopyWrite = m_Transfers + 1;
+      return Count(true);
+    };
     m_Host.m_SelectedSlot = NEW_SLOT;
   }
   bool Count(bool write) {
@@ -69,6 +80,11 @@ protected:
   void Write() {
     OnWriteClip(m_Session);
     m_FailAt = -1;
+  }
+  // The card opened again with no fault: a move that was cut off is finished.
+  void Reopen() {
+    ASSERT_TRUE(m_Session.m_Disk.ReadFAT());
+    ResumeInterruptedMove(m_Session);
   }
 
   // The directory as a second, fault-free look at the card finds it.
@@ -98,7 +114,9 @@ protected:
 
   int m_Transfers = 0;
   int m_FailAt = -1;
+  int m_FirstCopyWrite = -1;  // the transfer that writes the new clip's first frame
   bool m_FailedWrite = false;
+  CMemoryJournalStore m_Journals;
 };
 }  // namespace
 
@@ -111,6 +129,7 @@ TEST_F(ClipFault, EveryFailedTransferLeavesAConsistentCard) {
 
 void ClipFault::RunEveryFailure(const Layout& layout) {
   // The clean run: the compaction, then the copy behind the moved clips.
+  m_FirstCopyWrite = -1;
   Prepare(layout, -1);
   Write();
   ASSERT_THAT(m_Host.m_Messages, ElementsAre(WRITE_COMPLETED));
@@ -122,34 +141,45 @@ void ClipFault::RunEveryFailure(const Layout& layout) {
     EXPECT_EQ(slots[NEW_SLOT].start, layout.newStart);
     EXPECT_EQ(slots[NEW_SLOT].length, NEW_FRAMES + 1);
   }
-  // Reading and writing the moved clusters and two directories compact the card; then the copy, the
-  // title frame (read the middle frame, write it) and the directory that lists the new clip.
-  const int compaction = 2 * layout.movedClusters + 2;
+  // Reading and writing the moved clusters, two directories and the card's record compact the card;
+  // then the copy, the title frame (read the middle frame, write it) and the directory that lists the
+  // new clip.
+  const int compaction = m_FirstCopyWrite - 1;
+  ASSERT_GE(compaction, 2 * layout.movedClusters + 2);
   ASSERT_GE(transfers, compaction + NEW_FRAMES + 3);
+  EXPECT_TRUE(m_Journals.m_Records.empty());
   for (int failAt = 1; failAt <= transfers; ++failAt) {
     SCOPED_TRACE("transfer " + std::to_string(failAt) + " of " + std::to_string(transfers) + " fails");
     Prepare(layout, failAt);
     Write();
-    bool valid = false;
-    std::vector<SlotInfo> slots = DirectoryOnCard(valid);
-    ASSERT_TRUE(valid);
     int cardError = m_FailedWrite ? CARD_ERROR_WRITE : CARD_ERROR_READ;
     bool compacting = failAt <= compaction;
     // The compaction, the copy and the title frame alike: the card's error, then the abort. A clip
     // whose first cluster may still hold an earlier clip's title and clip info is never listed.
-    EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError, OPERATION_ABORTED));
+    if (compacting && !m_Journals.m_Records.empty()) {
+      // A move onto the clip's own clusters stops where its journal still tells the truth, and the
+      // user learns which clip is at risk until it is finished.
+      EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError, MOVE_CUT, OPERATION_ABORTED));
+      EXPECT_TRUE(layout.movingOntoSelf.count(m_Session.AtRiskSlot())) << m_Session.AtRiskSlot();
+    } else {
+      EXPECT_THAT(m_Host.m_Messages, ElementsAre(cardError, OPERATION_ABORTED));
+      EXPECT_EQ(m_Session.AtRiskSlot(), -1);
+    }
+    bool resumes = !m_Journals.m_Records.empty();
+    m_Host.m_Messages.clear();
+    Reopen();
+    EXPECT_EQ(m_Host.m_Messages, resumes ? std::vector<int>{MOVE_COMPLETED} : std::vector<int>{});
+    EXPECT_TRUE(m_Journals.m_Records.empty());
+    EXPECT_EQ(m_Session.AtRiskSlot(), -1);
 
-    int damaged = 0;
+    bool valid = false;
+    std::vector<SlotInfo> slots = DirectoryOnCard(valid);
+    ASSERT_TRUE(valid);
     for (const PlacedClip& placed : layout.clips) {
       std::string why;
-      if (!HoldsItsFrames(placed, slots[static_cast<std::size_t>(placed.slot)], why)) {
-        ++damaged;
-        // Only a clip moving onto part of itself cannot stay where it was when its own transfer fails.
-        EXPECT_TRUE(compacting) << "slot " << placed.slot << ": " << why;
-        EXPECT_TRUE(layout.movingOntoSelf.count(placed.slot)) << "slot " << placed.slot << ": " << why;
-      }
+      EXPECT_TRUE(HoldsItsFrames(placed, slots[static_cast<std::size_t>(placed.slot)], why))
+          << "slot " << placed.slot << ": " << why;
     }
-    EXPECT_LE(damaged, static_cast<int>(layout.movingOntoSelf.size()));
     EXPECT_EQ(slots[NEW_SLOT].length, 0);
   }
 }

@@ -78,14 +78,15 @@ TEST_F(ClipReading, FileFailuresNameThePath) {
   PlaceClip(2, 0, 10);
   m_Host.m_SelectedSlot = 2;
   CSmallFolder full(64 * 1024);
-  std::vector<std::string> paths = {m_Dir.File("missing/folder.dv")};  // the create fails
-  if (full.Mounted()) paths.push_back(full.File("full.dv"));           // the disk fills up midway
-  for (const std::string& path : paths) {
+  // The create fails: "Can't open file:"; the disk fills up midway: that is said.
+  std::vector<std::pair<std::string, int>> paths = {{m_Dir.File("missing/folder.dv"), 10010}};
+  if (full.Mounted()) paths.push_back({full.File("full.dv"), 10226});
+  for (const auto& [path, message] : paths) {
     SCOPED_TRACE(path);
     ResetHost();
     m_Host.m_Files.push_back(path);
     OnReadClip(m_Session);
-    EXPECT_THAT(m_Host.m_Messages, ElementsAre(10010));
+    EXPECT_THAT(m_Host.m_Messages, ElementsAre(message));
     EXPECT_NE(m_Host.m_MessageTexts[0].find(path), std::string::npos);
     EXPECT_FALSE(m_Session.m_Busy);
     EXPECT_NE(m_Session.m_ClipPath, path);

@@ -134,6 +134,24 @@ TEST_F(ClipWriting, FailedCompactionEndsAbortedAndKeepsAnUnmovedClipWhereItWas) 
   EXPECT_FALSE(m_Session.m_Busy);
 }
 
+// A damaged directory may list a clip that runs past the card's end (the directory's checks allow
+// it): moving it stops at its first cluster that cannot be read, with one message.
+TEST_F(ClipWriting, AClipRunningPastTheEndStopsItsMoveWithOneMessage) {
+  OpenCard(40);
+  for (int slot = 1; slot <= 4; ++slot) PlaceClip(slot, (slot - 1) * 8, 5);  // gaps of 3 clusters
+  PlaceClip(5, 32, 4);
+  m_Session.m_Disk.m_Slots[5].length = 14;  // clusters 32..45 of a 40-cluster card
+  ASSERT_TRUE(m_Session.m_Disk.WriteFAT());
+  OpenClip("c.dv", 5);  // need 6: no gap fits, 6 are counted free
+  m_Host.m_SelectedSlot = 6;
+  OnWriteClip(m_Session);
+  EXPECT_THAT(m_Host.m_Messages, ElementsAre(10015, 10038));
+  std::vector<SlotInfo> card = CardSlots();
+  EXPECT_EQ(card[5].start, 32) << "left where it was";
+  EXPECT_EQ(card[4].start, 15) << "the clips before it were moved";
+  EXPECT_EQ(card[6].length, 0);
+}
+
 TEST_F(ClipWriting, AbortDuringCompactionCommitsTheClipBeingMoved) {
   OpenCard(400);
   PlaceClip(1, 50, 50);

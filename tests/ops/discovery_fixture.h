@@ -25,6 +25,7 @@ protected:
       auto found = m_Images.find(drive);
       if (found == m_Images.end()) return nullptr;
       auto device = OpenImageDevice(found->second);
+      if (m_Wrap) device = m_Wrap(std::move(device));
       if (m_FailWrites) {
         auto faulty = std::make_unique<CFaultyDevice>(std::move(device));
         faulty->m_FailWrite = m_FailWrites;
@@ -65,4 +66,6 @@ protected:
   int m_ProbesWhileBusy = 0;
   int m_OpensWithCardOpen = 0;
   std::function<bool(std::uint64_t)> m_FailWrites;
+  // Puts every opened device into another (a counterfeit card, say).
+  std::function<std::unique_ptr<IBlockDevice>(std::unique_ptr<IBlockDevice>)> m_Wrap;
 };

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/Crc32.h"
 #include "ops/CardDiscovery.h"
+#include "support/CFakeCapacityDevice.h"
+#include "support/CWrappingDevice.h"
 #include "support/TempDir.h"
 #include "video/DvFrame.h"
 #include "video/StoredResources.h"
@@ -13,6 +16,17 @@ namespace {
 constexpr int FORMAT_QUESTION = 10031;
 constexpr int FORMAT_DONE = 10030;
 constexpr int WRITE_ERROR = 10016;
+constexpr int SMALLER_CARD = 10224;
+
+// The CRC-32 of a whole file, read in pieces.
+std::uint32_t FileCrc(const std::string& path) {
+  std::uint32_t crc = 0;
+  for (std::uint64_t at = 0;; at += 1u << 20) {
+    std::string piece = ReadFileRange(path, at, 1u << 20);
+    if (at >= std::filesystem::file_size(path)) return crc;
+    crc = Crc32(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size(), crc);
+  }
+}
 
 class FormatTest : public DiscoveryTest {
 protected:
@@ -35,6 +49,42 @@ protected:
   std::string m_Path;
 };
 }  // namespace
+
+// Counterfeit cards that claim 849 MB: formatting finds them before it writes the directory, names what they
+// really hold, and leaves every byte of the card as it was.
+TEST_F(FormatTest, ACardThatHoldsLessThanItClaimsIsNotFormattedAndKeepsWhatItHeld) {
+  struct Case {
+    const char* why;
+    std::function<std::unique_ptr<IBlockDevice>(std::unique_ptr<IBlockDevice>)> fake;
+    const char* holds;
+  };
+  const std::vector<Case> cases = {
+      {"writes past 512 MiB land at the start",
+       [](std::unique_ptr<IBlockDevice> card) { return std::make_unique<CWrappingDevice>(std::move(card), ONE_GIB / 2); },
+       "reports 849 MB but really holds only about 512 MB"},
+      {"writes past 600 MiB are lost",
+       [](std::unique_ptr<IBlockDevice> card) { return std::make_unique<CFakeCapacityDevice>(std::move(card), 600u << 20); },
+       "reports 849 MB but really holds only about 600 MB"},
+      {"writes past the clock area are lost",
+       [](std::unique_ptr<IBlockDevice> card) {
+         return std::make_unique<CFakeCapacityDevice>(std::move(card), DATA_AREA_OFFSET - CLUSTER_SIZE);
+       },
+       "really holds only about 84"},  // 843.75 MB, named to within 1 MB
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.why);
+    m_Wrap = item.fake;
+    SetUpCardWithClip();
+    std::uint32_t before = FileCrc(m_Path);
+    m_Host.m_Answers.push_back(ID_YES);
+    OnFormat(m_Session);
+    EXPECT_EQ(m_Host.m_Messages, (std::vector<int>{FORMAT_QUESTION, SMALLER_CARD}));
+    EXPECT_NE(m_Host.m_MessageTexts.back().find(item.holds), std::string::npos) << m_Host.m_MessageTexts.back();
+    EXPECT_EQ(FileCrc(m_Path), before) << "the card was changed";
+    EXPECT_EQ(m_Session.m_Disk.m_Slots[2].length, 5);
+    m_Wrap = nullptr;
+  }
+}
 
 TEST_F(FormatTest, YesWritesTheEmptyDirectoryAndTheBlankFrameOnly) {
   SetUpCardWithClip();

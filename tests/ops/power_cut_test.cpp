@@ -478,6 +478,8 @@ protected:
     if (record) record->events = journals.m_Events;
     std::size_t shown = static_cast<std::size_t>(std::count(m_Host.m_Messages.begin(), m_Host.m_Messages.end(), 10140));
     EXPECT_LE(shown, 1u) << where;
+    // The journal is always here: no clip is ever named as at risk.
+    EXPECT_EQ(std::count(m_Host.m_Messages.begin(), m_Host.m_Messages.end(), 10221), 0) << where;
     report.resumed += record && shown == 1 ? 1 : 0;
     report.journalsLeft += journals.m_Records.empty() ? 0 : 1;
     ASSERT_TRUE(opened.m_Disk.ReadFAT());  // what the card itself now says

@@ -91,4 +91,35 @@ TEST_F(WriteVerification, ASlotIsComparedWithAClipFileFrameByFrame) {
   EXPECT_EQ(m_Host.m_Messages, std::vector<int>({CLUSTER_DIFFERS_TEXT}));
   EXPECT_NE(m_Host.m_MessageTexts[0].find("at cluster 7:"), std::string::npos);
 }
+
+// A write whose check failed: the written clip, and a clip the difference lies in, leave the directory.
+TEST_F(WriteVerification, ClipsTheCardDidNotKeepLeaveTheDirectory) {
+  OpenFakeCard(ClusterOffset(17));
+  m_Session.m_Disk.m_Slots[2] = {5, 30, 0, {}};  // past the real end as well, but not written now
+  m_Session.m_Disk.UpdateFree();
+  OpenClip("clip.dv", 9);  // clusters 0..9: all kept
+  m_Host.m_SelectedSlot = 1;
+  OnWriteClip(m_Session);
+  OpenClip("other.dv", 9);  // clusters 10..19: 17 and on are lost
+  m_Host.m_SelectedSlot = 3;
+  OnWriteClip(m_Session);
+  ResetHost();
+  std::uint64_t differsAt = 0;
+  ASSERT_FALSE(VerifyWrites(m_Session, *m_Ledger, &differsAt));
+  EXPECT_EQ(differsAt, ClusterOffset(17));
+  RemoveUnverifiedClips(m_Session, 3, differsAt);
+  EXPECT_EQ(m_Host.m_Messages, std::vector<int>({CLUSTER_DIFFERS_TEXT, 10225}));
+  EXPECT_EQ(m_Host.m_MessageTexts.back(),
+            "The clip at slot 03 was taken off the card's directory: the card did not return what was written.");
+  std::vector<SlotInfo> slots = CardSlots();
+  EXPECT_EQ(slots[3].length, 0);
+  EXPECT_EQ(slots[1].length, 10);
+  EXPECT_EQ(slots[2].length, 5) << "not written, not checked";
+
+  // The difference in a clip that was moved rather than written: it leaves too.
+  ResetHost();
+  RemoveUnverifiedClips(m_Session, 3, ClusterOffset(31) + 100);
+  EXPECT_EQ(m_Host.m_Messages, std::vector<int>({10225}));
+  EXPECT_EQ(CardSlots()[2].length, 0);
+}
 }  // namespace

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,6 +142,34 @@ TEST_F(DataFileTest, AKilledWriterLeavesTheTargetWholeAndNothingBeside) {
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   EXPECT_EQ(ReadWholeFile(m_Path), "whole");
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"data.bin"});
+}
+
+// Only this program's own temporary files, left by a writer that is gone, are removed when the next
+// write into their folder starts.
+TEST_F(DataFileTest, TheNextWriteIntoAFolderRemovesTheTemporaryFilesKilledWritersLeft) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    bool removed;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {".clip.dv.vintrel-a1B2c3", "frames", true, "left by a killed writer"},
+      {".held.dv.vintrel-d4E5f6", "frames", false, "a writer at work holds it"},
+      {".new.dv.vintrel-g7H8i9", "", false, "empty and new: a writer may be about to take it"},
+      {".notes.txt.backup", "mine", false, "the user's hidden file"},
+      {".vintrel-j1K2l3", "x", false, "no name before the tag"},
+      {".odd.dv.vintrel-m4N5", "x", false, "not six letters"},
+  };
+  for (const Case& item : cases) WriteWholeFile(m_Folder.File(item.name), item.bytes);
+  int writer = ::open(m_Folder.File(".held.dv.vintrel-d4E5f6").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  ASSERT_TRUE(WriteWholeFile(m_Path, "fresh", 5));
+  for (const Case& item : cases) {
+    EXPECT_EQ(std::filesystem::exists(m_Folder.File(item.name)), !item.removed) << item.why;
+  }
+  ::close(writer);
 }
 
 TEST_F(DataFileTest, EmptyFilesHaveTheirLength) {
