@@ -28,6 +28,7 @@
 #include "ops/ClipWriting.h"
 #include "ops/ClockTransfer.h"
 #include "platform/CLinuxDriveAccess.h"
+#include "platform/CLinuxFiles.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -182,7 +183,10 @@ void Measure(benchmark::State& state, std::uint32_t stepBytes, double abortAfter
     CLinuxDriveAccess drives;
     drives.SetImage(1, card.Device());
     drives.SetImagesOnly(true);
-    CServices services;
+    COpenCards cards;
+    CLinuxFiles files(cards);
+    drives.SetOpenCards(cards);
+    CServices services(files);
     CCardSession session(host, &drives, services);
     drives.SetMessages(session.Messages());
     host.m_Session = &session;

@@ -30,6 +30,7 @@
 #include "toml/CTomlDescriptionReader.h"
 #include "video/CDataFile.h"
 #include "video/DvFrame.h"
+#include "platform/CLinuxFiles.h"
 
 namespace {
 constexpr std::uint64_t CARD_BYTES = 1ull << 30;
@@ -120,7 +121,9 @@ struct Bench {
   std::string card = std::getenv("VINTREL_BENCH_CARD") ? std::getenv("VINTREL_BENCH_CARD") : folder + "/card.img";
   CQuietHost host;
   CTomlDescriptionReader reader;
-  CServices services;
+  COpenCards cards;
+  CLinuxFiles files{cards};
+  CServices services{files};
   std::unique_ptr<CCardSession> session;
   std::uint64_t written = 0;
   std::uint64_t read = 0;
@@ -134,7 +137,7 @@ struct Bench {
     for (int variant : {3, 9}) {
       std::ofstream(folder + "/variant" + std::to_string(variant) + ".toml") << DescriptionText(variant);
     }
-    if (!std::getenv("VINTREL_BENCH_CARD")) WriteEmptyFile(card, CARD_BYTES);
+    if (!std::getenv("VINTREL_BENCH_CARD")) WriteEmptyFile(files, card, CARD_BYTES);
     Open();
     session->m_Disk.Format();
     session->m_Disk.WriteFAT();

@@ -55,7 +55,8 @@ void ReportRate(benchmark::State& state) {
 }
 
 void BM_EncodeDvFrame(benchmark::State& state) {
-  CMediaLayer media;
+  CNoFiles files;  // nothing is converted here
+  CMediaLayer media(files);
   CPicture picture = MakeFootageLikePicture();
   std::vector<std::uint8_t> frame(FRAME_SIZE);
   for (auto _ : state) {
@@ -69,7 +70,8 @@ BENCHMARK(BM_EncodeDvFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The footage-like picture as a DV frame; empty when encoding failed.
 std::vector<std::uint8_t> MakeFootageLikeFrame() {
-  CMediaLayer media;
+  CNoFiles files;  // nothing is converted here
+  CMediaLayer media(files);
   CPicture picture = MakeFootageLikePicture();
   std::vector<std::uint8_t> frame(FRAME_SIZE);
   if (media.Codec().EncodeDvFrame(picture.GetBits(), frame.data()) != MEDIA_DONE) frame.clear();
@@ -82,7 +84,8 @@ void BM_DecodeDvFrame(benchmark::State& state) {
     state.SkipWithError("no DV frame to decode: EncodeDvFrame failed");
     return;
   }
-  CMediaLayer media;
+  CNoFiles files;  // nothing is converted here
+  CMediaLayer media(files);
   CPicture decoded;
   decoded.Create(DV_WIDTH, DV_HEIGHT);
   for (auto _ : state) {

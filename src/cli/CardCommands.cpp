@@ -53,7 +53,7 @@ int MakeImage(CliContext& context, const std::vector<std::string>& given) {
   if (bytes == 0) return Usage(usage);
   const std::string& path = arguments[0];
   if (!context.MayWrite(path)) return 1;
-  if (!WriteEmptyFile(path, bytes)) return context.ReportCannotWrite(path);
+  if (!WriteEmptyFile(context.Files(), path, bytes)) return context.ReportCannotWrite(path);
   std::printf("sectors %llu\n", static_cast<unsigned long long>(bytes / SECTOR_BYTES));
   return 0;
 }
@@ -155,7 +155,7 @@ bool SlotPictureArguments(CliContext& context, const std::vector<std::string>& g
 }
 
 int SavePicture(CliContext& context, const CPicture& picture, const std::string& path) {
-  if (WritePicturePng(picture, path)) return 0;
+  if (WritePicturePng(context.Files(), picture, path)) return 0;
   return context.ReportCannotWrite(path);
 }
 

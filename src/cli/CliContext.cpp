@@ -23,7 +23,7 @@
 #include "ops/OutputFiles.h"
 #include "ops/CServices.h"
 #include "platform/CIniFile.h"
-#include "platform/CardFileGuard.h"
+#include "platform/CLinuxFiles.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "platform/CStateFolder.h"
 #include "platform/ProgramPath.h"
@@ -102,12 +102,16 @@ std::string LogPathOf(const CliOptions& options) {
 }  // namespace
 
 // The settings and the log first: from then on Qt's messages, whichever part makes them, are logged.
+// The open cards before the file system and the drives that share them.
 struct CliContext::Impl {
   explicit Impl(const CliOptions& options)
-      : settings(SettingsPathOf(options)), log(LogPathOf(options), settings), qtMessages(log) {}
+      : settings(SettingsPathOf(options)), log(LogPathOf(options), settings), qtMessages(log), files(cards),
+        journals(files), media(files), services(files) {}
   CIniFile settings;
   CLog log;
   CQtMessageRoute qtMessages;
+  COpenCards cards;
+  CLinuxFiles files;
   CLinuxDriveAccess drives;
   CStateFolder journals;
   CMediaLayer media;
@@ -122,8 +126,9 @@ CliContext::CliContext(const CliOptions& givenOptions)
   services.log = &m_Impl->log;
   ApplyStartLanguage(m_Impl->settings, services.texts);
   if (options.language >= 0) services.texts.SetLanguage(options.language);  // this run only: nothing is stored
-  InstallCardFileGuard(m_Impl->settings,
-                       options.image.empty() ? std::vector<std::string>{} : std::vector<std::string>{options.image});
+  m_Impl->files.GuardCardImages(m_Impl->settings, options.image.empty() ? std::vector<std::string>{}
+                                                                        : std::vector<std::string>{options.image});
+  m_Impl->drives.SetOpenCards(m_Impl->cards);
   m_Impl->drives.SetSettings(m_Impl->settings);
   m_Impl->drives.SetLog(m_Impl->log);
   m_Impl->drives.SetMessages(Messages());
@@ -142,13 +147,15 @@ CliContext::CliContext(const CliOptions& givenOptions)
 
 IDriveAccess& CliContext::Drives() { return m_Impl->drives; }
 IJournalStore& CliContext::Journals() { return m_Impl->journals; }
+IFiles& CliContext::Files() { return m_Impl->files; }
+COpenCards& CliContext::OpenCards() { return m_Impl->cards; }
 CServices& CliContext::Services() { return m_Impl->services; }
 const CTexts& CliContext::Texts() { return m_Impl->services.texts; }
 CMessages CliContext::Messages() { return CMessages(this, &m_Impl->services.texts); }
 
 std::string CliContext::DrivePath(int drive) const { return m_Impl->drives.PathFor(drive); }
 
-CliContext::~CliContext() { RemoveCardFileGuard(); }
+CliContext::~CliContext() = default;
 
 int CliContext::ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string&) {
   lastMessageId = textId;
@@ -215,7 +222,7 @@ void CliContext::ResetOutcome() {
 }
 
 bool CliContext::MayWrite(const std::string& path) {
-  if (IsRefusedOutput(path)) {
+  if (Files().IsRefusedOutput(path)) {
     std::fprintf(stderr, "vintrel-cli: %s\n", TerminalLines(RefusedOutputText(Texts(), path)).c_str());
     m_Declined = true;  // the run fails, whatever the command makes of the cancelled dialog
     return false;

@@ -12,6 +12,8 @@ class CServices;
 class CTexts;
 class IDriveAccess;
 class IJournalStore;
+class IFiles;
+class COpenCards;
 
 struct CliOptions {
   bool yes = false;           // answer every question Yes
@@ -37,6 +39,9 @@ struct CliContext : public IMessageSink {
   IDriveAccess& Drives();
   // The user's state folder, where interrupted compactions are journalled.
   IJournalStore& Journals();
+  // The file system of the run, and the cards it opened (which it never writes over).
+  IFiles& Files();
+  COpenCards& OpenCards();
   // The run's services.
   CServices& Services();
   const CTexts& Texts();

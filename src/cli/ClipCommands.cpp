@@ -89,7 +89,7 @@ int VerifyClip(CliContext& context, const std::vector<std::string>& arguments) {
   if (!ParseSlot(arguments[0], 0, slot)) return 2;
   CliCardSession card(context);
   if (!card.OpenCardWithClip(slot)) return 1;
-  CDvSource source(context.Services().aviReaders);
+  CDvSource source(context.Files(), context.Services().aviReaders);
   if (source.Open(arguments[1], !IsAviPath(arguments[1])) != 0) {
     std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", TerminalText(arguments[1]).c_str());
     return 1;

@@ -75,7 +75,7 @@ bool ParseCreateArguments(const std::vector<std::string>& arguments, std::vector
 // As the wizard's Finish: stop at the first picture that fails (it shows its own message), then the centre.
 bool LoadInputs(CliContext& context, const std::vector<std::string>& paths, ClockInputs& inputs) {
   for (std::size_t i = 0; i < paths.size(); ++i)
-    if (!LoadClockPicture(context.Messages(), paths[i], inputs.pictures[i])) return false;
+    if (!LoadClockPicture(context.Files(), context.Messages(), paths[i], inputs.pictures[i])) return false;
   return FindHandsCentre(context.Messages(), inputs.pictures[MARKER_PICTURE], inputs.centreX, inputs.centreY);
 }
 
@@ -152,7 +152,7 @@ int ClockPreviewCommand(CliContext& context, const std::vector<std::string>& giv
   CPicture picture;
   picture.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
   DecodeClockPicture(picture, record.data(), MAX_CHUNKS);
-  if (!WritePictureAlphaPng(picture, arguments[0])) {
+  if (!WritePictureAlphaPng(context.Files(), picture, arguments[0])) {
     return context.ReportCannotWrite(arguments[0]);
   }
   return 0;

@@ -18,8 +18,8 @@
 #include "video/CDataFile.h"
 
 namespace {
-bool WriteRecordFile(const std::string& path, const std::vector<std::uint8_t>& record) {
-  return WriteWholeFile(path, record.data(), record.size());
+bool WriteRecordFile(IFiles& files, const std::string& path, const std::vector<std::uint8_t>& record) {
+  return WriteWholeFile(files, path, record.data(), record.size());
 }
 
 int EncodePicture(CliContext& context, const std::vector<std::string>& given) {
@@ -27,12 +27,12 @@ int EncodePicture(CliContext& context, const std::vector<std::string>& given) {
   if (arguments.size() != 2) return Usage("encode-picture PICTURE.bmp|.tga RECORD [--yes]");
   if (!context.MayWrite(arguments[1])) return 1;
   CPicture picture;
-  if (!LoadClockPicture(context.Messages(), arguments[0], picture)) return 1;
+  if (!LoadClockPicture(context.Files(), context.Messages(), arguments[0], picture)) return 1;
   std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
   int chunks = EncodeClockPicture(picture, record.data());
   // The encoder leaves the rest of the record to its caller, as the clock transfer does.
   std::fill(record.begin() + CHUNK_SIZE * chunks, record.end(), 0xFF);
-  if (!WriteRecordFile(arguments[1], record)) {
+  if (!WriteRecordFile(context.Files(), arguments[1], record)) {
     return context.ReportCannotWrite(arguments[1]);
   }
   std::printf("%d chunks\n", chunks);
@@ -60,7 +60,7 @@ int DecodeRecord(CliContext& context, const std::vector<std::string>& given) {
   CPicture picture;
   picture.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
   DecodeClockPicture(picture, record.data());
-  if (!WritePictureAlphaPng(picture, arguments[1])) {
+  if (!WritePictureAlphaPng(context.Files(), picture, arguments[1])) {
     return context.ReportCannotWrite(arguments[1]);
   }
   return 0;

@@ -17,8 +17,8 @@ int LoadPicture(CliContext& context, const std::vector<std::string>& given) {
   if (arguments.size() != 2) return Usage("load-picture PICTURE.bmp|.tga OUT.png [--yes]");
   if (!context.MayWrite(arguments[1])) return 1;
   CPicture picture;
-  if (!LoadClockPicture(context.Messages(), arguments[0], picture)) return 1;
-  if (!WritePictureAlphaPng(picture, arguments[1])) {
+  if (!LoadClockPicture(context.Files(), context.Messages(), arguments[0], picture)) return 1;
+  if (!WritePictureAlphaPng(context.Files(), picture, arguments[1])) {
     return context.ReportCannotWrite(arguments[1]);
   }
   return 0;
@@ -33,7 +33,9 @@ int FindCentre(CliContext& context, const std::vector<std::string>& arguments) {
   int x = 0;
   int y = 0;
   CMessages messages = context.Messages();
-  if (!LoadClockPicture(messages, arguments[0], marker) || !FindHandsCentre(messages, marker, x, y)) return 1;
+  if (!LoadClockPicture(context.Files(), messages, arguments[0], marker) || !FindHandsCentre(messages, marker, x, y)) {
+    return 1;
+  }
   std::printf("%d %d\n", x, y);
   return 0;
 }

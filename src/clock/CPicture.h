@@ -20,6 +20,8 @@ constexpr int PICTURE_TRUNCATED = 3;
 constexpr int PICTURE_OUT_OF_MEMORY = 4;  // the picture the header describes does not fit in memory
 constexpr int PICTURE_WRONG_SIZE = 5;     // a clock picture that is not 720 x 576
 
+class IFiles;
+
 class CPicture {
 public:
   CPicture() = default;
@@ -53,13 +55,14 @@ public:
   bool IsColumnClear(int x, int tolerance) const;
   void CombinePair(const CPicture& onWhite, const CPicture& onBlack);
 
-  int LoadBmp(const std::string& path);
-  int LoadBmpPair(const std::string& path);
-  int LoadTga(const std::string& path);
+  // The picture files at path, read from files.
+  int LoadBmp(IFiles& files, const std::string& path);
+  int LoadBmpPair(IFiles& files, const std::string& path);
+  int LoadTga(IFiles& files, const std::string& path);
   // The picture size a file's header gives, read without any pixel: the reader's code (PICTURE_LOADED
   // when the header is accepted).
-  static int ReadBmpSize(const std::string& path, int& width, int& height);
-  static int ReadTgaSize(const std::string& path, int& width, int& height);
+  static int ReadBmpSize(IFiles& files, const std::string& path, int& width, int& height);
+  static int ReadTgaSize(IFiles& files, const std::string& path, int& width, int& height);
 
 private:
   int m_Width = 0;
@@ -69,4 +72,4 @@ private:
 
 // Reads one clock wizard picture (BMP pair or TGA by extension) and enforces 720 x 576, from the header
 // before any pixel is read. PICTURE_LOADED, a reader's failure, or PICTURE_WRONG_SIZE (target empty).
-int ReadClockPicture(const std::string& path, CPicture& target);
+int ReadClockPicture(IFiles& files, const std::string& path, CPicture& target);

@@ -15,23 +15,24 @@ bool HasBmpExtension(const std::string& path) {
 
 // The reader's code for path: its header's size first, so that a wrong size is refused before any pixel
 // is read (a run-length header can ask for gigabytes), then the pixels.
-int LoadSizedPicture(const std::string& path, CPicture& target, bool& wrongSize) {
+int LoadSizedPicture(IFiles& files, const std::string& path, CPicture& target, bool& wrongSize) {
   bool bmp = HasBmpExtension(path);
   int width = 0;
   int height = 0;
-  int result = bmp ? CPicture::ReadBmpSize(path, width, height) : CPicture::ReadTgaSize(path, width, height);
+  int result = bmp ? CPicture::ReadBmpSize(files, path, width, height)
+                   : CPicture::ReadTgaSize(files, path, width, height);
   wrongSize = result == PICTURE_LOADED && (width != CLOCK_PICTURE_WIDTH || height != CLOCK_PICTURE_HEIGHT);
   if (result != PICTURE_LOADED || wrongSize) return result;
-  result = bmp ? target.LoadBmpPair(path) : target.LoadTga(path);
+  result = bmp ? target.LoadBmpPair(files, path) : target.LoadTga(files, path);
   wrongSize = result == PICTURE_LOADED &&
               (target.GetWidth() != CLOCK_PICTURE_WIDTH || target.GetHeight() != CLOCK_PICTURE_HEIGHT);
   return result;
 }
 }  // namespace
 
-int ReadClockPicture(const std::string& path, CPicture& target) {
+int ReadClockPicture(IFiles& files, const std::string& path, CPicture& target) {
   bool wrongSize = false;
-  int result = LoadSizedPicture(path, target, wrongSize);
+  int result = LoadSizedPicture(files, path, target, wrongSize);
   if (result != PICTURE_LOADED) return result;
   if (!wrongSize) return PICTURE_LOADED;
   target.Release();

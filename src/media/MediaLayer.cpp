@@ -8,7 +8,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-CMediaLayer::CMediaLayer() { av_log_set_level(AV_LOG_FATAL); }
+CMediaLayer::CMediaLayer(IFiles& files) : m_Codec(files), m_Importer(files) { av_log_set_level(AV_LOG_FATAL); }
 
 AviReaderFactory CMediaLayer::AviReaders() {
   return [] { return std::make_unique<CAviReader>(); };

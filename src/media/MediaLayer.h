@@ -9,7 +9,8 @@
 class CMediaLayer {
 public:
   // Quiets FFmpeg's own log: damaged clip files are normal input, their details not for the user.
-  CMediaLayer();
+  // files: where conversions write (not owned; it outlives the layer).
+  explicit CMediaLayer(IFiles& files);
   CMediaLayer(const CMediaLayer&) = delete;
   CMediaLayer& operator=(const CMediaLayer&) = delete;
 

@@ -12,7 +12,7 @@ constexpr auto RATE_EVERY = std::chrono::milliseconds(500);
 }  // namespace
 
 CCardSession::CCardSession(CHost& host, IDriveAccess* drives, CServices& services)
-    : m_Disk(drives, services.log), m_Clip(services.aviReaders), m_Host(host), m_Services(services) {}
+    : m_Disk(drives, services.log), m_Clip(*services.files, services.aviReaders), m_Host(host), m_Services(services) {}
 
 int CCardSession::ShowFormatted(int textId, MsgKind kind, ...) const {
   va_list arguments;

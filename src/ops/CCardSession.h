@@ -32,6 +32,7 @@ public:
 
   CHost& Host() { return m_Host; }
   CServices& Services() { return m_Services; }
+  IFiles& Files() { return *m_Services.files; }
   CLog& Log() { return *m_Services.log; }
   IProfile& Settings() { return *m_Services.settings; }
   const CTexts& Texts() const { return m_Services.texts; }

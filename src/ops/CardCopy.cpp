@@ -195,7 +195,7 @@ bool SaveCard(CCardSession& session, const std::string& path) {
   if (!session.IsCardReady() || session.m_Busy) return false;
   CardCopyPlan plan;
   if (!MakeSourcePlan(session, plan)) return false;
-  CCardFileTarget target(path);
+  CCardFileTarget target(session.Files(), path);
   if (!CopyFromCard(session, plan, {&target}, nullptr)) return false;
   switch (target.m_Result) {
     case CopyResult::MATCHED:
@@ -266,8 +266,8 @@ bool RestoreCard(CCardSession& session, const std::string& path) {
   // An unformatted card takes a card file as well: its directory comes from the file.
   if (!session.m_Disk.m_Open || session.m_Busy) return false;
   // A directory saved before a recovery goes back alone: that undoes the recovery.
-  if (IsDirectoryBackupFile(path)) return RestoreDirectoryBackup(session, path);
-  CCardFileSource source;
+  if (IsDirectoryBackupFile(session.Files(), path)) return RestoreDirectoryBackup(session, path);
+  CCardFileSource source(session.Files());
   if (!OpenCardFile(session, source, path)) return false;
   CDeviceTarget target(CardName(session), nullptr, session.m_Disk.GetDevice());
   target.m_TotalClusters = session.m_Disk.m_TotalClusters;

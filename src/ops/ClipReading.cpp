@@ -56,7 +56,7 @@ void OnReadClip(CCardSession& session) {
   std::string path = info.info.IsValid() ? info.info.GetName() : std::string();
   if (!session.Host().PickFile(FileDialog::READ_CLIP, path)) return;
 
-  CDataFile file;
+  CDataFile file(session.Files());
   if (!file.OpenFile(path, true)) {
     if (!ShowRefusedOrFull(session, path, errno)) ShowCantOpen(session, path);
     return;

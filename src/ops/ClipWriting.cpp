@@ -1,9 +1,6 @@
 #include "ops/ClipWriting.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -96,16 +93,17 @@ std::int32_t FindPlace(CCardSession& session, std::int32_t need) {
   return -1;
 }
 
-ClipInfo MakeClipInfo(const std::string& clipPath) {
+ClipInfo MakeClipInfo(IFiles& files, const std::string& clipPath) {
   ClipInfo info;
   info.magic = CLIP_INFO_MAGIC;
   info.SetName(std::filesystem::path(clipPath).stem().string());
-  struct stat status {};
-  std::tm local {};
-  if (stat(clipPath.c_str(), &status) == 0 && localtime_r(&status.st_mtime, &local)) {
-    info.year = static_cast<std::uint16_t>(local.tm_year + 1900);
-    info.month = static_cast<std::uint16_t>(local.tm_mon + 1);
-    info.day = static_cast<std::uint16_t>(local.tm_mday);
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  if (files.GetModificationDate(clipPath, year, month, day)) {
+    info.year = static_cast<std::uint16_t>(year);
+    info.month = static_cast<std::uint16_t>(month);
+    info.day = static_cast<std::uint16_t>(day);
   }
   return info;
 }
@@ -138,7 +136,7 @@ bool CommitClip(CCardSession& session, int slot, std::int32_t first, std::int32_
   SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
   info.start = first;
   info.length = need;
-  info.info = MakeClipInfo(session.m_ClipPath);
+  info.info = MakeClipInfo(session.Files(), session.m_ClipPath);
   // The title cluster is still free space here; written after the directory, a power cut between
   // the two would list the clip under whatever that cluster held before (another clip's name).
   // For the same reason a title that cannot be drawn is replaced by the plain middle frame, and a

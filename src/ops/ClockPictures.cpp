@@ -6,8 +6,8 @@
 #include "clock/CPicture.h"
 #include "clock/HandsCentre.h"
 
-bool LoadClockPicture(const CMessages& messages, const std::string& path, CPicture& target) {
-  int result = ReadClockPicture(path, target);
+bool LoadClockPicture(IFiles& files, const CMessages& messages, const std::string& path, CPicture& target) {
+  int result = ReadClockPicture(files, path, target);
   if (result == PICTURE_LOADED) return true;
   if (result == PICTURE_WRONG_SIZE) {
     messages.ShowFormatted(WRONG_DIMENSIONS_TEXT, MsgKind::ERROR, path.c_str(), CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);

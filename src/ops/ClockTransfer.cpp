@@ -153,7 +153,7 @@ void OnWriteClockFromFile(CCardSession& session) {
 
 bool WriteClockFile(CCardSession& session, const std::string& path, bool confirm) {
   if (!session.IsCardReady() || session.m_Busy) return false;
-  CDataFile file;
+  CDataFile file(session.Files());
   if (!file.OpenFile(path, false)) {
     ShowFileMessage(session, ERROR_OPENING_FILE_TEXT, path);
     return false;
@@ -204,7 +204,7 @@ void OnReadClockToFile(CCardSession& session) {
   if (!session.IsCardReady() || session.m_Busy) return;
   std::string path;
   if (!session.Host().PickFile(FileDialog::READ_CLOCK, path)) return;
-  CDataFile file;
+  CDataFile file(session.Files());
   if (!file.OpenFile(path, true)) {
     if (!ShowRefusedOrFull(session, path, errno)) ShowFileMessage(session, ERROR_OPENING_FILE_TEXT, path);
     return;

@@ -117,12 +117,12 @@ bool ShowCantWrite(CCardSession& session, const std::string& path, int error) {
 
 // The fingerprint of what an existing file holds, counted as a description counts it: a clip file's
 // frames, a clock file's bytes. Empty when there is no such file or it cannot be read.
-std::string ExistingFingerprint(const CServices& services, const std::string& path, bool clip) {
+std::string ExistingFingerprint(CServices& services, const std::string& path, bool clip) {
   std::error_code code;
   if (!std::filesystem::is_regular_file(path, code)) return {};
   CContentHash hash;
   if (clip) {
-    CDvSource source(services.aviReaders);
+    CDvSource source(*services.files, services.aviReaders);
     if (source.Open(path, !IsAviPath(path)) != 0) return {};
     std::vector<std::uint8_t> frame(FRAME_SIZE);
     for (std::int32_t i = 0; i < source.GetFrameCount(); ++i) {
@@ -131,7 +131,7 @@ std::string ExistingFingerprint(const CServices& services, const std::string& pa
     }
     return hash.Text();
   }
-  CDataFile file;
+  CDataFile file(*services.files);
   if (!file.OpenFile(path, false)) return {};
   std::vector<std::uint8_t> buffer(1 << 20);
   for (std::size_t got; (got = file.Read(buffer.data(), buffer.size())) > 0;) hash.Add(buffer.data(), got);
@@ -184,7 +184,7 @@ bool OpenForWriting(CCardSession& session, CDataFile& file, const std::string& p
 // One clip's frames into path while its fingerprint is taken.
 bool SaveClip(CCardSession& session, int slot, const std::string& path, CByteProgress& progress,
               DescribedClip& clip) {
-  CDataFile file;
+  CDataFile file(session.Files());
   if (!OpenForWriting(session, file, path)) return false;
   CContentHash hash;
   bool written = true;
@@ -208,7 +208,7 @@ bool SaveClip(CCardSession& session, int slot, const std::string& path, CBytePro
 }
 
 bool SaveClock(CCardSession& session, const std::string& path, CByteProgress& progress, DescribedCard& card) {
-  CDataFile file;
+  CDataFile file(session.Files());
   if (!OpenForWriting(session, file, path)) return false;
   CContentHash hash;
   bool written = true;
@@ -303,7 +303,7 @@ std::string DescriptionText(const DescribedCard& card) {
 
 bool SaveDescription(CCardSession& session, const std::string& path, DescribedCard& card) {
   if (!session.IsCardReady() || session.m_Busy) return false;
-  if (IsRefusedOutput(path)) return ShowCantWrite(session, path, EINVAL);
+  if (session.Files().IsRefusedOutput(path)) return ShowCantWrite(session, path, EINVAL);
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
   std::error_code code;
   if (!folder.empty() && !std::filesystem::is_directory(folder, code)) return ShowCantWrite(session, path, ENOENT);
@@ -321,7 +321,7 @@ bool SaveDescription(CCardSession& session, const std::string& path, DescribedCa
   }
   if (!EndRead(session, done)) return false;
   std::string text = DescriptionText(card);
-  if (!WriteWholeFile(path, text.data(), text.size())) return ShowCantWrite(session, path, errno);
+  if (!WriteWholeFile(session.Files(), path, text.data(), text.size())) return ShowCantWrite(session, path, errno);
   session.ShowMessage(DESCRIPTION_SAVED_TEXT, MsgKind::INFORMATION);
   return true;
 }

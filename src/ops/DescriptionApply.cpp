@@ -73,7 +73,7 @@ private:
 }  // namespace
 
 bool PrepareDescription(CCardSession& session, const std::string& path, PreparedDescription& prepared) {
-  const CServices& services = session.Services();
+  CServices& services = session.Services();
   if (!session.IsCardReady() || session.m_Busy || !services.descriptionReader) return false;
   prepared = PreparedDescription();
   prepared.path = path;
@@ -84,7 +84,7 @@ bool PrepareDescription(CCardSession& session, const std::string& path, Prepared
   }
   if (!ResolveSources(session, path, prepared.description, prepared.sources)) return false;
   if (!MakeDescriptionPlan(session, path, prepared.description, prepared.sources, prepared.plan)) return false;
-  prepared.rate = LoadWriteRate(services.cacheFolder, session.m_Disk.m_SectorCount);
+  prepared.rate = LoadWriteRate(*services.files, services.cacheFolder, session.m_Disk.m_SectorCount);
   return true;
 }
 
@@ -109,7 +109,8 @@ bool ApplyDescription(CCardSession& session, const PreparedDescription& prepared
     if (plan.clock == ClockChange::WRITE && !WriteClockFile(session, prepared.sources.clock.file, false)) return false;
   }
   std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
-  SaveWriteRate(session.Services().cacheFolder, session.m_Disk.m_SectorCount, plan.bytes, seconds.count());
+  SaveWriteRate(session.Files(), session.Services().cacheFolder, session.m_Disk.m_SectorCount, plan.bytes,
+                seconds.count());
   session.ShowMessage(MATCHES_NOW_TEXT, MsgKind::INFORMATION);
   return true;
 }

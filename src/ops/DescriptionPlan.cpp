@@ -47,7 +47,7 @@ public:
 private:
   // A cheap look before the clip is read whole: most clips of the same length differ at once.
   bool FirstFrameMatches(int c, const std::string& file) {
-    CDvSource source(m_Session.Services().aviReaders);
+    CDvSource source(m_Session.Files(), m_Session.Services().aviReaders);
     std::vector<std::uint8_t> expected(FRAME_SIZE), card(FRAME_SIZE);
     if (source.Open(file, !IsAviPath(file)) != 0 || !source.ReadFrame(0, expected.data())) return true;
     const SlotInfo& info = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(c)];
@@ -149,7 +149,7 @@ bool CheckRoom(CCardSession& session, const std::string& path, const CardDescrip
 
 // Records spread over the dial, compared with the clock file: a clock made otherwise differs in them.
 bool SamplesMatch(CCardSession& session, const std::string& file) {
-  CDataFile clock;
+  CDataFile clock(session.Files());
   IBlockDevice* device = session.m_Disk.GetDevice();
   if (!device || !clock.OpenFile(file, false)) return false;
   std::vector<std::uint8_t> card(CLOCK_RECORD_SIZE), wanted(CLOCK_RECORD_SIZE);

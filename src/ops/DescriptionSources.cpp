@@ -59,7 +59,7 @@ std::string CachePath(const CServices& services, const char* folder, const std::
 
 // The fingerprint of a whole file's bytes; false when it cannot be read (told by the caller) or on Abort.
 bool HashFile(CCardSession& session, const std::string& path, CContentHash& hash, bool& aborted) {
-  CDataFile file;
+  CDataFile file(session.Files());
   aborted = false;
   if (!file.OpenFile(path, false)) return false;
   CByteProgress progress(session, file.GetLength());
@@ -92,7 +92,7 @@ bool HashFrames(CCardSession& session, CDvSource& clip, std::string& print) {
 }
 
 ClipKind KindOf(const CServices& services, const std::string& path) {
-  CDvSource clip(services.aviReaders);
+  CDvSource clip(*services.files, services.aviReaders);
   if (clip.Open(path, !IsAviPath(path)) != 0) return ClipKind::OTHER;
   if (clip.HasSeparateAudio()) return ClipKind::TYPE2_AVI;
   std::vector<std::uint8_t> frame(FRAME_SIZE);
@@ -156,7 +156,7 @@ bool ResolveClip(CCardSession& session, const ClipDescription& clip, const Telle
   resolved.frames = clip.file;
   ClipKind kind = KindOf(session.Services(), clip.file);
   if (kind != ClipKind::DV && !Convert(session, clip, kind, teller, resolved)) return false;
-  CDvSource frames(session.Services().aviReaders);
+  CDvSource frames(session.Files(), session.Services().aviReaders);
   if (frames.Open(resolved.frames, !IsAviPath(resolved.frames)) != 0) {
     return teller.Fail(clip.fileLine, teller.Format(NOT_A_CLIP_TEXT, clip.file.c_str()));
   }
@@ -175,17 +175,17 @@ bool ResolveClip(CCardSession& session, const ClipDescription& clip, const Telle
   return true;
 }
 
-std::string ReadPrint(const std::string& path) {
-  CDataFile file;
+std::string ReadPrint(IFiles& files, const std::string& path) {
+  CDataFile file(files);
   std::string text(32, ' ');
   if (!file.OpenFile(path, false) || file.GetLength() != text.size()) return {};
   if (file.Read(text.data(), text.size()) != text.size()) return {};
   return IsFingerprintText(text) ? text : std::string();
 }
 
-bool LoadPictures(const CMessages& messages, const ClockDescription& clock, ClockInputs& inputs) {
+bool LoadPictures(IFiles& files, const CMessages& messages, const ClockDescription& clock, ClockInputs& inputs) {
   for (std::size_t i = 0; i < clock.pictures.size(); ++i) {
-    if (!LoadClockPicture(messages, clock.pictures[i], inputs.pictures[i])) return false;
+    if (!LoadClockPicture(files, messages, clock.pictures[i], inputs.pictures[i])) return false;
   }
   return FindHandsCentre(messages, inputs.pictures[MARKER_PICTURE], inputs.centreX, inputs.centreY);
 }
@@ -194,7 +194,7 @@ bool LoadPictures(const CMessages& messages, const ClockDescription& clock, Cloc
 bool RenderInto(CCardSession& session, const ClockInputs& inputs, int threads, const std::string& path,
                 std::string& print) {
   ClockRun run = MakeClockRun(inputs);
-  CDataFile file;
+  CDataFile file(session.Files());
   if (!file.OpenFile(path, true)) return false;
   CThreadedClockSource source(run, CLOCK_RECORD_COUNT, threads);
   CByteProgress progress(session, CLOCK_FILE_SIZE);
@@ -244,12 +244,12 @@ bool ResolveRenderedClock(CCardSession& session, const ClockDescription& clock, 
   resolved.file = CachePath(services, "clocks", key, ".clk");
   resolved.rendered = true;
   std::string printPath = CachePath(services, "clocks", key, ".print");
-  resolved.fingerprint = ReadPrint(printPath);
+  resolved.fingerprint = ReadPrint(session.Files(), printPath);
   std::error_code code;
   if (!resolved.fingerprint.empty() && std::filesystem::file_size(resolved.file, code) == CLOCK_FILE_SIZE) return true;
   ClockInputs inputs;
   inputs.options = clock.options;
-  if (!LoadPictures(session.Messages(), clock, inputs)) {
+  if (!LoadPictures(session.Files(), session.Messages(), clock, inputs)) {
     return teller.Fail(clock.line, teller.Load(UNUSABLE_PICTURES_TEXT));
   }
   if (!RenderInto(session, inputs, services.clockThreads, resolved.file, resolved.fingerprint)) {
@@ -257,7 +257,7 @@ bool ResolveRenderedClock(CCardSession& session, const ClockDescription& clock, 
   }
   resolved.renderedNow = true;
   const std::string& print = resolved.fingerprint;
-  WriteWholeFile(printPath, print.data(), print.size());  // without it the file is only hashed again
+  WriteWholeFile(session.Files(), printPath, print.data(), print.size());  // without it the file is only hashed again
   return true;
 }
 

@@ -43,8 +43,8 @@ void TellCannotSave(CCardSession& session, const std::string& path, int error) {
 }
 
 // The whole file, at most one byte more than a backup holds.
-bool ReadBackupBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::uint64_t& size) {
-  CDataFile file;
+bool ReadBackupBytes(IFiles& files, const std::string& path, std::vector<std::uint8_t>& bytes, std::uint64_t& size) {
+  CDataFile file(files);
   if (!file.OpenFile(path, false)) return false;
   size = file.GetLength();
   bytes.resize(size < DIRECTORY_BACKUP_SIZE + 1 ? static_cast<std::size_t>(size) : DIRECTORY_BACKUP_SIZE + 1);
@@ -69,7 +69,7 @@ bool SaveDirectoryBackup(CCardSession& session, std::string& path) {
       return false;
     }
     path = store->Location() + "/" + name;
-  } else if (!WriteWholeFile(path, bytes.data(), bytes.size())) {
+  } else if (!WriteWholeFile(session.Files(), path, bytes.data(), bytes.size())) {
     TellCannotSave(session, path, errno);
     return false;
   }
@@ -77,10 +77,10 @@ bool SaveDirectoryBackup(CCardSession& session, std::string& path) {
   return true;
 }
 
-bool IsDirectoryBackupFile(const std::string& path) {
+bool IsDirectoryBackupFile(IFiles& files, const std::string& path) {
   std::vector<std::uint8_t> bytes;
   std::uint64_t size = 0;
-  return ReadBackupBytes(path, bytes, size) && IsDirectoryBackup(bytes.data(), bytes.size());
+  return ReadBackupBytes(files, path, bytes, size) && IsDirectoryBackup(bytes.data(), bytes.size());
 }
 
 bool RestoreDirectoryBackup(CCardSession& session, const std::string& path) {
@@ -88,7 +88,7 @@ bool RestoreDirectoryBackup(CCardSession& session, const std::string& path) {
   if (!disk.m_Open || session.m_Busy) return false;
   std::vector<std::uint8_t> bytes;
   std::uint64_t size = 0;
-  if (!ReadBackupBytes(path, bytes, size)) {
+  if (!ReadBackupBytes(session.Files(), path, bytes, size)) {
     session.ShowFormatted(ERROR_OPENING_FILE_TEXT, MsgKind::ERROR, path.c_str());
     return false;
   }

@@ -41,7 +41,8 @@ bool ShowRefusedOutput(CCardSession& session, const std::string& path, int error
 }
 
 bool ShowRefusedOrFull(CCardSession& session, const std::string& path, int error) {
-  if (ShowRefusedOutput(session, path, error == EINVAL || IsRefusedOutput(path) ? EINVAL : error)) return true;
+  bool refused = error == EINVAL || session.Files().IsRefusedOutput(path);
+  if (ShowRefusedOutput(session, path, refused ? EINVAL : error)) return true;
   if (!IsDiskFull(path, error)) return false;
   session.ShowMessageWith(DISK_FULL_TEXT, path, MsgKind::ERROR);
   return true;

@@ -127,7 +127,7 @@ void OfferAtRiskCheck(CCardSession& session) {
   if (session.ShowFormatted(CHECK_AT_RISK_TEXT, MsgKind::QUESTION_DEFAULT_NO, slot) != ID_YES) return;
   std::string path;
   if (!session.Host().PickFile(FileDialog::OPEN_CLIP, path)) return;
-  CDvSource source(session.Services().aviReaders);
+  CDvSource source(session.Files(), session.Services().aviReaders);
   if (source.Open(path, !IsAviPath(path)) != 0) {
     session.ShowMessageWith(CANT_OPEN_FILE_TEXT, path, MsgKind::ERROR);
     return;

@@ -18,7 +18,6 @@
 #include "platform/CardImage.h"
 #include "platform/CardLock.h"
 #include "platform/RemovableRule.h"
-#include "video/CDataFile.h"
 #include "platform/CDesktopCards.h"
 #include "platform/CPolkitTextAgent.h"
 
@@ -47,14 +46,15 @@ bool IsExcluded(const std::string& name) {
 
 class CLinuxBlockDevice : public IBlockDevice {
 public:
-  CLinuxBlockDevice(int handle, bool removable, std::uint64_t sectors)
+  CLinuxBlockDevice(int handle, bool removable, std::uint64_t sectors, COpenCards* cards)
       : m_Handle(handle), m_Removable(removable), m_Sectors(sectors) {
     // An image file that is open as a card must never be replaced by a file the program writes.
     struct stat status {};
     if (::fstat(m_Handle, &status) == 0 && S_ISREG(status.st_mode)) {
       m_Device = status.st_dev;
       m_Inode = status.st_ino;
-      RegisterCardFile(m_Device, m_Inode);
+      m_Cards = cards;
+      if (m_Cards) m_Cards->Add(m_Device, m_Inode);
     }
     // A write-protected card, open for reading, refuses each write at once, as it should be told.
     m_ReadOnly = (::fcntl(m_Handle, F_GETFL) & O_ACCMODE) == O_RDONLY;
@@ -63,7 +63,7 @@ public:
   ~CLinuxBlockDevice() override {
     int error = 0;
     WriteGathered(error);
-    if (m_Inode != 0) UnregisterCardFile(m_Device, m_Inode);
+    if (m_Cards) m_Cards->Remove(m_Device, m_Inode);
     ::close(m_Handle);
   }
   bool IsRemovable() const override { return m_Removable; }
@@ -195,6 +195,7 @@ private:
   std::uint64_t m_Position = 0;
   std::uint64_t m_Device = 0;
   std::uint64_t m_Inode = 0;
+  COpenCards* m_Cards = nullptr;  // lists the image file while it is open
   bool m_ReadOnly = false;  // a write-protected card
   int m_FlushError = 0;
   bool m_Paced = false;  // a block device: its writes follow the card
@@ -301,7 +302,7 @@ int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlo
     ::close(handle);
     return OPEN_NO_CARD;
   }
-  device = std::make_unique<CLinuxBlockDevice>(handle, removable, sectors);
+  device = std::make_unique<CLinuxBlockDevice>(handle, removable, sectors, opening.cards);
   return OPEN_OK;
 }
 
@@ -328,7 +329,9 @@ void CLinuxDriveAccess::SetLog(CLog& log) {
 
 void CLinuxDriveAccess::SetMessages(const CMessages& messages) { m_Desktop->SetMessages(messages); }
 
-CardOpening CLinuxDriveAccess::Opening(const std::string& cardName) const { return {m_Desktop.get(), m_Log, cardName}; }
+CardOpening CLinuxDriveAccess::Opening(const std::string& cardName) const {
+  return {m_Desktop.get(), m_Log, cardName, m_Cards};
+}
 
 void CLinuxDriveAccess::SetImage(int drive, const std::string& path) { m_Images[drive] = path; }
 

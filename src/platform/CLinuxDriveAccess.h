@@ -13,6 +13,7 @@
 #include "app/Messages.h"
 #include "app/Profile.h"
 #include "card/IBlockDevice.h"
+#include "platform/CardLock.h"
 
 class CDesktopCards;
 
@@ -25,6 +26,7 @@ struct CardOpening {
   CDesktopCards* desktop = nullptr;
   CLog* log = nullptr;
   std::string cardName;
+  COpenCards* cards = nullptr;  // lists an image file opened as a card while it is open
 };
 
 class CLinuxDriveAccess : public IDriveAccess {
@@ -57,6 +59,8 @@ public:
   // entries (none until set), the log (nowhere until set) and the user's message boxes, which the
   // desktop's disk service asks and tells through (questions answer No until set).
   void SetSettings(IProfile& settings) { m_Settings = &settings; }
+  // The list of open cards that the program's file system refuses to write over (not owned).
+  void SetOpenCards(COpenCards& cards) { m_Cards = &cards; }
   void SetLog(CLog& log);
   void SetMessages(const CMessages& messages);
   // Whole-disk names by drive number: [0] is the root disk ("" when not found), then the others.
@@ -79,6 +83,7 @@ private:
   bool m_ImagesOnly = false;
   CNoProfile m_NoSettings;
   IProfile* m_Settings = &m_NoSettings;
+  COpenCards* m_Cards = nullptr;
   CLog m_NoLog;
   CLog* m_Log = &m_NoLog;
   bool m_AgentStarted = false;

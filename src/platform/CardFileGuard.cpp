@@ -11,7 +11,6 @@
 
 #include "app/Profile.h"
 #include "platform/CLinuxDriveAccess.h"
-#include "video/CDataFile.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +26,10 @@ bool SameFile(const std::string& path, const std::string& image) {
   return !error && a == b;
 }
 
-bool IsCardOrDiskFile(IProfile& settings, const std::vector<std::string>& named, const std::string& path) {
-  for (const std::string& image : named) {
+}  // namespace
+
+bool IsCardOrDiskFile(IProfile& settings, const std::vector<std::string>& images, const std::string& path) {
+  for (const std::string& image : images) {
     if (SameFile(path, image)) return true;
   }
   for (const std::string& image : ConfiguredCardImages(settings)) {
@@ -36,15 +37,6 @@ bool IsCardOrDiskFile(IProfile& settings, const std::vector<std::string>& named,
   }
   return IsHeldAsCard(path) || BacksLoopDevice(path);
 }
-}  // namespace
-
-void InstallCardFileGuard(IProfile& settings, std::vector<std::string> images) {
-  SetCardFileCheck([&settings, named = std::move(images)](const std::string& path) {
-    return IsCardOrDiskFile(settings, named, path);
-  });
-}
-
-void RemoveCardFileGuard() { SetCardFileCheck(nullptr); }
 
 std::string ConfiguredCardImage(IProfile& settings, int drive) {
   if (drive < 1 || drive > MAX_IMAGE_DRIVE) return {};

@@ -1,17 +1,16 @@
 // Files the program's writes must never replace besides the cards open here: the card images named
 // for this run and in the settings ("Cards"/"Image%d"), a file another program holds as a card, and a
-// file that backs a loop device (a disk whose file system may be mounted). The front ends install it
-// as the file writer's check at start-up.
+// file that backs a loop device (a disk whose file system may be mounted). The file system of the
+// front ends checks them (CLinuxFiles::GuardCardImages).
 #pragma once
 #include <string>
 #include <vector>
 
 class IProfile;
 
-// images: named for this run besides those in settings (vintrel-cli --image). settings must outlive
-// the guard.
-void InstallCardFileGuard(IProfile& settings, std::vector<std::string> images);
-void RemoveCardFileGuard();
+// True when path is one of those files: images names the card images of this run besides those in
+// settings (vintrel-cli --image).
+bool IsCardOrDiskFile(IProfile& settings, const std::vector<std::string>& images, const std::string& path);
 
 // The card image settings name for drive 1..15 (empty when none), and all of them.
 std::string ConfiguredCardImage(IProfile& settings, int drive);

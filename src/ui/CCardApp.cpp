@@ -11,7 +11,7 @@
 #include "platform/CIniFile.h"
 #include "platform/CInstanceLock.h"
 #include "platform/CLinuxDriveAccess.h"
-#include "platform/CardFileGuard.h"
+#include "platform/CLinuxFiles.h"
 #include "platform/ProgramPath.h"
 #include "toml/CTomlDescriptionReader.h"
 #include "ui/CGuardedApplication.h"
@@ -38,10 +38,13 @@ int CCardApp::Run(int& argc, char** argv) {
   CIniFile settings(SettingsFilePath(".ini"));
   CLog log(SettingsFilePath(".log"), settings);
   if (lock == InstanceLockResult::UNAVAILABLE) log.LogMessage("instance lock unavailable: %s", instance.GetPath().c_str());
-  InstallCardFileGuard(settings, {});
-  CMediaLayer media;
+  // The cards the window opens, which its file system never writes over.
+  COpenCards cards;
+  CLinuxFiles files(cards);
+  files.GuardCardImages(settings, {});
+  CMediaLayer media(files);
   CDisplayLayer display;
-  CServices services;
+  CServices services(files);
   services.settings = &settings;
   services.log = &log;
   services.codec = &media.Codec();
@@ -54,6 +57,7 @@ int CCardApp::Run(int& argc, char** argv) {
   services.cacheFolder = UserCacheFolder();
   // No card is ever made here: an image that took a drive number would hide a real card reader.
   CLinuxDriveAccess drives;
+  drives.SetOpenCards(cards);
   drives.SetSettings(settings);
   drives.SetLog(log);
   {
@@ -70,6 +74,5 @@ int CCardApp::Run(int& argc, char** argv) {
   }
   application.SetMessages(CMessages());
   settingsTurn.Release();
-  RemoveCardFileGuard();
   return application.RanOutOfMemory() ? 1 : 0;
 }

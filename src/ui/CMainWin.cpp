@@ -109,7 +109,7 @@ bool IsSwallowedKey(const QKeyEvent* event) {
 }  // namespace
 
 CMainWin::CMainWin(IDriveAccess* drives, CServices& services, IFileDialogs* dialogs)
-    : QDialog(nullptr), m_Session(*this, drives, services), m_FileDialogs(dialogs) {
+    : QDialog(nullptr), m_StateFolder(*services.files), m_Session(*this, drives, services), m_FileDialogs(dialogs) {
   m_Session.m_Journals = &m_StateFolder;
   if (m_FileDialogs == nullptr) {
     m_OwnDialogs = std::make_unique<CQtFileDialogs>(this);
@@ -651,8 +651,8 @@ void CMainWin::PreviewSlot(int slot) {
 }
 
 bool CMainWin::RunClockWizard(ClockInputs& inputs) {
-  return RunCreateClockWizard(this, *m_FileDialogs, m_Session.Settings(), m_Session.Messages(), inputs,
-                              [this](QDialog& dialog) { return RunModalDialog(dialog); });
+  return RunCreateClockWizard(this, *m_FileDialogs, m_Session.Files(), m_Session.Settings(), m_Session.Messages(),
+                              inputs, [this](QDialog& dialog) { return RunModalDialog(dialog); });
 }
 
 int CMainWin::RunModalDialog(QDialog& dialog) { return dialog.exec(); }

@@ -267,7 +267,7 @@ bool CPageClock1::OnWizardFinish() {
   DoDataExchange(true);
   CWaitCursor wait;
   for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i) {
-    if (!LoadClockPicture(m_Sheet.m_Messages, m_FileNames[i], m_Sheet.m_Pictures[i])) return false;
+    if (!LoadClockPicture(m_Sheet.m_Files, m_Sheet.m_Messages, m_FileNames[i], m_Sheet.m_Pictures[i])) return false;
   }
   const CPicture& marker = m_Sheet.m_Pictures[MARKER_PICTURE];
   if (!FindHandsCentre(m_Sheet.m_Messages, marker, m_Sheet.m_CentreX, m_Sheet.m_CentreY)) return false;

@@ -6,9 +6,9 @@
 #include "ui/CPageClock1.h"
 #include "ui/QtTranslation.h"
 
-CWizClock::CWizClock(QWidget* parent, IFileDialogs& dialogs, const CMessages& messages)
+CWizClock::CWizClock(QWidget* parent, IFileDialogs& dialogs, IFiles& files, const CMessages& messages)
     : QWizard(parent), m_PictureFilter(GetClockPictureDialogRequest(messages.Texts())), m_FileDialogs(dialogs),
-      m_Messages(messages) {
+      m_Files(files), m_Messages(messages) {
   // Finish and Cancel are Qt's texts; they follow the language like the page's own.
   UseQtTranslation(messages.Texts().GetLanguage());
   setWizardStyle(QWizard::ClassicStyle);
@@ -63,11 +63,11 @@ void CWizClock::TakeInputs(ClockInputs& inputs) {
   inputs.previewOnly = m_Page->m_PreviewOnly != 0;
 }
 
-bool RunCreateClockWizard(QWidget* parent, IFileDialogs& dialogs, IProfile& settings, const CMessages& messages,
-                          ClockInputs& inputs, const DialogRunner& run) {
+bool RunCreateClockWizard(QWidget* parent, IFileDialogs& dialogs, IFiles& files, IProfile& settings,
+                          const CMessages& messages, ClockInputs& inputs, const DialogRunner& run) {
   CClockSettings choices;
   choices.Load(settings);
-  CWizClock wizard(parent, dialogs, messages);
+  CWizClock wizard(parent, dialogs, files, messages);
   wizard.LoadSettings(choices);
   run(wizard);
   if (wizard.m_Finished != 1) return false;

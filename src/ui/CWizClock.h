@@ -12,13 +12,14 @@
 #include "ui/FileDialogs.h"
 
 class CPageClock1;
+class IFiles;
 struct ClockInputs;
 
 class CWizClock : public QWizard {
 public:
-  // dialogs: runs the browse dialogs (not owned). messages: the captions' language and where the
-  // pictures' failures are told.
-  CWizClock(QWidget* parent, IFileDialogs& dialogs, const CMessages& messages);
+  // dialogs: runs the browse dialogs, files: where the pictures are read (neither owned). messages:
+  // the captions' language and where the pictures' failures are told.
+  CWizClock(QWidget* parent, IFileDialogs& dialogs, IFiles& files, const CMessages& messages);
   ~CWizClock() override;
 
   CPageClock1& Page() { return *m_Page; }
@@ -37,6 +38,7 @@ public:
   int m_CentreY = 0;
   std::array<CPicture, CLOCK_PICTURE_COUNT> m_Pictures;
   IFileDialogs& m_FileDialogs;
+  IFiles& m_Files;
   CMessages m_Messages;
 
 protected:
@@ -45,5 +47,5 @@ protected:
 
 // "Create clock" up to the question: loads section "Clock" of settings into the wizard, runs it and,
 // only when it finished, writes the choices back and fills inputs. False when the user cancelled.
-bool RunCreateClockWizard(QWidget* parent, IFileDialogs& dialogs, IProfile& settings, const CMessages& messages,
-                          ClockInputs& inputs, const DialogRunner& run);
+bool RunCreateClockWizard(QWidget* parent, IFileDialogs& dialogs, IFiles& files, IProfile& settings,
+                          const CMessages& messages, ClockInputs& inputs, const DialogRunner& run);

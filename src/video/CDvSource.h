@@ -10,10 +10,10 @@
 
 class CDvSource {
 public:
-  CDvSource() = default;
-  // aviReaders (not copied; it outlives the source) makes the reader of each AVI file opened; without
-  // one AVI files cannot be opened.
-  explicit CDvSource(const AviReaderFactory& aviReaders) : m_AviReaders(&aviReaders) {}
+  // files: where raw DV files are read. aviReaders makes the reader of each AVI file opened; without
+  // one AVI files cannot be opened. Neither is copied; they outlive the source.
+  explicit CDvSource(IFiles& files) : m_File(files) {}
+  CDvSource(IFiles& files, const AviReaderFactory& aviReaders) : m_AviReaders(&aviReaders), m_File(files) {}
   virtual ~CDvSource();
   CDvSource(const CDvSource&) = delete;
   CDvSource& operator=(const CDvSource&) = delete;

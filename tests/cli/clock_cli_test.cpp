@@ -23,6 +23,7 @@
 #include "ops/ClockRecordSource.h"
 #include "ops/ClockTransfer.h"
 #include "cli/CliFixture.h"
+#include "support/TestFiles.h"
 
 
 namespace {
@@ -42,8 +43,9 @@ protected:
     ASSERT_EQ(RunCommand("bash '" VINTREL_SOURCE_DIR "/tools/make_clock_pictures.sh' " + Quoted("pictures") +
                          " tga >/dev/null"),
               0);
+    CTestFiles files;
     for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i) {
-      ASSERT_EQ(ReadClockPicture(PicturePath(i), m_Inputs.pictures[i]), PICTURE_LOADED);
+      ASSERT_EQ(ReadClockPicture(files.files, PicturePath(i), m_Inputs.pictures[i]), PICTURE_LOADED);
     }
     ASSERT_EQ(LocateHandsCentre(m_Inputs.pictures[MARKER_PICTURE], m_Inputs.centreX, m_Inputs.centreY),
               HandsCentreResult::FOUND);

@@ -9,6 +9,7 @@
 #include "media/MediaLayer.h"
 #include "MediaFixtures.h"
 #include "video/CDvSource.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -97,8 +98,9 @@ TEST(AviReader, DamagedFilesNeverCrash) {
 
 TEST(AviReader, InstalledLayerOpensAviClipsInTheCurrentClip) {
   AviReaderFactory readers = CMediaLayer::AviReaders();
+  CTestFiles fileSystem;
   const MediaFiles& files = GetMediaFiles();
-  CDvSource source(readers);
+  CDvSource source(fileSystem.files, readers);
   ASSERT_EQ(source.Open(files.type2, false), 0);
   EXPECT_TRUE(source.HasSeparateAudio());
   EXPECT_EQ(source.GetFrameCount(), 5);
@@ -169,6 +171,7 @@ TEST(AviReader, CapturesWithoutASoundIndexOpenWithTheFramesInTheFile) {
 
 TEST(AviReader, NtscClipsAreNotUsableDv) {
   AviReaderFactory readers = CMediaLayer::AviReaders();
+  CTestFiles fileSystem;
   const MediaFiles& files = GetMediaFiles();
   ASSERT_EQ(std::filesystem::file_size(files.ntscRaw), 5 * FRAME_SIZE);
   struct Case {
@@ -176,7 +179,7 @@ TEST(AviReader, NtscClipsAreNotUsableDv) {
     bool raw;
   } cases[] = {{files.ntscRaw, true}, {files.ntscType1, false}, {files.ntscType2, false}};
   for (const Case& c : cases) {
-    CDvSource source(readers);
+    CDvSource source(fileSystem.files, readers);
     EXPECT_EQ(source.Open(c.path, c.raw), 2) << c.path;
     EXPECT_FALSE(source.IsOpen());
   }

@@ -17,6 +17,7 @@
 #include "support/CRecordingDevice.h"
 #include "support/CScriptedHost.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
 
@@ -202,7 +203,8 @@ protected:
 
   CTempDir m_Dir;
   CScriptedHost m_Host;
-  CServices m_Services;
+  CTestFiles m_FileSystem;
+  CServices m_Services{m_FileSystem.files};
   CCardSession m_Session{m_Host, nullptr, m_Services};
   CFakeFrameCodec m_Codec;
   CRecordingPainter m_Painter;

@@ -11,7 +11,7 @@ using ::testing::ElementsAre;
 // An AVI reader over the frames of a raw file named by the path, reporting a separate audio track.
 class CFakeAviReader : public IAviReader {
 public:
-  explicit CFakeAviReader(bool separateAudio) : m_SeparateAudio(separateAudio) {}
+  CFakeAviReader(IFiles& files, bool separateAudio) : m_Source(files), m_SeparateAudio(separateAudio) {}
   int Open(const std::string& path) override { return m_Source.Open(path, true); }
   std::int32_t GetFrameCount() const override { return m_Source.GetFrameCount(); }
   bool HasSeparateAudio() const override { return m_SeparateAudio; }
@@ -54,7 +54,9 @@ protected:
     m_Services.codec = &m_Converter;
   }
   void InstallAviReader(bool separateAudio) {
-    m_Services.aviReaders = [separateAudio] { return std::make_unique<CFakeAviReader>(separateAudio); };
+    m_Services.aviReaders = [this, separateAudio] {
+      return std::make_unique<CFakeAviReader>(m_FileSystem.files, separateAudio);
+    };
   }
   ConvertingCodec m_Converter;
 };

@@ -100,7 +100,7 @@ TEST_F(ClipRecovery, EveryLiveClipIsFoundWhateverTheDirectoryHolds) {
     }
     // The recovery undone: the sector as it was found.
     m_Host.m_Answers.assign(1, ID_YES);
-    ASSERT_TRUE(IsDirectoryBackupFile(backup));
+    ASSERT_TRUE(IsDirectoryBackupFile(m_Session.Files(), backup));
     ASSERT_TRUE(RestoreDirectoryBackup(m_Session, backup));
     EXPECT_EQ(DirectorySector(), damage.sector);
   }

@@ -16,6 +16,7 @@
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
 #include "support/HandPictures.h"
+#include "support/TestFiles.h"
 
 namespace {
 constexpr int ABORT_AFTER = 100;  // records written before Abort acts
@@ -122,7 +123,8 @@ protected:
 
   CMemoryDevice m_Card{ONE_GIB, true, OldCardBytes};
   CPreviewHost m_Host;
-  CServices m_Services;
+  CTestFiles m_FileSystem;
+  CServices m_Services{m_FileSystem.files};
   CCardSession m_Session{m_Host, nullptr, m_Services};
   ClockInputs m_Inputs;
 };

@@ -7,6 +7,7 @@
 #include "clock/CPicture.h"
 #include "support/CScriptedHost.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 class ClockPictures : public ::testing::Test {
@@ -14,6 +15,7 @@ protected:
   CScriptedHost m_Host;
   CTexts m_Texts;
   CMessages m_Messages{&m_Host, &m_Texts};
+  CTestFiles m_FileSystem;
 };
 
 TEST_F(ClockPictures, AFailedPictureShowsOneMessageWithThePath) {
@@ -38,7 +40,7 @@ TEST_F(ClockPictures, AFailedPictureShowsOneMessageWithThePath) {
     m_Host.m_Messages.clear();
     m_Host.m_MessageTexts.clear();
     CPicture picture;
-    EXPECT_FALSE(LoadClockPicture(m_Messages, item.path, picture)) << item.message;
+    EXPECT_FALSE(LoadClockPicture(m_FileSystem.files, m_Messages, item.path, picture)) << item.message;
     ASSERT_EQ(m_Host.m_Messages, std::vector<int>{item.message});
     EXPECT_EQ(m_Host.m_MessageTexts[0].rfind(std::string(item.textStart) + item.path, 0), 0u) << m_Host.m_MessageTexts[0];
   }

@@ -22,6 +22,7 @@
 #include "support/CScriptedHost.h"
 #include "support/HandPictures.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 constexpr int RECORD = CLOCK_RECORD_SIZE;
@@ -88,7 +89,8 @@ protected:
 
   CTempDir m_Dir;
   CPreviewHost m_Host;
-  CServices m_Services;
+  CTestFiles m_FileSystem;
+  CServices m_Services{m_FileSystem.files};
   CCardSession m_Session{m_Host, nullptr, m_Services};
   CFaultyDevice* m_Faulty = nullptr;
   ClockInputs m_Inputs;

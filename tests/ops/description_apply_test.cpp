@@ -97,7 +97,7 @@ TEST_F(DescriptionApplyTest, ASecondApplyWritesNothing) {
   MakeFrames("a.dv", A, 5);
   MakeFrames("b.dv", B, 5);
   MakeFrames("d.dv", D, 6);
-  ASSERT_TRUE(WriteEmptyFile(m_Dir.File("zero.clk"), CLOCK_FILE_SIZE));
+  ASSERT_TRUE(CreateSparseImage(m_Dir.File("zero.clk"), CLOCK_FILE_SIZE));
   Describe("[slot.1]\nfile = \"b.dv\"\n[slot.2]\nfile = \"a.dv\"\nloop = true\n[slot.4]\nfile = \"d.dv\"\nloop = true\n"
            "[slot.0]\nfile = \"d.dv\"\n[clock]\nclock_file = \"zero.clk\"\n");
   ASSERT_TRUE(Apply()) << LastMessage();

@@ -132,7 +132,7 @@ TEST_F(DescriptionPlanTest, TheClockIsComparedWholeWhenItsSamplesMatch) {
   OpenCard(20);
   // The blank image's clock area reads as zeros: a clock file of zeros is what it holds.
   std::string clock = m_Dir.File("zero.clk");
-  ASSERT_TRUE(WriteEmptyFile(clock, CLOCK_FILE_SIZE));
+  ASSERT_TRUE(CreateSparseImage(clock, CLOCK_FILE_SIZE));
   Describe("[clock]\nclock_file = \"zero.clk\"\n");
   ASSERT_TRUE(Prepare()) << LastMessage();
   EXPECT_EQ(m_Prepared.plan.clock, ClockChange::KEEP);
@@ -140,7 +140,7 @@ TEST_F(DescriptionPlanTest, TheClockIsComparedWholeWhenItsSamplesMatch) {
 
   // Record 1 is between the samples: only the whole comparison sees it.
   std::string other = m_Dir.File("other.clk");
-  ASSERT_TRUE(WriteEmptyFile(other, CLOCK_FILE_SIZE));
+  ASSERT_TRUE(CreateSparseImage(other, CLOCK_FILE_SIZE));
   std::fstream file(other, std::ios::in | std::ios::out | std::ios::binary);
   file.seekp(CLOCK_RECORD_SIZE);
   file << std::string(CLOCK_RECORD_SIZE, '\x55');

@@ -13,6 +13,7 @@
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 class DiscoveryTest : public ::testing::Test {
 protected:
@@ -59,7 +60,8 @@ protected:
   CTempDir m_Dir;
   CScriptedHost m_Host;
   CImageDrives m_Drives;
-  CServices m_Services;
+  CTestFiles m_FileSystem;
+  CServices m_Services{m_FileSystem.files};
   CCardSession m_Session{m_Host, &m_Drives, m_Services};
   std::map<int, std::string> m_Images;
   std::set<int> m_Asked;

@@ -21,6 +21,7 @@
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
 
@@ -122,9 +123,10 @@ protected:
 
   CTempDir m_Dir;
   CScriptedHost m_Host;
-  CMediaLayer m_Media;
+  CTestFiles m_FileSystem;
+  CMediaLayer m_Media{m_FileSystem.files};
   CDisplayLayer m_Display;
-  CServices m_Services;
+  CServices m_Services{m_FileSystem.files};
   CCardSession m_Session{m_Host, nullptr, m_Services};
   std::string m_Image;
   std::map<int, std::string> m_Files;  // the clip file of every used slot

@@ -25,6 +25,7 @@
 #include "platform/CLinuxDriveAccess.h"
 #include "support/CommandOutput.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -253,9 +254,10 @@ protected:
   void ClickWriteClip() { static_cast<QPushButton*>(m_Window->Control(2004))->click(); }
 
   CScriptedDialogs m_Dialogs;
-  CMediaLayer m_Media;
+  CTestFiles m_FileSystem;
+  CMediaLayer m_Media{m_FileSystem.files};
   CDisplayLayer m_Display;
-  CServices m_Services;
+  CServices m_Services{m_FileSystem.files};
   std::unique_ptr<CLinuxDriveAccess> m_Drives;
   std::unique_ptr<CTestWin> m_Window;
 };

@@ -15,6 +15,7 @@
 #include "app/Texts.h"
 #include "support/CMemoryDevice.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "ui/CMainWin.h"
 #include "ui/CSlotList.h"
 #include "ui/QtTranslation.h"
@@ -144,6 +145,7 @@ protected:
   bool m_CardPresent = true;
   bool m_SecondCard = false;
   CScriptedDialogs m_Dialogs;
-  CServices m_Services;
+  CTestFiles m_FileSystem;
+  CServices m_Services{m_FileSystem.files};
   std::unique_ptr<CTestWin> m_Window;
 };

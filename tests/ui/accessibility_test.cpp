@@ -51,7 +51,7 @@ TEST_F(AccessibilityTest, EveryControlHasANameAndADescriptionInBothLanguages) {
     }
     EXPECT_EQ(Read(player.Button(ID_PLAYER_PLAY), QAccessible::Name), language == 0 ? "Play" : "Воспроизвести");
 
-    CWizClock wizard(nullptr, m_Dialogs, CMessages(nullptr, &m_Services.texts));
+    CWizClock wizard(nullptr, m_Dialogs, m_FileSystem.files, CMessages(nullptr, &m_Services.texts));
     wizard.show();
     for (int id : {ID_CLOCK_FIRST_NAME + 1, ID_CLOCK_FIRST_BROWSE + 1, ID_CLOCK_FIRST_CLEAR + 1}) {
       EXPECT_FALSE(Read(wizard.Page().Control(id), QAccessible::Name).empty()) << id;

@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 #include "ui/MainWinLayout.h"
 #include "UiFixture.h"
+#include "support/TestFiles.h"
 
 namespace {
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
@@ -22,7 +23,8 @@ std::string FontFolder(const std::string& family) {
 
 TEST(DialogFontTest, EveryWindowGetsAProportionalSansSerifAtEightPoints) {
   TestApplication();
-  CServices services;
+  CTestFiles files;
+  CServices services(files.files);
   CMainWin window(nullptr, services);
   QFontInfo info(window.font());
   EXPECT_FALSE(info.fixedPitch()) << info.family().toStdString();

@@ -63,7 +63,7 @@ TEST_F(KeyboardTest, EveryCommandHasAMnemonicOfItsOwnInBothLanguages) {
     }
     ExpectUnique(items, where + ", card menu");
 
-    CWizClock wizard(nullptr, m_Dialogs, CMessages(nullptr, &m_Services.texts));
+    CWizClock wizard(nullptr, m_Dialogs, m_FileSystem.files, CMessages(nullptr, &m_Services.texts));
     wizard.show();
     ExpectUnique(Mnemonics(wizard), language == 0 ? "English wizard" : "Russian wizard");
     EXPECT_GE(Mnemonics(wizard).size(), 11u);

@@ -8,6 +8,7 @@
 #include "ops/CServices.h"
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
+#include "support/TestFiles.h"
 #include "ui/CPictureBox.h"
 #include "ui/CPlayerWin.h"
 #include "video/CDvSource.h"
@@ -75,9 +76,10 @@ protected:
   }
 
   CNumberCodec m_Codec;
-  CServices m_Services;
+  CTestFiles m_FileSystem;
+  CServices m_Services{m_FileSystem.files};
   CTempDir m_Dir;
-  CDvSource m_Clip;
+  CDvSource m_Clip{m_FileSystem.files};
   std::uint32_t m_Now = 5000;
 };
 

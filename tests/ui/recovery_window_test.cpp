@@ -68,7 +68,7 @@ protected:
   }
   std::string Sector() { return ReadFileRange(m_ImagePath, 0, SECTOR_SIZE); }
 
-  CMediaLayer m_Media;
+  CMediaLayer m_Media{m_FileSystem.files};
   std::unique_ptr<CRecoverWin> m_Recover;
 };
 

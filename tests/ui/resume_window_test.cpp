@@ -53,7 +53,7 @@ protected:
 
 TEST_F(ResumeWindowTest, OpeningTheCardFinishesTheCutOffMove) {
   // Its journal says 8 clusters are copied, and 12 are.
-  CStateFolder state;
+  CStateFolder state(m_FileSystem.files);
   CutMove([&state](CCardSession& cut) {
     for (std::int32_t m = 0; m < 20; ++m) WriteMarked(cut.m_Disk, 10 + m, 0xC0DE0000u + static_cast<std::uint32_t>(m));
     MoveJournal journal = BeginMoveJournal(cut, {2, 10, 6, 20, {}});

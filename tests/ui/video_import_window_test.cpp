@@ -21,7 +21,7 @@ protected:
     m_Services.importer = &m_Media.Importer();
     m_Services.aviReaders = CMediaLayer::AviReaders();
   }
-  CMediaLayer m_Media;
+  CMediaLayer m_Media{m_FileSystem.files};
 
   std::string MakeVideo(const std::string& name, double seconds) {
     std::string path = m_Dir.File(name);

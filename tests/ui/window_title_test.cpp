@@ -33,7 +33,7 @@ TEST_F(UiFixture, WindowAndCommandLineWriteTheSameTitleFrame) {
                        Quote(clip)),
             0);
   // What the window's start-up hands the window.
-  CMediaLayer media;
+  CMediaLayer media(m_FileSystem.files);
   CDisplayLayer display;
   m_Services.codec = &media.Codec();
   m_Services.aviReaders = CMediaLayer::AviReaders();

@@ -13,6 +13,7 @@
 #include "ui/CWizClock.h"
 #include "ui/MainWinLayout.h"
 #include "UiFixture.h"
+#include "support/TestFiles.h"
 
 namespace {
 using Names = std::array<std::string, CLOCK_PICTURE_COUNT>;
@@ -27,7 +28,7 @@ protected:
   std::unique_ptr<CWizClock> OpenWizard() {
     CClockSettings settings;
     settings.Load(m_Profile);
-    auto wizard = std::make_unique<CWizClock>(nullptr, m_Dialogs, m_Messages);
+    auto wizard = std::make_unique<CWizClock>(nullptr, m_Dialogs, m_FileSystem.files, m_Messages);
     wizard->LoadSettings(settings);
     wizard->show();
     return wizard;
@@ -59,6 +60,7 @@ protected:
   CTexts m_Texts;
   CMessages m_Messages{&m_Host, &m_Texts};
   CScriptedDialogs m_Dialogs;
+  CTestFiles m_FileSystem;
   CTempDir m_Dir;
 };
 
@@ -191,7 +193,7 @@ TEST_F(WizardTest, TextsFollowTheCurrentLanguage) {
 
 TEST_F(WizardTest, ListIndexesOutsideTheirListsShowAndGiveTheDefaults) {
   // Set straight on the page, past the settings' own correction: the page alone must hold.
-  auto wizard = std::make_unique<CWizClock>(nullptr, m_Dialogs, m_Messages);
+  auto wizard = std::make_unique<CWizClock>(nullptr, m_Dialogs, m_FileSystem.files, m_Messages);
   CPageClock1& page = wizard->Page();
   page.m_LightHorizontal = 3;
   page.m_LightVertical = -1;
@@ -289,7 +291,8 @@ TEST_F(WizardTest, CreateClockWizardStoresOnlyAfterFinish) {
   m_Profile.WriteString("Clock", "Pictures", "/keep/");
 
   ClockInputs inputs;
-  bool finished = RunCreateClockWizard(nullptr, m_Dialogs, m_Profile, m_Messages, inputs, [](QDialog& dialog) {
+  IFiles& files = m_FileSystem.files;
+  bool finished = RunCreateClockWizard(nullptr, m_Dialogs, files, m_Profile, m_Messages, inputs, [](QDialog& dialog) {
     auto& wizard = static_cast<CWizClock&>(dialog);
     static_cast<QCheckBox*>(wizard.Page().Control(ID_CLOCK_SHADOWS))->click();
     wizard.button(QWizard::CancelButton)->click();
@@ -299,7 +302,7 @@ TEST_F(WizardTest, CreateClockWizardStoresOnlyAfterFinish) {
   EXPECT_FALSE(m_Profile.Has("Clock", "Shadow")) << "Cancel stores nothing";
   EXPECT_EQ(9, m_Profile.GetInt("Clock", "Step", -1));
 
-  finished = RunCreateClockWizard(nullptr, m_Dialogs, m_Profile, m_Messages, inputs, [](QDialog& dialog) {
+  finished = RunCreateClockWizard(nullptr, m_Dialogs, files, m_Profile, m_Messages, inputs, [](QDialog& dialog) {
     auto& wizard = static_cast<CWizClock&>(dialog);
     wizard.show();
     static_cast<QCheckBox*>(wizard.Page().Control(ID_CLOCK_PREVIEW_ONLY))->click();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "video/CDvSource.h"
 #include "video/DvFrame.h"
 
@@ -21,7 +22,8 @@ std::string Frames(int count) {
 class DvSourceTest : public ::testing::Test {
 protected:
   CTempDir m_Folder;
-  CDvSource m_Source;
+  CTestFiles m_FileSystem;
+  CDvSource m_Source{m_FileSystem.files};
   std::vector<std::uint8_t> m_Buffer = std::vector<std::uint8_t>(FRAME_SIZE, 0xEE);
 };
 
