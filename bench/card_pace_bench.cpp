@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/Messages.h"
+#include "BenchHost.h"
 #include "card/CDisk.h"
 #include "ops/CCardSession.h"
 #include "ops/ClipWriting.h"
@@ -101,7 +102,7 @@ CEmulatedCard& Card() {
 }
 
 // Answers Yes, samples the progress against the card, and presses Abort when told to.
-class CPacedHost : public CHost {
+class CPacedHost : public CQuietHost {
 public:
   std::uint32_t m_StepBytes = 0;
   std::uint64_t m_TotalBytes = 0;
@@ -115,7 +116,6 @@ public:
     path = m_File;
     return true;
   }
-  void ShowProgress(bool, std::uint32_t) override {}
   void SetProgressPosition(std::uint32_t position) override {
     auto now = Clock::now();
     if (now - m_Sampled < std::chrono::milliseconds(100)) return;
@@ -124,8 +124,6 @@ public:
     double taken = static_cast<double>(Card().Written());
     m_WorstGap = std::max(m_WorstGap, std::abs(shown - taken));
   }
-  void SetProgressPercent(int) override {}
-  void SetProgressRate(const std::string&) override {}
   // The click comes at m_AbortAfter, whatever the operation is doing then; it is seen at the first
   // pump after it, as the window's Abort button and the CLI's Ctrl-C are.
   void ProcessEvents() override {
@@ -135,17 +133,7 @@ public:
     m_Aborted = click;
     m_Session->RequestAbort();
   }
-  void SetWaitCursor(bool) override {}
-  void UpdateControls() override {}
-  void UpdateThumbnail(int) override {}
-  void UpdateSlotLabel(int) override {}
-  void ClearSlotSelection(int) override {}
-  void SelectSlot(int) override {}
-  void ScrollToSlot(int) override {}
   int GetSelectedSlot() override { return 1; }
-  void ShowCardList(const std::vector<CardListItem>&, int) override {}
-  void ShowClipPreview(const CPicture*) override {}
-  void ShowClockPreview(const CPicture*) override {}
 
   std::string m_File;
 };

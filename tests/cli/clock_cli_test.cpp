@@ -61,12 +61,7 @@ protected:
   }
 
   ClockRun RunOf(const ClockOptions& options) const {
-    ClockRun run;
-    run.hourHand = &m_Inputs.pictures[HOUR_PICTURE];
-    run.minuteHand = &m_Inputs.pictures[MINUTE_PICTURE];
-    run.secondHand = &m_Inputs.pictures[SECOND_PICTURE];
-    run.centreX = m_Inputs.centreX;
-    run.centreY = m_Inputs.centreY;
+    ClockRun run = MakeClockRun(m_Inputs);
     run.options = options;
     return run;
   }

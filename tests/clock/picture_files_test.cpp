@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 #include "clock/CPicture.h"
 #include "clock/PixelConversion.h"
+#include "support/BadPictures.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -262,20 +263,16 @@ TEST(ReadClockPicture, ChoosesTheReaderByExtension) {
 TEST(ReadClockPicture, GivesTheReadersFailureOrTheWrongSize) {
   CTestFiles files;
   CTempDir folder;
-  std::string wrongSize = folder.File("small.tga");
-  ASSERT_EQ(RunCommand("convert -size 720x575 xc:white -type TrueColor " + wrongSize), 0);
-  std::string garbage = folder.File("garbage.tga");
-  WriteWholeFile(garbage, std::string(18, '\x01'));
-  std::string truncated = folder.File("cut.bmp");
-  WriteWholeFile(truncated, "BM");
+  BadPictures bad;
+  ASSERT_TRUE(MakeBadPictures(folder, bad));
   const struct {
     std::string path;
     int result;
   } cases[] = {
-      {folder.File("missing.bmp"), PICTURE_OPEN_FAILED},
-      {garbage, PICTURE_UNSUPPORTED},
-      {truncated, PICTURE_TRUNCATED},
-      {wrongSize, PICTURE_WRONG_SIZE},
+      {bad.missing, PICTURE_OPEN_FAILED},
+      {bad.garbage, PICTURE_UNSUPPORTED},
+      {bad.truncated, PICTURE_TRUNCATED},
+      {bad.wrongSize, PICTURE_WRONG_SIZE},
   };
   for (const auto& item : cases) {
     CPicture picture;

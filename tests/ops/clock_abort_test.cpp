@@ -110,16 +110,7 @@ protected:
     return -1;
   }
 
-  ClockRun Run() const {
-    ClockRun run;
-    run.hourHand = &m_Inputs.pictures[HOUR_PICTURE];
-    run.minuteHand = &m_Inputs.pictures[MINUTE_PICTURE];
-    run.secondHand = &m_Inputs.pictures[SECOND_PICTURE];
-    run.centreX = m_Inputs.centreX;
-    run.centreY = m_Inputs.centreY;
-    run.options = m_Inputs.options;
-    return run;
-  }
+  ClockRun Run() const { return MakeClockRun(m_Inputs); }
 
   CMemoryDevice m_Card{ONE_GIB, true, OldCardBytes};
   CPreviewHost m_Host;

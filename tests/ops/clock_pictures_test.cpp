@@ -5,6 +5,7 @@
 
 #include "app/Texts.h"
 #include "clock/CPicture.h"
+#include "support/BadPictures.h"
 #include "support/CScriptedHost.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
@@ -20,21 +21,17 @@ protected:
 
 TEST_F(ClockPictures, AFailedPictureShowsOneMessageWithThePath) {
   CTempDir folder;
-  std::string wrongSize = folder.File("small.tga");
-  ASSERT_EQ(RunCommand("convert -size 720x575 xc:white -type TrueColor " + wrongSize), 0);
-  std::string garbage = folder.File("garbage.tga");
-  WriteWholeFile(garbage, std::string(18, '\x01'));
-  std::string truncated = folder.File("cut.bmp");
-  WriteWholeFile(truncated, "BM");
+  BadPictures bad;
+  ASSERT_TRUE(MakeBadPictures(folder, bad));
   const struct {
     std::string path;
     int message;
     const char* textStart;
   } cases[] = {
-      {folder.File("missing.bmp"), 10060, "Error opening file:\n\n"},
-      {garbage, 10061, "Unsupported file format:\n\n"},
-      {truncated, 10062, "Invalid file format:\n\n"},
-      {wrongSize, 10063, "Invalid image file dimensions:\n\n"},
+      {bad.missing, 10060, "Error opening file:\n\n"},
+      {bad.garbage, 10061, "Unsupported file format:\n\n"},
+      {bad.truncated, 10062, "Invalid file format:\n\n"},
+      {bad.wrongSize, 10063, "Invalid image file dimensions:\n\n"},
   };
   for (const auto& item : cases) {
     m_Host.m_Messages.clear();

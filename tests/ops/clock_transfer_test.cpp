@@ -70,16 +70,7 @@ protected:
     m_Host.m_AbortAfterPumps = pumps;
     m_Host.m_OnAbort = [this] { m_Session.RequestAbort(); };
   }
-  ClockRun Run() const {
-    ClockRun run;
-    run.hourHand = &m_Inputs.pictures[HOUR_PICTURE];
-    run.minuteHand = &m_Inputs.pictures[MINUTE_PICTURE];
-    run.secondHand = &m_Inputs.pictures[SECOND_PICTURE];
-    run.centreX = m_Inputs.centreX;
-    run.centreY = m_Inputs.centreY;
-    run.options = m_Inputs.options;
-    return run;
-  }
+  ClockRun Run() const { return MakeClockRun(m_Inputs); }
   std::string MakeSparseFile(const std::string& name, std::uint64_t size) {
     std::string path = m_Dir.File(name);
     { std::ofstream create(path, std::ios::binary); }
