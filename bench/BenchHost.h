@@ -1,4 +1,5 @@
-// A front end for benchmarks: no dialogs, no progress display, no views.
+// A front end for benchmarks: no dialogs, no progress display, no views. Questions are answered
+// with answer (No unless set), every other message with OK; the last error's text is kept.
 #pragma once
 #include <string>
 #include <vector>
@@ -7,6 +8,10 @@
 
 class CQuietHost : public CHost {
 public:
+  int ShowMessageBox(int, MsgKind kind, const std::string& text, const std::string&) override {
+    if (kind == MsgKind::ERROR) lastError = text;
+    return kind == MsgKind::QUESTION || kind == MsgKind::QUESTION_DEFAULT_NO ? answer : ID_OK;
+  }
   bool PickFile(FileDialog, std::string&) override { return false; }
   void ShowProgress(bool, std::uint32_t) override {}
   void SetProgressPosition(std::uint32_t) override {}
@@ -24,4 +29,7 @@ public:
   void ShowCardList(const std::vector<CardListItem>&, int) override {}
   void ShowClipPreview(const CPicture*) override {}
   void ShowClockPreview(const CPicture*) override {}
+
+  int answer = ID_NO;
+  std::string lastError;
 };

@@ -23,6 +23,7 @@
 #include "card/CDisk.h"
 #include "ops/CardCopy.h"
 #include "platform/CLinuxDriveAccess.h"
+#include "platform/CLinuxFiles.h"
 
 namespace {
 
@@ -87,7 +88,10 @@ void RunCopy(benchmark::State& state, bool writePhase) {
   std::int32_t clusters = ClustersFor(state.range(0));
   Files files(clusters);
   CQuietHost host;
-  CCardSession session(host, nullptr);
+  COpenCards cards;
+  CLinuxFiles fileSystem(cards);
+  CServices services(fileSystem);
+  CCardSession session(host, nullptr, services);
   std::unique_ptr<IBlockDevice> source;
   OpenCardDevice(files.card, true, source);
   session.m_Disk.OpenDevice(std::move(source), 0);

@@ -23,11 +23,13 @@
 #include <vector>
 
 #include "app/Messages.h"
+#include "BenchHost.h"
 #include "card/CDisk.h"
 #include "ops/CCardSession.h"
 #include "ops/ClipWriting.h"
 #include "ops/ClockTransfer.h"
 #include "platform/CLinuxDriveAccess.h"
+#include "platform/CLinuxFiles.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -100,7 +102,7 @@ CEmulatedCard& Card() {
 }
 
 // Answers Yes, samples the progress against the card, and presses Abort when told to.
-class CPacedHost : public CHost, public IMessageSink {
+class CPacedHost : public CQuietHost {
 public:
   std::uint32_t m_StepBytes = 0;
   std::uint64_t m_TotalBytes = 0;
@@ -114,7 +116,6 @@ public:
     path = m_File;
     return true;
   }
-  void ShowProgress(bool, std::uint32_t) override {}
   void SetProgressPosition(std::uint32_t position) override {
     auto now = Clock::now();
     if (now - m_Sampled < std::chrono::milliseconds(100)) return;
@@ -123,8 +124,6 @@ public:
     double taken = static_cast<double>(Card().Written());
     m_WorstGap = std::max(m_WorstGap, std::abs(shown - taken));
   }
-  void SetProgressPercent(int) override {}
-  void SetProgressRate(const std::string&) override {}
   // The click comes at m_AbortAfter, whatever the operation is doing then; it is seen at the first
   // pump after it, as the window's Abort button and the CLI's Ctrl-C are.
   void ProcessEvents() override {
@@ -134,17 +133,7 @@ public:
     m_Aborted = click;
     m_Session->RequestAbort();
   }
-  void SetWaitCursor(bool) override {}
-  void UpdateControls() override {}
-  void UpdateThumbnail(int) override {}
-  void UpdateSlotLabel(int) override {}
-  void ClearSlotSelection(int) override {}
-  void SelectSlot(int) override {}
-  void ScrollToSlot(int) override {}
   int GetSelectedSlot() override { return 1; }
-  void ShowCardList(const std::vector<CardListItem>&, int) override {}
-  void ShowClipPreview(const CPicture*) override {}
-  void ShowClockPreview(const CPicture*) override {}
 
   std::string m_File;
 };
@@ -179,11 +168,15 @@ void Measure(benchmark::State& state, std::uint32_t stepBytes, double abortAfter
     CPacedHost host;
     host.m_StepBytes = stepBytes;
     host.m_AbortAfter = abortAfter;
-    SetMessageSink(&host);
     CLinuxDriveAccess drives;
     drives.SetImage(1, card.Device());
     drives.SetImagesOnly(true);
-    CCardSession session(host, &drives);
+    COpenCards cards;
+    CLinuxFiles files(cards);
+    drives.SetOpenCards(cards);
+    CServices services(files);
+    CCardSession session(host, &drives, services);
+    drives.SetMessages(session.Messages());
     host.m_Session = &session;
     if (session.m_Disk.Open(0) != OPEN_OK) {
       state.SkipWithError("the emulated card does not open");
@@ -202,7 +195,6 @@ void Measure(benchmark::State& state, std::uint32_t stepBytes, double abortAfter
     state.counters["total_per_card"] = total / (taken / RATE);
     state.counters["progress_error"] = 100.0 * host.m_WorstGap / std::max(taken, 1.0);
     if (abortAfter >= 0) state.counters["abort_s"] = std::chrono::duration<double>(end - host.m_Aborted).count();
-    SetMessageSink(nullptr);
   }
 }
 

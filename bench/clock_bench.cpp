@@ -1,9 +1,10 @@
 // Clock creation speed: one second's rendering, rendering plus encoding of a record, and records per
-// second (with the time of a whole clock) for the loop as described, the serial loop and the worker
-// threads on 1, 2 and all cores. Run with --benchmark_filter to pick.
+// second (with the time of a whole clock) for the whole-frame reference loop, the serial loop and
+// the worker threads on 1, 2 and all cores. Run with --benchmark_filter to pick.
 #include <benchmark/benchmark.h>
 
 #include "clock/CClockRenderer.h"
+#include "clock/ClockRendererReference.h"
 #include "codec/CClockEncoder.h"
 #include "codec/ClockEncoderReference.h"
 #include "ops/ClockRecordSource.h"
@@ -113,14 +114,13 @@ void Drain(IClockRecordSource& source) {
   while (source.Next(record, preview)) benchmark::DoNotOptimize(record);
 }
 
-// The loop exactly as described: whole frames, the step-by-step encoder. Slow; a short stretch.
-void BM_DescribedLoop(benchmark::State& state) {
+// The whole-frame loop: the plain reference renderer and the step-by-step encoder. Slow; a short stretch.
+void BM_WholeFrameLoop(benchmark::State& state) {
   constexpr int RECORDS = 60;
   const Hands& hands = GetHands();
   std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
   for (auto _ : state) {
-    CClockRenderer renderer;
-    renderer.SetWholeFrames(true);
+    CClockRendererReference renderer;
     renderer.Prepare(hands.hour, hands.minute, hands.second, 360, 288, ClockOptions{});
     for (int k = 0; k < RECORDS; ++k) {
       int chunks = EncodeClockPictureReference(renderer.RenderSecond(k, k % 3600, k % 60), record.data());
@@ -130,7 +130,7 @@ void BM_DescribedLoop(benchmark::State& state) {
   }
   ReportRate(state, RECORDS);
 }
-BENCHMARK(BM_DescribedLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WholeFrameLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The single-threaded reference loop of "Create clock" (CSerialClockSource), over the first hour.
 void BM_SerialLoop(benchmark::State& state) {

@@ -30,6 +30,7 @@
 #include "toml/CTomlDescriptionReader.h"
 #include "video/CDataFile.h"
 #include "video/DvFrame.h"
+#include "platform/CLinuxFiles.h"
 
 namespace {
 constexpr std::uint64_t CARD_BYTES = 1ull << 30;
@@ -37,15 +38,6 @@ constexpr int CLIP_FRAMES = 150;
 
 
 // Every question answered Yes, as --yes does; a failure is remembered.
-class CYesSink : public IMessageSink {
-public:
-  int ShowMessageBox(int, MsgKind kind, const std::string& text, const std::string&) override {
-    if (kind == MsgKind::ERROR) m_Error = text;
-    return kind == MsgKind::QUESTION || kind == MsgKind::QUESTION_DEFAULT_NO ? ID_YES : ID_OK;
-  }
-  std::string m_Error;
-};
-
 // Counts the bytes moved through it.
 class CCountingDevice : public IBlockDevice {
 public:
@@ -128,35 +120,35 @@ struct Bench {
   std::string folder = Folder();
   std::string card = std::getenv("VINTREL_BENCH_CARD") ? std::getenv("VINTREL_BENCH_CARD") : folder + "/card.img";
   CQuietHost host;
-  CYesSink sink;
   CTomlDescriptionReader reader;
-  DescriptionServices services;
+  COpenCards cards;
+  CLinuxFiles files{cards};
+  CServices services{files};
   std::unique_ptr<CCardSession> session;
   std::uint64_t written = 0;
   std::uint64_t read = 0;
 
   Bench() {
-    SetMessageSink(&sink);
-    services.reader = &reader;
+    host.answer = ID_YES;
+    services.descriptionReader = &reader;
     services.cacheFolder = folder + "/cache";
     for (unsigned clip = 1; clip <= 9; ++clip) MakeClip(folder + "/clip" + std::to_string(clip) + ".dv", clip);
     MakeClock(folder + "/clock.clk");
     for (int variant : {3, 9}) {
       std::ofstream(folder + "/variant" + std::to_string(variant) + ".toml") << DescriptionText(variant);
     }
-    if (!std::getenv("VINTREL_BENCH_CARD")) WriteEmptyFile(card, CARD_BYTES);
+    if (!std::getenv("VINTREL_BENCH_CARD")) WriteEmptyFile(files, card, CARD_BYTES);
     Open();
     session->m_Disk.Format();
     session->m_Disk.WriteFAT();
   }
   ~Bench() {
     session.reset();
-    SetMessageSink(nullptr);
     std::filesystem::remove_all(folder);
   }
   void Open() {
     session.reset();
-    session = std::make_unique<CCardSession>(host, nullptr);
+    session = std::make_unique<CCardSession>(host, nullptr, services);
     std::unique_ptr<IBlockDevice> device;
     OpenCardDevice(card, true, device);
     session->m_Disk.OpenDevice(std::make_unique<CCountingDevice>(std::move(device), written, read), 0);
@@ -165,8 +157,7 @@ struct Bench {
   bool Apply(int variant) {
     PreparedDescription prepared;
     std::string path = folder + "/variant" + std::to_string(variant) + ".toml";
-    return PrepareDescription(*session, services, path, prepared) &&
-           ApplyDescription(*session, services, prepared, false);
+    return PrepareDescription(*session, path, prepared) && ApplyDescription(*session, prepared, false);
   }
 };
 
@@ -179,7 +170,7 @@ void Report(benchmark::State& state, const Bench& bench) {
 // Each run changes slot 3 to the other variant: one clip to write, the rest and the clock to recognise.
 void BM_ApplyOneClipChange(benchmark::State& state) {
   Bench bench;
-  if (!bench.Apply(3)) state.SkipWithError(("the first apply failed: " + bench.sink.m_Error).c_str());
+  if (!bench.Apply(3)) state.SkipWithError(("the first apply failed: " + bench.host.lastError).c_str());
   int variant = 3;
   bench.written = bench.read = 0;
   for (auto _ : state) {
@@ -187,7 +178,7 @@ void BM_ApplyOneClipChange(benchmark::State& state) {
     variant = variant == 3 ? 9 : 3;
     ::sync();
     state.ResumeTiming();
-    if (!bench.Apply(variant)) state.SkipWithError(("apply failed: " + bench.sink.m_Error).c_str());
+    if (!bench.Apply(variant)) state.SkipWithError(("apply failed: " + bench.host.lastError).c_str());
   }
   Report(state, bench);
 }
@@ -196,7 +187,7 @@ void BM_ApplyOneClipChange(benchmark::State& state) {
 // measured on its own below).
 void BM_RestoreCardOfTheSameResult(benchmark::State& state, bool save) {
   Bench bench;
-  if (!bench.Apply(9)) state.SkipWithError(("the first apply failed: " + bench.sink.m_Error).c_str());
+  if (!bench.Apply(9)) state.SkipWithError(("the first apply failed: " + bench.host.lastError).c_str());
   std::string saved = bench.folder + "/wanted.card";
   if (!save && !SaveCard(*bench.session, saved)) state.SkipWithError("save-card failed");
   bench.written = bench.read = 0;
@@ -206,7 +197,8 @@ void BM_RestoreCardOfTheSameResult(benchmark::State& state, bool save) {
     ::sync();
     state.ResumeTiming();
     bool done = save ? SaveCard(*bench.session, saved) : RestoreCard(*bench.session, saved);
-    if (!done) state.SkipWithError(save ? "save-card failed" : ("restore-card failed: " + bench.sink.m_Error).c_str());
+    std::string failure = save ? "save-card failed" : "restore-card failed: " + bench.host.lastError;
+    if (!done) state.SkipWithError(failure.c_str());
   }
   Report(state, bench);
 }

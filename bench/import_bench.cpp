@@ -24,6 +24,7 @@
 #include "media/CVideoImporter.h"
 #include "media/MotionPlan.h"
 #include "media/PictureGeometry.h"
+#include "platform/CLinuxFiles.h"
 
 namespace {
 constexpr int CLIP_SECONDS = 10;
@@ -78,7 +79,9 @@ void ReportFrames(benchmark::State& state) {
 }
 
 void ImportVintrel(benchmark::State& state, const ClipKind& kind) {
-  CVideoImporter importer;
+  COpenCards cards;
+  CLinuxFiles files(cards);
+  CVideoImporter importer(files);
   std::string clip = Clip(kind), output = Folder() + "/vintrel.dv";
   for (auto _ : state) {
     if (importer.Import(clip, output, VideoImportOptions(), nullptr) != 0) state.SkipWithError("import failed");

@@ -55,11 +55,12 @@ void ReportRate(benchmark::State& state) {
 }
 
 void BM_EncodeDvFrame(benchmark::State& state) {
-  InstallMediaLayer();
+  CNoFiles files;  // nothing is converted here
+  CMediaLayer media(files);
   CPicture picture = MakeFootageLikePicture();
   std::vector<std::uint8_t> frame(FRAME_SIZE);
   for (auto _ : state) {
-    int result = EncodeDvFrame(picture.GetBits(), frame.data());
+    int result = media.Codec().EncodeDvFrame(picture.GetBits(), frame.data());
     if (result != MEDIA_DONE) state.SkipWithError("EncodeDvFrame failed");
     benchmark::DoNotOptimize(frame.data());
   }
@@ -69,10 +70,11 @@ BENCHMARK(BM_EncodeDvFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The footage-like picture as a DV frame; empty when encoding failed.
 std::vector<std::uint8_t> MakeFootageLikeFrame() {
-  InstallMediaLayer();
+  CNoFiles files;  // nothing is converted here
+  CMediaLayer media(files);
   CPicture picture = MakeFootageLikePicture();
   std::vector<std::uint8_t> frame(FRAME_SIZE);
-  if (EncodeDvFrame(picture.GetBits(), frame.data()) != MEDIA_DONE) frame.clear();
+  if (media.Codec().EncodeDvFrame(picture.GetBits(), frame.data()) != MEDIA_DONE) frame.clear();
   return frame;
 }
 
@@ -82,10 +84,12 @@ void BM_DecodeDvFrame(benchmark::State& state) {
     state.SkipWithError("no DV frame to decode: EncodeDvFrame failed");
     return;
   }
+  CNoFiles files;  // nothing is converted here
+  CMediaLayer media(files);
   CPicture decoded;
   decoded.Create(DV_WIDTH, DV_HEIGHT);
   for (auto _ : state) {
-    int result = DecodeDvFrame(frame.data(), decoded.GetBits());
+    int result = media.Codec().DecodeDvFrame(frame.data(), decoded.GetBits());
     if (result != MEDIA_DONE) state.SkipWithError("DecodeDvFrame failed");
     benchmark::DoNotOptimize(decoded.GetBits());
   }

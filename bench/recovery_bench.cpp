@@ -126,6 +126,8 @@ private:
 // range(0): MiB of the image; range(1): 1 to drop its pages first; range(2): 1 to skip holes.
 void BM_RecoveryScan(benchmark::State& state) {
   const std::string& path = Image(state.range(0));
+  CNoFrameCodec codec;  // the title frames are not decoded: the scan's reading alone is measured
+  CLog log;
   for (auto _ : state) {
     if (state.range(1)) DropCache(path);
     std::unique_ptr<IBlockDevice> device;
@@ -134,7 +136,7 @@ void BM_RecoveryScan(benchmark::State& state) {
     CDisk disk;
     disk.OpenDevice(std::move(device), 0);
     auto start = std::chrono::steady_clock::now();
-    CRecoveryScanner scanner(disk);
+    CRecoveryScanner scanner(disk, codec, log);
     while (scanner.Step(std::chrono::milliseconds(50))) {
     }
     RecoveryScan scan;

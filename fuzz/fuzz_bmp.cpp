@@ -1,11 +1,11 @@
 // LoadBmp on any file.
 #include "clock/CPicture.h"
-#include "FuzzInput.h"
+#include "FuzzFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  CFuzzFile file(data, size, ".bmp");
-  if (!file.IsOpen()) return 0;
+  CFuzzFiles files;
+  files.Put("input.bmp", data, size);
   CPicture picture;
-  picture.LoadBmp(file.Path());
+  picture.LoadBmp(files, "input.bmp");
   return 0;
 }

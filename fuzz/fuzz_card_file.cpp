@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "FuzzInput.h"
+#include "FuzzFiles.h"
 #include "app/ByteOrder.h"
 #include "app/Crc32.h"
 #include "ops/CardSource.h"
@@ -26,10 +26,10 @@ void FixTableChecksum(std::vector<std::uint8_t>& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> bytes(data, data + size);
   if (size > 0 && (data[size - 1] & 1)) FixTableChecksum(bytes);
-  CFuzzFile file(bytes.data(), bytes.size(), ".card");
-  if (!file.IsOpen()) return 0;
-  CCardFileSource source;
-  if (source.Open(file.Path()) != CardFileOpen::OK) return 0;
+  CFuzzFiles files;
+  files.Put("input.card", bytes.data(), bytes.size());
+  CCardFileSource source(files);
+  if (source.Open("input.card") != CardFileOpen::OK) return 0;
   bool stopped = false;
   if (!source.CheckParts(nullptr, stopped)) return 0;
   CopyChunk chunk;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/Texts.h"
 #include "ops/CardDescription.h"
 #include "toml/CTomlDescriptionReader.h"
 
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DescriptionError error;
   if (!reader.Read(text, items, error)) return 0;
   CardDescription description;
-  ReadDescription(items, folder, description, error);
+  CTexts texts;
+  ReadDescription(texts, items, folder, description, error);
   return 0;
 }

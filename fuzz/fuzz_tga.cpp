@@ -1,11 +1,11 @@
 // LoadTga on any file.
 #include "clock/CPicture.h"
-#include "FuzzInput.h"
+#include "FuzzFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  CFuzzFile file(data, size, ".tga");
-  if (!file.IsOpen()) return 0;
+  CFuzzFiles files;
+  files.Put("input.tga", data, size);
   CPicture picture;
-  picture.LoadTga(file.Path());
+  picture.LoadTga(files, "input.tga");
   return 0;
 }

@@ -6,15 +6,6 @@
 #include "app/Profile.h"
 
 namespace {
-std::string g_LogPath;
-bool g_Decided = false;
-bool g_Enabled = false;
-
-void Decide() {
-  g_Enabled = GetProfileInt("Debug", "Log", 0) != 0;
-  g_Decided = true;
-}
-
 // Formats the whole message however long it is; a fixed line buffer would cut or overrun it.
 std::string FormatMessage(const char* format, va_list arguments) {
   va_list copy;
@@ -36,12 +27,10 @@ std::tm LocalTimeNow() {
 }
 }  // namespace
 
-void SetLogPath(const std::string& path) {
-  g_LogPath = path;
-  g_Decided = false;
+void CLog::Decide() {
+  m_Enabled = m_Settings && m_Settings->GetInt("Debug", "Log", 0) != 0;
+  m_Decided = true;
 }
-
-void ResetLogState() { g_Decided = false; }
 
 std::string FormatLogTimeStamp(const std::tm& localTime) {
   char stamp[64];
@@ -51,11 +40,12 @@ std::string FormatLogTimeStamp(const std::tm& localTime) {
   return stamp;
 }
 
-void LogMessage(const char* format, ...) {
-  if (!g_Decided) Decide();
-  if (!g_Enabled || g_LogPath.empty()) return;
+void CLog::LogMessage(const char* format, ...) {
+  if (m_Path.empty()) return;
+  if (!m_Decided) Decide();
+  if (!m_Enabled) return;
   // Append mode creates the file, never truncates it and writes at its end.
-  std::FILE* file = std::fopen(g_LogPath.c_str(), "ab");
+  std::FILE* file = std::fopen(m_Path.c_str(), "ab");
   if (!file) return;
   va_list arguments;
   va_start(arguments, format);

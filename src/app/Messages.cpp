@@ -3,17 +3,34 @@
 #include "app/Texts.h"
 
 namespace {
-IMessageSink* g_Sink = nullptr;
+const CTexts ENGLISH(0);
 }
 
-void SetMessageSink(IMessageSink* sink) { g_Sink = sink; }
-IMessageSink* GetMessageSink() { return g_Sink; }
+const CTexts& CMessages::Texts() const { return m_Texts ? *m_Texts : ENGLISH; }
 
-int ShowMessage(int textId, MsgKind kind) { return ShowMessageText(textId, LoadText(textId), kind); }
+int CMessages::ShowMessage(int textId, MsgKind kind) const {
+  return ShowMessageText(textId, Texts().LoadText(textId), kind);
+}
 
-int ShowMessageText(int textId, const std::string& text, MsgKind kind) {
-  if (g_Sink) return g_Sink->ShowMessageBox(textId, kind, text, LoadText(APPLICATION_TITLE_ID));
+int CMessages::ShowMessageText(int textId, const std::string& text, MsgKind kind) const {
+  if (m_Sink) return m_Sink->ShowMessageBox(textId, kind, text, Texts().LoadText(APPLICATION_TITLE_ID));
   return (kind == MsgKind::QUESTION || kind == MsgKind::QUESTION_DEFAULT_NO) ? ID_NO : ID_OK;
+}
+
+int CMessages::ShowFormatted(int textId, MsgKind kind, ...) const {
+  va_list arguments;
+  va_start(arguments, kind);
+  int answer = ShowFormattedV(textId, kind, arguments);
+  va_end(arguments);
+  return answer;
+}
+
+int CMessages::ShowFormattedV(int textId, MsgKind kind, va_list arguments) const {
+  return ShowMessageText(textId, Texts().FormatTextV(textId, arguments), kind);
+}
+
+int CMessages::ShowMessageWith(int textId, const std::string& argument, MsgKind kind) const {
+  return ShowMessageText(textId, ReplacePercentOne(Texts().LoadText(textId), argument), kind);
 }
 
 std::string ReplacePercentOne(const std::string& text, const std::string& argument) {

@@ -1,5 +1,6 @@
 // The settings file seen through the profile functions: every read and write names its section and key;
-// nothing is cached. The platform installs the real file; without one, reads give defaults.
+// nothing is cached. The platform implements the real file; the front ends hand it to whoever reads
+// or writes settings.
 #pragma once
 #include <string>
 #include <vector>
@@ -28,12 +29,13 @@ public:
   }
 };
 
-// Installs the process-wide settings file (not owned); nullptr removes it.
-void SetProfile(IProfile* profile);
-IProfile* GetProfile();
-
-int GetProfileInt(const std::string& section, const std::string& key, int defaultValue);
-std::string GetProfileString(const std::string& section, const std::string& key, const std::string& defaultValue);
-bool WriteProfileInt(const std::string& section, const std::string& key, int value);
-bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value);
-bool WriteProfileEntries(const std::vector<ProfileEntry>& entries);
+// No settings file: reads give the defaults, writes fail.
+class CNoProfile : public IProfile {
+public:
+  int GetInt(const std::string&, const std::string&, int defaultValue) override { return defaultValue; }
+  std::string GetString(const std::string&, const std::string&, const std::string& defaultValue) override {
+    return defaultValue;
+  }
+  bool WriteInt(const std::string&, const std::string&, int) override { return false; }
+  bool WriteString(const std::string&, const std::string&, const std::string&) override { return false; }
+};

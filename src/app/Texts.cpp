@@ -7,10 +7,6 @@
 #include "app/Profile.h"
 #include "app/StringTable.h"
 
-namespace {
-int g_Language = 0;
-}
-
 std::string LoadRawText(int id) {
   for (std::size_t i = 0; i < STRING_TABLE_SIZE; ++i) {
     if (STRING_TABLE[i].id == id) return STRING_TABLE[i].text;
@@ -18,15 +14,21 @@ std::string LoadRawText(int id) {
   return {};
 }
 
-std::string LoadText(int id) {
-  if (g_Language != 0 && id != APPLICATION_TITLE_ID) return LoadRawText(id + RUSSIAN_OFFSET);
+std::string CTexts::LoadText(int id) const {
+  if (m_Language != 0 && id != APPLICATION_TITLE_ID) return LoadRawText(id + RUSSIAN_OFFSET);
   return LoadRawText(id);
 }
 
-std::string FormatText(int id, ...) {
-  const std::string format = LoadText(id);
+std::string CTexts::FormatText(int id, ...) const {
   va_list arguments;
   va_start(arguments, id);
+  std::string text = FormatTextV(id, arguments);
+  va_end(arguments);
+  return text;
+}
+
+std::string CTexts::FormatTextV(int id, va_list arguments) const {
+  const std::string format = LoadText(id);
   va_list copy;
   va_copy(copy, arguments);
   const int length = std::vsnprintf(nullptr, 0, format.c_str(), copy);
@@ -37,12 +39,8 @@ std::string FormatText(int id, ...) {
     std::vsnprintf(text.data(), text.size(), format.c_str(), arguments);
     text.resize(static_cast<std::size_t>(length));
   }
-  va_end(arguments);
   return text;
 }
-
-void SetLanguage(int language) { g_Language = language; }
-int GetLanguage() { return g_Language; }
 
 bool IsRussianLocaleName(const std::string& name) {
   // Only the language and territory count: "ru_RU", optionally followed by ".codeset" or "@modifier".
@@ -61,15 +59,15 @@ bool IsRussianUser() {
 int LanguageFromListIndex(int index) { return index == 1 ? 1 : 0; }
 int ListIndexFromLanguage(int language) { return language == 0 ? 0 : 1; }
 
-int ApplyStartLanguage() {
-  const int language = GetProfileInt("Layout", "Language", IsRussianUser() ? 1 : 0);
-  SetLanguage(language);
+int ApplyStartLanguage(IProfile& settings, CTexts& texts) {
+  const int language = settings.GetInt("Layout", "Language", IsRussianUser() ? 1 : 0);
+  texts.SetLanguage(language);
   return ListIndexFromLanguage(language);
 }
 
-int ApplyLanguageChoice(int index) {
+int ApplyLanguageChoice(IProfile& settings, CTexts& texts, int index) {
   const int language = LanguageFromListIndex(index);
-  SetLanguage(language);
-  WriteProfileInt("Layout", "Language", language);
+  texts.SetLanguage(language);
+  settings.WriteInt("Layout", "Language", language);
   return language;
 }

@@ -4,17 +4,11 @@
 #include <cstring>
 
 #include "app/ByteOrder.h"
-#include "app/Log.h"
-#include "app/Messages.h"
 #include "card/Directory.h"
 #include "video/DvFrame.h"
 #include "video/StoredResources.h"
 
 namespace {
-constexpr int READ_ERROR_TEXT = 10015;
-constexpr int WRITE_ERROR_TEXT = 10016;
-constexpr int CARD_GONE_TEXT = 10202;
-
 // What the system answers for a card that was taken out or stopped answering (a write-protected card
 // answers EROFS, EPERM or EBADF instead).
 // Unknown: only the card itself fails a flush of writes it accepted.
@@ -25,7 +19,7 @@ bool IsCardGone(int error) {
 }
 }
 
-CDisk::CDisk(IDriveAccess* drives) : m_Drives(drives) {}
+CDisk::CDisk(IDriveAccess* drives, CLog* log) : m_Drives(drives), m_Log(log ? log : &m_NoLog) {}
 
 CDisk::~CDisk() { Close(); }
 
@@ -44,11 +38,11 @@ int CDisk::OpenDevice(std::unique_ptr<IBlockDevice> device, int n) {
   if (!device || !device->IsRemovable()) return OPEN_NO_CARD;
   std::uint64_t sectors = device->GetSectorCount();
   if (sectors == 0) return OPEN_NO_CARD;  // a reader without a medium
-  LogMessage("XP style used disk size: %d sectors", static_cast<int>(static_cast<std::uint32_t>(sectors)));
+  m_Log->LogMessage("XP style used disk size: %d sectors", static_cast<int>(static_cast<std::uint32_t>(sectors)));
   m_TotalClusters = TotalClustersFor(sectors);
   m_Capacity = CapacityFor(sectors);
   m_SectorCount = sectors;
-  LogMessage("open disk: %d, total clusters: %d", n + 1, m_TotalClusters);
+  m_Log->LogMessage("open disk: %d, total clusters: %d", n + 1, m_TotalClusters);
   m_Device = std::move(device);
   m_Open = true;
   m_Gone = false;
@@ -63,12 +57,12 @@ void CDisk::Close() {
 }
 
 bool CDisk::Seek(std::uint64_t offset, bool logged) {
+  m_Failure = CardFailure::NONE;
   if (logged) {
-    LogMessage("seek: %08X:%08X", static_cast<unsigned>(offset >> 32), static_cast<unsigned>(offset & 0xFFFFFFFFu));
+    m_Log->LogMessage("seek: %08X:%08X", static_cast<unsigned>(offset >> 32), static_cast<unsigned>(offset & 0xFFFFFFFFu));
   }
   if (m_Device && m_Device->Seek(offset)) return true;
-  ReportError(false);
-  return false;
+  return Fail(false);
 }
 
 bool CDisk::Transfer(bool write, std::uint8_t* buffer, std::size_t size, int& error) {
@@ -80,13 +74,13 @@ bool CDisk::Transfer(bool write, std::uint8_t* buffer, std::size_t size, int& er
 
 bool CDisk::SeekCluster(std::int32_t cluster) { return Seek(ClusterOffset(cluster), true); }
 
-// A failed positioning has already shown the read error; one failure is reported once.
+// A failed positioning is the read error; one failure is one message.
 bool CDisk::ReadCluster(std::int32_t cluster, std::uint8_t* buffer) {
   int error = 0;
   bool positioned = SeekCluster(cluster);
   bool done = positioned && Transfer(false, buffer, CLUSTER_SIZE, error);
-  LogMessage("read cluster # %d: %d", cluster, done ? 1 : 0);
-  if (positioned && !done) ReportError(false);
+  m_Log->LogMessage("read cluster # %d: %d", cluster, done ? 1 : 0);
+  if (positioned && !done) Fail(false);
   return done;
 }
 
@@ -94,15 +88,16 @@ bool CDisk::WriteCluster(std::int32_t cluster, const std::uint8_t* buffer) {
   int error = 0;
   bool positioned = SeekCluster(cluster);
   bool done = positioned && Transfer(true, const_cast<std::uint8_t*>(buffer), CLUSTER_SIZE, error);
-  LogMessage("write cluster # %d: %d, error: %d", cluster, done ? 1 : 0, done ? 0 : error);
-  if (positioned && !done) ReportError(true, error);
+  m_Log->LogMessage("write cluster # %d: %d, error: %d", cluster, done ? 1 : 0, done ? 0 : error);
+  if (positioned && !done) Fail(true, error);
   return done;
 }
 
 bool CDisk::ReadClipInfo(int slot, std::uint8_t* buffer) {
+  m_Failure = CardFailure::NONE;
   if (slot < 0 || slot >= static_cast<int>(m_Slots.size())) return false;
   SlotInfo& info = m_Slots[static_cast<std::size_t>(slot)];
-  bool done = ReadCluster(info.start, buffer);  // reports its own failure
+  bool done = ReadCluster(info.start, buffer);
   if (done && ReadLittle32(buffer + CLIP_INFO_OFFSET) == CLIP_INFO_MAGIC) {
     info.info = ReadClipInfoBytes(buffer + CLIP_INFO_OFFSET);
   } else {
@@ -112,9 +107,10 @@ bool CDisk::ReadClipInfo(int slot, std::uint8_t* buffer) {
 }
 
 bool CDisk::WriteBlankFrame() {
+  m_Failure = CardFailure::NONE;
   std::span<const std::uint8_t> blank = LoadBinaryResource(RESOURCE_BLANK_FRAME);
   if (blank.size() != FRAME_SIZE) {
-    LogMessage("CDisk::WriteBlankFrame(): blank frame missing");
+    m_Log->LogMessage("CDisk::WriteBlankFrame(): blank frame missing");
     return false;
   }
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE, 0);
@@ -128,10 +124,10 @@ constexpr std::uint64_t CARD_RECORD_SECTOR_OFFSET = static_cast<std::uint64_t>(C
 
 bool CDisk::ReadSectorAt(std::uint64_t offset, std::uint8_t* sector) {
   int error = 0;
-  bool positioned = Seek(offset, false);  // reports its own failure
+  bool positioned = Seek(offset, false);  // notes its own failure
   bool done = positioned && Transfer(false, sector, SECTOR_SIZE, error);
-  LogMessage("read sector # %llu: %d", static_cast<unsigned long long>(offset / SECTOR_SIZE), done ? 1 : 0);
-  if (positioned && !done) ReportError(false);
+  m_Log->LogMessage("read sector # %llu: %d", static_cast<unsigned long long>(offset / SECTOR_SIZE), done ? 1 : 0);
+  if (positioned && !done) return Fail(false);
   return done;
 }
 
@@ -139,9 +135,9 @@ bool CDisk::WriteSectorAt(std::uint64_t offset, const std::uint8_t* sector) {
   int error = 0;
   bool positioned = Seek(offset, false);
   bool done = positioned && Transfer(true, const_cast<std::uint8_t*>(sector), SECTOR_SIZE, error);
-  LogMessage("write sector # %llu: %d, error: %d", static_cast<unsigned long long>(offset / SECTOR_SIZE), done ? 1 : 0,
-             done ? 0 : error);
-  if (positioned && !done) ReportError(true);
+  m_Log->LogMessage("write sector # %llu: %d, error: %d", static_cast<unsigned long long>(offset / SECTOR_SIZE),
+                    done ? 1 : 0, done ? 0 : error);
+  if (positioned && !done) return Fail(true);
   return done;
 }
 
@@ -168,25 +164,26 @@ bool CDisk::ReadClockRecord(int hour, int minute, int second, std::uint8_t* buff
   int error = 0;
   bool positioned = SeekClockRecord(hour, minute, second);
   bool done = positioned && Transfer(false, buffer, CLOCK_RECORD_SIZE, error);
-  LogMessage("read clock file: %d", done ? 1 : 0);
-  if (positioned && !done) ReportError(false);
+  m_Log->LogMessage("read clock file: %d", done ? 1 : 0);
+  if (positioned && !done) Fail(false);
   return done;
 }
 
 bool CDisk::WriteClockRecord(int hour, int minute, int second, const std::uint8_t* buffer) {
   int error = 0;
   if (!SeekClockRecord(hour, minute, second)) {
-    LogMessage("write clock file: %d, error: %d", 0, 0);
-    return false;  // the seek has reported the read error; nothing more
+    m_Log->LogMessage("write clock file: %d, error: %d", 0, 0);
+    return false;  // the seek's read error; nothing more
   }
   bool done = Transfer(true, const_cast<std::uint8_t*>(buffer), CLOCK_RECORD_SIZE, error);
-  LogMessage("write clock file: %d, error: %d", done ? 1 : 0, done ? 0 : error);
-  if (!done) ReportError(true, error);
+  m_Log->LogMessage("write clock file: %d, error: %d", done ? 1 : 0, done ? 0 : error);
+  if (!done) Fail(true, error);
   return done;
 }
 
 bool CDisk::ReadFAT() {
-  LogMessage("CDisk::ReadFAT(): %d bytes", static_cast<int>(SECTOR_SIZE));
+  m_Failure = CardFailure::NONE;
+  m_Log->LogMessage("CDisk::ReadFAT(): %d bytes", static_cast<int>(SECTOR_SIZE));
   m_DirectoryValid = false;
   m_DirectoryUnreadable = false;
   ++m_DirectoryReads;
@@ -195,8 +192,7 @@ bool CDisk::ReadFAT() {
   int error = 0;
   if (!m_Device->Seek(0) || !Transfer(false, sector, SECTOR_SIZE, error)) {
     m_DirectoryUnreadable = true;
-    ReportError(false);
-    return false;
+    return Fail(false);
   }
   if (!DecodeDirectory(sector, m_TotalClusters, m_Slots)) return false;
   UpdateFree();
@@ -205,22 +201,24 @@ bool CDisk::ReadFAT() {
 }
 
 bool CDisk::WriteFAT() {
+  m_Failure = CardFailure::NONE;
   if (m_Slots.size() != SLOT_COUNT || !m_Device) return false;
   std::uint8_t sector[SECTOR_SIZE];
   EncodeDirectory(m_Slots, sector);
   int error = 0;
   // Clusters the new directory refers to must be on the medium before it is.
   bool flushed = m_Device->Flush();
-  bool done = flushed && m_Device->Seek(0) && Transfer(true, sector, SECTOR_SIZE, error) && (flushed = m_Device->Flush());
-  LogMessage("write FAT: %d, error: %d", done ? 1 : 0, done ? 0 : error);
+  bool done = flushed && m_Device->Seek(0) && Transfer(true, sector, SECTOR_SIZE, error) &&
+              (flushed = m_Device->Flush());
+  m_Log->LogMessage("write FAT: %d, error: %d", done ? 1 : 0, done ? 0 : error);
   UpdateFree();
   // Only the card itself fails a flush of writes it accepted.
-  if (!done) ReportError(true, flushed ? error : FlushErrorOf(*m_Device));
+  if (!done) Fail(true, flushed ? error : FlushErrorOf(*m_Device));
   return done;
 }
 
 void CDisk::Format() {
-  LogMessage("CDisk::Format()");
+  m_Log->LogMessage("CDisk::Format()");
   m_Slots.assign(SLOT_COUNT, SlotInfo{});
   UpdateFree();
   m_DirectoryValid = true;
@@ -241,23 +239,25 @@ void CDisk::ClearSlot(int slot) {
 }
 
 bool CDisk::Flush() {
+  m_Failure = CardFailure::NONE;
   if (m_Device && m_Device->Flush()) return true;
-  ReportError(true, m_Device ? FlushErrorOf(*m_Device) : EIO);
-  return false;
+  return Fail(true, m_Device ? FlushErrorOf(*m_Device) : EIO);
 }
 
 bool CDisk::DropCache() {
+  m_Failure = CardFailure::NONE;
   if (m_Device && m_Device->Flush() && m_Device->DropCache()) return true;
-  ReportError(false);
-  return false;
+  return Fail(false);
 }
 
-void CDisk::ReportError(bool write, int error) {
-  if (m_Gone) return;  // told once already
-  if (write && IsCardGone(error)) {
+bool CDisk::Fail(bool write, int error) {
+  if (m_Gone) {
+    m_Failure = CardFailure::NONE;  // told once already
+  } else if (write && IsCardGone(error)) {
     m_Gone = true;
-    ShowMessage(CARD_GONE_TEXT, MsgKind::ERROR);
-    return;
+    m_Failure = CardFailure::GONE;
+  } else {
+    m_Failure = write ? CardFailure::WRITE : CardFailure::READ;
   }
-  ShowMessage(write ? WRITE_ERROR_TEXT : READ_ERROR_TEXT, MsgKind::ERROR);
+  return false;
 }

@@ -70,7 +70,7 @@ inline std::size_t CardFileTableSize(std::size_t partCount) {
 // The header and the part table, checksum filled in.
 std::vector<std::uint8_t> EncodeCardFileHeader(const CardFileHeader& header);
 // bytes: the first min(realSize, CARD_FILE_MAX_TABLE) bytes of a file of realSize bytes. Checks the
-// magic, the version, the checksum, and that the parts follow each other in the documented order and
+// magic, the version, the checksum, and that the parts follow each other in table order and
 // fill the file exactly; nothing is allocated beyond the table.
 CardFileCheck DecodeCardFileHeader(const std::uint8_t* bytes, std::size_t size, std::uint64_t realSize,
                                    CardFileHeader& header);

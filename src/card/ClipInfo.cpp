@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/ByteOrder.h"
+#include "app/Utf8.h"
 
 namespace {
 constexpr std::size_t NAME_OFFSET = 4;
@@ -18,9 +19,8 @@ std::string ClipInfo::GetName() const {
 }
 
 void ClipInfo::SetName(const std::string& text) {
-  std::size_t length = std::min(text.size(), CLIP_NAME_BYTES - 1);
-  // Step back over UTF-8 continuation bytes so no character is cut in half.
-  while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  // No character is cut in half; the last byte stays the terminating zero.
+  std::size_t length = Utf8PrefixLength(text, CLIP_NAME_BYTES - 1);
   name.fill('\0');
   std::memcpy(name.data(), text.data(), length);
 }

@@ -17,7 +17,7 @@ struct ClipInfo {
 
   bool IsValid() const { return magic == CLIP_INFO_MAGIC; }
   std::string GetName() const;
-  // Cuts to at most 63 bytes at a UTF-8 character boundary.
+  // Cuts to at most 63 bytes between characters (app/Utf8.h): never inside a UTF-8 sequence.
   void SetName(const std::string& text);
 };
 

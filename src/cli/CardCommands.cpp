@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TextIds.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
@@ -27,7 +28,6 @@
 #include "video/IFrameCodec.h"
 
 namespace {
-constexpr int FORMAT_DONE_TEXT = 10030;
 constexpr std::uint64_t SECTOR_BYTES = 512;
 
 // "1G", "2048M", "64K", "2097152s" (sectors) or a byte count that is whole sectors; 0 when malformed.
@@ -53,7 +53,7 @@ int MakeImage(CliContext& context, const std::vector<std::string>& given) {
   if (bytes == 0) return Usage(usage);
   const std::string& path = arguments[0];
   if (!context.MayWrite(path)) return 1;
-  if (!WriteEmptyFile(path, bytes)) return ReportCannotWrite(path);
+  if (!WriteEmptyFile(context.Files(), path, bytes)) return context.ReportCannotWrite(path);
   std::printf("sectors %llu\n", static_cast<unsigned long long>(bytes / SECTOR_BYTES));
   return 0;
 }
@@ -154,9 +154,9 @@ bool SlotPictureArguments(CliContext& context, const std::vector<std::string>& g
   return context.MayWrite(out);
 }
 
-int SavePicture(const CPicture& picture, const std::string& path) {
-  if (WritePicturePng(picture, path)) return 0;
-  return ReportCannotWrite(path);
+int SavePicture(CliContext& context, const CPicture& picture, const std::string& path) {
+  if (WritePicturePng(context.Files(), picture, path)) return 0;
+  return context.ReportCannotWrite(path);
 }
 
 int WriteThumbnail(CliContext& context, const std::vector<std::string>& arguments) {
@@ -170,7 +170,7 @@ int WriteThumbnail(CliContext& context, const std::vector<std::string>& argument
   ThumbnailResult result = ReadThumbnail(card.m_Session, slot, thumbnail);
   if (result == ThumbnailResult::KEEP_OLD) return 1;
   if (result == ThumbnailResult::BLANK) thumbnail.Create(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);  // black, as listed
-  return SavePicture(thumbnail, out);
+  return SavePicture(context, thumbnail, out);
 }
 
 // The slot's first cluster as the player shows it: the title frame, decoded at full size.
@@ -182,16 +182,19 @@ int WriteTitleFrame(CliContext& context, const std::vector<std::string>& argumen
   CliCardSession card(context);
   if (!card.OpenCardWithClip(slot)) return 1;
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
-  if (!card.m_Session.m_Disk.ReadClipInfo(slot, cluster.data())) return 1;  // the card told the user
+  if (!card.m_Session.m_Disk.ReadClipInfo(slot, cluster.data())) {
+    card.m_Session.ReportCardFailure();
+    return 1;
+  }
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
-  int result = DecodeDvFrame(cluster.data(), picture.GetBits());
+  int result = context.Services().codec->DecodeDvFrame(cluster.data(), picture.GetBits());
   if (result != MEDIA_DONE) {
-    ShowPreviewWarning(result);
+    ShowPreviewWarning(card.m_Session, result);
     std::fprintf(stderr, "vintrel-cli: the title frame of slot %d cannot be decoded (result %d)\n", slot, result);
     return 1;
   }
-  return SavePicture(picture, out);
+  return SavePicture(context, picture, out);
 }
 
 CliRegistration g_MakeImage({"make-image", "make-image FILE SIZE [--yes]",

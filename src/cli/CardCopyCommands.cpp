@@ -92,7 +92,9 @@ CopyTargetRequest OpenTarget(CliContext& context, const std::string& source, boo
     opened = context.Drives().OpenDrive(number, request.device);
   } else if (IsRegularFile(path)) {
     // Only image files here: a device is a drive and goes through --to-drive and its checks.
-    opened = OpenCardDevice(path, true, request.device);
+    CardOpening opening;
+    opening.cards = &context.OpenCards();
+    opened = OpenCardDevice(path, true, request.device, opening);
   }
   if (opened == OPEN_IN_USE) request.refused = CopyResult::IN_USE;
   if (opened != OPEN_OK) request.device.reset();

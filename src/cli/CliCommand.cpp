@@ -5,16 +5,14 @@
 #include <iterator>
 #include <new>
 
+#include "app/TextIds.h"
 #include "app/Texts.h"
 
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
 #include "cli/TerminalText.h"
-#include "cli/QtMessages.h"
 
 namespace {
-constexpr int OUT_OF_MEMORY_TEXT = 10091;
-
 std::vector<CliCommand>& Commands() {
   static std::vector<CliCommand> commands;
   return commands;
@@ -52,7 +50,7 @@ int RunHandler(const CliCommand& command, CliContext& context, const std::vector
   try {
     return command.handler(context, arguments);
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "vintrel-cli: %s\n", LoadText(OUT_OF_MEMORY_TEXT).c_str());
+    std::fprintf(stderr, "vintrel-cli: %s\n", context.Texts().LoadText(OUT_OF_MEMORY_TEXT).c_str());
     return 1;
   }
 }
@@ -98,7 +96,6 @@ int RunCli(const std::vector<std::string>& arguments) {
   const std::string& name = arguments[index];
   for (const CliCommand& command : Commands()) {
     if (command.name != name) continue;
-    RouteQtMessagesToLog();
     CliContext context(options);
     std::vector<std::string> rest(arguments.begin() + static_cast<long>(index) + 1, arguments.end());
     int status = RunStoppable(command, context, rest);

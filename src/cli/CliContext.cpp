@@ -12,21 +12,23 @@
 #include "app/Log.h"
 #include "app/Messages.h"
 #include "app/Profile.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "cli/CliArguments.h"
 #include "cli/CliHost.h"
+#include "cli/QtMessages.h"
 #include "cli/TerminalText.h"
-#include "ops/OutputFiles.h"
-#include "video/CDataFile.h"
+#include "display/DisplayLayer.h"
 #include "media/MediaLayer.h"
+#include "ops/OutputFiles.h"
+#include "ops/CServices.h"
 #include "platform/CIniFile.h"
-#include "platform/CardFileGuard.h"
+#include "platform/CLinuxFiles.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "platform/CStateFolder.h"
 #include "platform/ProgramPath.h"
 
 namespace {
-constexpr int OPERATION_ABORTED_TEXT = 10038;
 
 bool ParseLanguage(const std::string& text, int& language) {
   if (text == "en") language = 0;
@@ -45,10 +47,10 @@ bool AskTerminal() {
 }
 }  // namespace
 
-int ReportCannotWrite(const std::string& path) {
+int CliContext::ReportCannotWrite(const std::string& path) {
   int error = errno;
   if (error == EINVAL) {
-    std::fprintf(stderr, "vintrel-cli: %s\n", TerminalLines(RefusedOutputText(path)).c_str());
+    std::fprintf(stderr, "vintrel-cli: %s\n", TerminalLines(RefusedOutputText(Texts(), path)).c_str());
   } else {
     std::fprintf(stderr, "vintrel-cli: cannot write '%s': %s\n", TerminalText(path).c_str(), std::strerror(error));
   }
@@ -88,47 +90,78 @@ std::string DefaultSettingsPath(const std::string& extension) {
   return SettingsFilePathFor((folder / "vintrel").string(), extension);
 }
 
+namespace {
+// --settings FILE keeps its log beside it (FILE's name with ".log"), else the window program's.
+std::string SettingsPathOf(const CliOptions& options) {
+  return options.settingsPath.empty() ? DefaultSettingsPath(".ini") : options.settingsPath;
+}
+std::string LogPathOf(const CliOptions& options) {
+  const std::string& path = options.settingsPath;
+  return path.empty() ? DefaultSettingsPath(".log") : path.substr(0, path.rfind('.')) + ".log";
+}
+}  // namespace
+
+// The settings and the log first: from then on Qt's messages, whichever part makes them, are logged.
+// The open cards before the file system and the drives that share them.
 struct CliContext::Impl {
+  explicit Impl(const CliOptions& options)
+      : settings(SettingsPathOf(options)), log(LogPathOf(options), settings), qtMessages(log), files(cards),
+        journals(files), media(files), services(files) {}
   CIniFile settings;
+  CLog log;
+  CQtMessageRoute qtMessages;
+  COpenCards cards;
+  CLinuxFiles files;
   CLinuxDriveAccess drives;
   CStateFolder journals;
+  CMediaLayer media;
+  CDisplayLayer display;
+  CServices services;
 };
 
-CliContext::CliContext(const CliOptions& givenOptions) : options(givenOptions), m_Impl(std::make_unique<Impl>()) {
-  bool ownFile = !options.settingsPath.empty();
-  m_Impl->settings.SetPath(ownFile ? options.settingsPath : DefaultSettingsPath(".ini"));
-  SetProfile(&m_Impl->settings);
-  const std::string& path = m_Impl->settings.GetPath();
-  SetLogPath(ownFile ? path.substr(0, path.rfind('.')) + ".log" : DefaultSettingsPath(".log"));
-  ApplyStartLanguage();
-  if (options.language >= 0) SetLanguage(options.language);  // this run only: nothing is stored
-  SetMessageSink(this);
-  InstallCardFileGuard(options.image.empty() ? std::vector<std::string>{} : std::vector<std::string>{options.image});
+CliContext::CliContext(const CliOptions& givenOptions)
+    : options(givenOptions), m_Impl(std::make_unique<Impl>(givenOptions)) {
+  CServices& services = m_Impl->services;
+  services.settings = &m_Impl->settings;
+  services.log = &m_Impl->log;
+  ApplyStartLanguage(m_Impl->settings, services.texts);
+  if (options.language >= 0) services.texts.SetLanguage(options.language);  // this run only: nothing is stored
+  m_Impl->files.GuardCardImages(m_Impl->settings, options.image.empty() ? std::vector<std::string>{}
+                                                                        : std::vector<std::string>{options.image});
+  m_Impl->drives.SetOpenCards(m_Impl->cards);
+  m_Impl->drives.SetSettings(m_Impl->settings);
+  m_Impl->drives.SetLog(m_Impl->log);
+  m_Impl->drives.SetMessages(Messages());
   m_Impl->drives.UseTerminalAgent();
   if (!options.image.empty()) {
     // A run on an image file works on that file alone.
     m_Impl->drives.SetImage(1, options.image);
     m_Impl->drives.SetImagesOnly(true);
   }
-  InstallMediaLayer();
+  services.codec = &m_Impl->media.Codec();
+  services.importer = &m_Impl->media.Importer();
+  services.aviReaders = CMediaLayer::AviReaders();
+  services.painter = &m_Impl->display.Painter();
+  services.dates = &m_Impl->display.Dates();
 }
 
 IDriveAccess& CliContext::Drives() { return m_Impl->drives; }
 IJournalStore& CliContext::Journals() { return m_Impl->journals; }
+IFiles& CliContext::Files() { return m_Impl->files; }
+COpenCards& CliContext::OpenCards() { return m_Impl->cards; }
+CServices& CliContext::Services() { return m_Impl->services; }
+const CTexts& CliContext::Texts() { return m_Impl->services.texts; }
+CMessages CliContext::Messages() { return CMessages(this, &m_Impl->services.texts); }
 
 std::string CliContext::DrivePath(int drive) const { return m_Impl->drives.PathFor(drive); }
 
-CliContext::~CliContext() {
-  RemoveCardFileGuard();
-  SetMessageSink(nullptr);
-  SetProfile(nullptr);
-}
+CliContext::~CliContext() = default;
 
 int CliContext::ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string&) {
   lastMessageId = textId;
   m_LastKind = kind;
   m_Shown = true;
-  EndCliProgressLine();
+  EndProgressLine();
   // Messages name files and clips, which may hold any bytes.
   std::string shown = TerminalLines(text);
   if (!IsQuestion(kind)) {
@@ -175,6 +208,12 @@ bool CliContext::RunFailed() const {
   return m_Shown && m_LastKind == MsgKind::ERROR;
 }
 
+void CliContext::EndProgressLine() {
+  if (!m_ProgressLineOpen) return;
+  std::fputc('\n', stderr);
+  m_ProgressLineOpen = false;
+}
+
 void CliContext::ResetOutcome() {
   lastMessageId = 0;
   m_LastKind = MsgKind::INFORMATION;
@@ -183,8 +222,8 @@ void CliContext::ResetOutcome() {
 }
 
 bool CliContext::MayWrite(const std::string& path) {
-  if (IsRefusedOutput(path)) {
-    std::fprintf(stderr, "vintrel-cli: %s\n", TerminalLines(RefusedOutputText(path)).c_str());
+  if (Files().IsRefusedOutput(path)) {
+    std::fprintf(stderr, "vintrel-cli: %s\n", TerminalLines(RefusedOutputText(Texts(), path)).c_str());
     m_Declined = true;  // the run fails, whatever the command makes of the cancelled dialog
     return false;
   }

@@ -8,8 +8,12 @@
 
 #include "app/Messages.h"
 
+class CServices;
+class CTexts;
 class IDriveAccess;
 class IJournalStore;
+class IFiles;
+class COpenCards;
 
 struct CliOptions {
   bool yes = false;           // answer every question Yes
@@ -18,9 +22,6 @@ struct CliOptions {
   std::string settingsPath;   // settings file (default: the program's vintrel.ini, SettingsFilePath)
   std::string image;          // an image file standing for card drive 1 (no real drive is probed then)
 };
-
-// Tells on stderr that path could not be written, and why. Returns 1, the failed command's status.
-int ReportCannotWrite(const std::string& path);
 
 // Reads leading options; index ends at the command name. False on a malformed option (told on stderr).
 bool ParseCliOptions(const std::vector<std::string>& arguments, std::size_t& index, CliOptions& options);
@@ -38,6 +39,17 @@ struct CliContext : public IMessageSink {
   IDriveAccess& Drives();
   // The user's state folder, where interrupted compactions are journalled.
   IJournalStore& Journals();
+  // The file system of the run, and the cards it opened (which it never writes over).
+  IFiles& Files();
+  COpenCards& OpenCards();
+  // The run's services.
+  CServices& Services();
+  const CTexts& Texts();
+  // This run's message boxes: printed here, in the run's language.
+  CMessages Messages();
+  // Tells on stderr that path could not be written, and why (errno). Returns 1, the failed command's
+  // status.
+  int ReportCannotWrite(const std::string& path);
 
   // The image file or device node of physical drive n (empty when there is none).
   std::string DrivePath(int drive) const;
@@ -50,6 +62,10 @@ struct CliContext : public IMessageSink {
   // regular file, a card, a card image or a disk's file) or is an existing file the user does not let
   // be replaced (asked as the save dialogs ask; --yes answers).
   bool MayWrite(const std::string& path);
+  // The progress bar is on the terminal's current line, without a newline (CliHost draws it).
+  void ProgressLineOpened() { m_ProgressLineOpen = true; }
+  // Ends that line, if one is drawn, so a message starts on its own line.
+  void EndProgressLine();
 
   CliOptions options;
   int lastMessageId = 0;  // the last message shown, for exit codes
@@ -67,6 +83,7 @@ private:
   std::string m_Held;
   bool m_Shown = false;
   bool m_Declined = false;
+  bool m_ProgressLineOpen = false;
   struct Impl;
   std::unique_ptr<Impl> m_Impl;
 };

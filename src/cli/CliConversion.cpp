@@ -3,15 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/TextIds.h"
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
 #include "cli/TerminalText.h"
-
-namespace {
-constexpr int CONVERT_QUESTION_TEXT = 10041;
-constexpr int IMPORT_QUESTION_TEXT = 10120;
-constexpr int NO_ROOM_QUESTION_TEXT = 10240;
-}  // namespace
 
 void PresetConversion(CliContext& context, CliHost& host, const std::string& convert) {
   int answer = convert.empty() ? ID_NO : ID_YES;

@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/TextIds.h"
 #include "cli/CliContext.h"
 #include "ops/CardDiscovery.h"
 #include "ops/WriteVerification.h"
 
 namespace {
 constexpr int BAR_WIDTH = 40;
-constexpr int CARD_IN_USE_TEXT = 10080;
 
+// Set by the signal handler, which can reach nothing else.
 volatile std::sig_atomic_t g_AbortRequested = 0;
-bool g_ProgressLineOpen = false;  // the bar is on the terminal's current line, without a newline
 
 void CopyPicture(const CPicture* source, CPicture& target) {
   if (!source || source->IsEmpty()) {
@@ -26,6 +26,10 @@ void CopyPicture(const CPicture* source, CPicture& target) {
 }
 }  // namespace
 
+int CliHost::ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string& title) {
+  return m_Context.ShowMessageBox(textId, kind, text, title);
+}
+
 bool CliHost::PickFile(FileDialog which, std::string& path) {
   if (m_Files.empty()) return false;
   path = m_Files.front();
@@ -33,14 +37,14 @@ bool CliHost::PickFile(FileDialog which, std::string& path) {
   bool saving = which == FileDialog::READ_CLIP || which == FileDialog::CONVERT_CLIP ||
                 which == FileDialog::CONVERT_VIDEO || which == FileDialog::READ_CLOCK || which == FileDialog::SAVE_CARD ||
                 which == FileDialog::SAVE_DESCRIPTION;
-  if (saving && m_Context && !m_Context->MayWrite(path)) return false;
+  if (saving && !m_Context.MayWrite(path)) return false;
   return !path.empty();
 }
 
 void CliHost::ShowProgress(bool visible, std::uint32_t) {
   m_Terminal = !m_Quiet && ::isatty(STDERR_FILENO);
   // The bar is rewritten in place; end it so the next output starts on a line of its own.
-  if (!visible) EndCliProgressLine();
+  if (!visible) m_Context.EndProgressLine();
 }
 
 void CliHost::SetProgressPosition(std::uint32_t) {}
@@ -63,13 +67,7 @@ void CliHost::DrawProgress() {
                std::string(static_cast<std::size_t>(BAR_WIDTH - filled), '.').c_str(), m_Percent,
                m_Rate.empty() ? "" : "  ", m_Rate.c_str());
   std::fflush(stderr);
-  g_ProgressLineOpen = true;
-}
-
-void EndCliProgressLine() {
-  if (!g_ProgressLineOpen) return;
-  std::fputc('\n', stderr);
-  g_ProgressLineOpen = false;
+  m_Context.ProgressLineOpened();
 }
 
 void CliHost::ProcessEvents() {
@@ -81,7 +79,7 @@ void CliHost::ProcessEvents() {
 void CliHost::UpdateThumbnail(int slot) {
   if (!m_Session || !m_Session->IsCardReady() || !m_Session->IsSlotUsed(slot)) return;
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
-  m_Session->m_Disk.ReadClipInfo(slot, cluster.data());
+  if (!m_Session->m_Disk.ReadClipInfo(slot, cluster.data())) m_Session->ReportCardFailure();
 }
 
 void CliHost::ShowCardList(const std::vector<CardListItem>& items, int selected) {
@@ -93,9 +91,8 @@ void CliHost::ShowClipPreview(const CPicture* picture) { CopyPicture(picture, m_
 void CliHost::ShowClockPreview(const CPicture* picture) { CopyPicture(picture, m_ClockPreview); }
 
 CliCardSession::CliCardSession(CliContext& context)
-    : m_Context(context), m_Session(m_Host, &context.Drives()) {
+    : m_Context(context), m_Host(context), m_Session(m_Host, &context.Drives(), context.Services()) {
   m_Host.m_Session = &m_Session;
-  m_Host.m_Context = &context;
   m_Session.m_Journals = &context.Journals();
 }
 

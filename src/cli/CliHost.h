@@ -16,6 +16,8 @@ struct CliContext;
 
 class CliHost : public CHost {
 public:
+  explicit CliHost(CliContext& context) : m_Context(context) {}
+
   // Paths that answer the file dialogs, in the order they are asked; an empty queue cancels.
   std::deque<std::string> m_Files;
   int m_SelectedSlot = -1;
@@ -27,11 +29,13 @@ public:
   CPicture m_ClockPreview;  // empty when cleared
   CPicture m_ClipPreview;
 
-  // When set, the save dialogs ask it before a file is replaced.
-  CliContext* m_Context = nullptr;
+  // The run's messages: the save dialogs ask it before a file is replaced; the bar shares its terminal.
+  CliContext& m_Context;
   // When set, the thumbnail view takes each used slot's clip info (its title) into the slot table.
   CCardSession* m_Session = nullptr;
 
+  // Messages are the run's: printed by the context.
+  int ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string& title) override;
   bool PickFile(FileDialog which, std::string& path) override;
   void ShowProgress(bool visible, std::uint32_t total) override;
   void SetProgressPosition(std::uint32_t position) override;
@@ -57,9 +61,6 @@ private:
   int m_Percent = 0;
   std::string m_Rate;       // "20.0 MB/s, 0:42 left", empty until known
 };
-
-// Ends the progress bar's line on the terminal, if one is drawn, so a message starts on its own line.
-void EndCliProgressLine();
 
 // Ctrl-C: the next ProcessEvents of a running operation presses Abort. Safe in a signal handler.
 void RequestCliAbort();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/CDisplayScope.h"
+#include "app/TextIds.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
@@ -14,13 +14,12 @@
 #include "ops/ClipOpening.h"
 #include "ops/ClipReading.h"
 #include "ops/ClipWriting.h"
+#include "ops/CServices.h"
 #include "ops/SlotViews.h"
 #include "ops/WriteVerification.h"
 #include "video/DvFrame.h"
 
 namespace {
-constexpr int WRITE_COMPLETED_TEXT = 10039;
-
 const char* const WRITE_USAGE =
     "write-clip SLOT FILE [--convert OUT.dv [--aspect 4:3|16:9] [--fill] [--audio-stream N]] [--verify] [--yes]";
 
@@ -49,7 +48,6 @@ int WriteClip(CliContext& context, const std::vector<std::string>& given) {
   bool verify = TakeFlag(words, "--verify");
   if (!ParseWriteClip(words, arguments)) return Usage(WRITE_USAGE);
   if (!ParseSlot(arguments.words[0], 0, slot)) return 2;
-  CDisplayScope display;
   CliCardSession card(context);
   if (verify) card.RecordWrites();
   if (!card.OpenCard(true)) return 1;
@@ -91,7 +89,7 @@ int VerifyClip(CliContext& context, const std::vector<std::string>& arguments) {
   if (!ParseSlot(arguments[0], 0, slot)) return 2;
   CliCardSession card(context);
   if (!card.OpenCardWithClip(slot)) return 1;
-  CDvSource source;
+  CDvSource source(context.Files(), context.Services().aviReaders);
   if (source.Open(arguments[1], !IsAviPath(arguments[1])) != 0) {
     std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", TerminalText(arguments[1]).c_str());
     return 1;
@@ -134,7 +132,6 @@ int MoveClip(CliContext& context, const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "vintrel-cli: SOURCE and TARGET must differ\n");
     return 2;
   }
-  CDisplayScope display;
   CliCardSession card(context);
   if (!card.OpenCardWithClip(source)) return 1;
   MoveSlot(card.m_Session, source, target);

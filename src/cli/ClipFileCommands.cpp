@@ -93,8 +93,8 @@ int OpenClip(CliContext& context, const std::vector<std::string>& given) {
     return 1;  // told by the messages
   }
   PrintClip(session.m_Clip);
-  if (!arguments.preview.empty() && !WritePicturePng(card.m_Host.m_ClipPreview, arguments.preview)) {
-    return ReportCannotWrite(arguments.preview);
+  if (!arguments.preview.empty() && !WritePicturePng(context.Files(), card.m_Host.m_ClipPreview, arguments.preview)) {
+    return context.ReportCannotWrite(arguments.preview);
   }
   return 0;
 }
@@ -111,7 +111,7 @@ int DecodeFrame(CliContext& context, const std::vector<std::string>& given) {
   std::vector<std::string> arguments = TakeYes(given, context);
   if (arguments.size() != 3 || !ParseWholeNumber(arguments[1], 0, INT32_MAX, index)) return Usage(usage);
   if (!context.MayWrite(arguments[2])) return 1;
-  CDvSource clip;
+  CDvSource clip(context.Files(), context.Services().aviReaders);
   if (clip.Open(arguments[0], !IsAviName(arguments[0])) != 0) {
     std::fprintf(stderr, "vintrel-cli: cannot open '%s' as a clip\n", TerminalText(arguments[0]).c_str());
     return 1;
@@ -127,14 +127,15 @@ int DecodeFrame(CliContext& context, const std::vector<std::string>& given) {
   }
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
-  int result = DecodeDvFrame(frame.data(), picture.GetBits());
+  int result = context.Services().codec->DecodeDvFrame(frame.data(), picture.GetBits());
   if (result != MEDIA_DONE) {
-    ShowPreviewWarning(result);
+    CliCardSession card(context);  // the session's warning, without a card
+    ShowPreviewWarning(card.m_Session, result);
     std::fprintf(stderr, "vintrel-cli: frame %d cannot be decoded (result %d)\n", index, result);
     return 1;
   }
-  if (!WritePicturePng(picture, arguments[2])) {
-    return ReportCannotWrite(arguments[2]);
+  if (!WritePicturePng(context.Files(), picture, arguments[2])) {
+    return context.ReportCannotWrite(arguments[2]);
   }
   return 0;
 }

@@ -12,7 +12,7 @@
 #include "cli/CliHost.h"
 #include "cli/PngFile.h"
 #include "cli/TerminalText.h"
-#include "clock/HandsCentre.h"
+#include "ops/ClockPictures.h"
 #include "codec/ClockDecoder.h"
 #include "ops/ClockSettings.h"
 #include "ops/ClockTransfer.h"
@@ -73,10 +73,10 @@ bool ParseCreateArguments(const std::vector<std::string>& arguments, std::vector
 }
 
 // As the wizard's Finish: stop at the first picture that fails (it shows its own message), then the centre.
-bool LoadInputs(const std::vector<std::string>& paths, ClockInputs& inputs) {
+bool LoadInputs(CliContext& context, const std::vector<std::string>& paths, ClockInputs& inputs) {
   for (std::size_t i = 0; i < paths.size(); ++i)
-    if (!LoadClockPicture(paths[i], inputs.pictures[i])) return false;
-  return FindHandsCentre(inputs.pictures[MARKER_PICTURE], inputs.centreX, inputs.centreY);
+    if (!LoadClockPicture(context.Files(), context.Messages(), paths[i], inputs.pictures[i])) return false;
+  return FindHandsCentre(context.Messages(), inputs.pictures[MARKER_PICTURE], inputs.centreX, inputs.centreY);
 }
 
 // After a card command that went through: --verify reads back what it wrote.
@@ -97,7 +97,7 @@ int CreateClockCommand(CliContext& context, const std::vector<std::string>& give
   CliCardSession card(context);
   if (verify) card.RecordWrites();
   if (!card.OpenCard(true)) return 1;
-  if (!LoadInputs(paths, inputs)) return 1;
+  if (!LoadInputs(context, paths, inputs)) return 1;
   CreateClock(card.m_Session, inputs);
   return VerifyIfAsked(context, card, verify);
 }
@@ -145,12 +145,15 @@ int ClockPreviewCommand(CliContext& context, const std::vector<std::string>& giv
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
   std::vector<std::uint8_t> record(CLOCK_RECORD_SIZE);
-  if (!card.m_Session.m_Disk.ReadClockRecord(hour, minute, second, record.data())) return 1;  // the card told
+  if (!card.m_Session.m_Disk.ReadClockRecord(hour, minute, second, record.data())) {
+    card.m_Session.ReportCardFailure();
+    return 1;
+  }
   CPicture picture;
   picture.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
   DecodeClockPicture(picture, record.data(), MAX_CHUNKS);
-  if (!WritePictureAlphaPng(picture, arguments[0])) {
-    return ReportCannotWrite(arguments[0]);
+  if (!WritePictureAlphaPng(context.Files(), picture, arguments[0])) {
+    return context.ReportCannotWrite(arguments[0]);
   }
   return 0;
 }

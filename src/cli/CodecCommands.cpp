@@ -12,13 +12,14 @@
 #include "cli/PngFile.h"
 #include "cli/TerminalText.h"
 #include "clock/CPicture.h"
+#include "ops/ClockPictures.h"
 #include "codec/CClockEncoder.h"
 #include "codec/ClockDecoder.h"
 #include "video/CDataFile.h"
 
 namespace {
-bool WriteRecordFile(const std::string& path, const std::vector<std::uint8_t>& record) {
-  return WriteWholeFile(path, record.data(), record.size());
+bool WriteRecordFile(IFiles& files, const std::string& path, const std::vector<std::uint8_t>& record) {
+  return WriteWholeFile(files, path, record.data(), record.size());
 }
 
 int EncodePicture(CliContext& context, const std::vector<std::string>& given) {
@@ -26,13 +27,13 @@ int EncodePicture(CliContext& context, const std::vector<std::string>& given) {
   if (arguments.size() != 2) return Usage("encode-picture PICTURE.bmp|.tga RECORD [--yes]");
   if (!context.MayWrite(arguments[1])) return 1;
   CPicture picture;
-  if (!LoadClockPicture(arguments[0], picture)) return 1;
+  if (!LoadClockPicture(context.Files(), context.Messages(), arguments[0], picture)) return 1;
   std::vector<std::uint8_t> record(CLOCK_RECORD_BYTES);
   int chunks = EncodeClockPicture(picture, record.data());
   // The encoder leaves the rest of the record to its caller, as the clock transfer does.
   std::fill(record.begin() + CHUNK_SIZE * chunks, record.end(), 0xFF);
-  if (!WriteRecordFile(arguments[1], record)) {
-    return ReportCannotWrite(arguments[1]);
+  if (!WriteRecordFile(context.Files(), arguments[1], record)) {
+    return context.ReportCannotWrite(arguments[1]);
   }
   std::printf("%d chunks\n", chunks);
   return 0;
@@ -59,8 +60,8 @@ int DecodeRecord(CliContext& context, const std::vector<std::string>& given) {
   CPicture picture;
   picture.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
   DecodeClockPicture(picture, record.data());
-  if (!WritePictureAlphaPng(picture, arguments[1])) {
-    return ReportCannotWrite(arguments[1]);
+  if (!WritePictureAlphaPng(context.Files(), picture, arguments[1])) {
+    return context.ReportCannotWrite(arguments[1]);
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "cli/CliHost.h"
 #include "cli/JsonText.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "ops/DescribeCard.h"
 #include "ops/DescriptionApply.h"
 #include "platform/CacheFolder.h"
@@ -19,16 +20,24 @@ namespace {
 const char* const DESCRIBE_USAGE = "describe [FILE.toml] [--json] [--yes]";
 const char* const PLAN_USAGE = "plan CARD.toml";
 const char* const APPLY_USAGE = "apply CARD.toml [--drive N]... [--verify] [--yes]";
-constexpr int NOTHING_TO_DO_TEXT = 10335;
 
-// The reader and the cache of this run.
-struct CliDescriptionServices {
-  CliDescriptionServices() {
-    services.reader = &reader;
-    services.cacheFolder = UserCacheFolder();
+// The reader and the cache of this run, in the context's services while the command runs.
+class CCliDescriptions {
+public:
+  explicit CCliDescriptions(CliContext& context) : m_Services(context.Services()) {
+    m_Services.descriptionReader = &m_Reader;
+    m_Services.cacheFolder = UserCacheFolder();
   }
-  CTomlDescriptionReader reader;
-  DescriptionServices services;
+  ~CCliDescriptions() {
+    m_Services.descriptionReader = nullptr;
+    m_Services.cacheFolder.clear();
+  }
+  CCliDescriptions(const CCliDescriptions&) = delete;
+  CCliDescriptions& operator=(const CCliDescriptions&) = delete;
+
+private:
+  CServices& m_Services;
+  CTomlDescriptionReader m_Reader;
 };
 
 std::string DateJson(const ClipInfo& info) {
@@ -86,24 +95,24 @@ int Describe(CliContext& context, const std::vector<std::string>& given) {
 // What apply would do, slot by slot and for the clock; the card is only read.
 int Plan(CliContext& context, const std::vector<std::string>& arguments) {
   if (arguments.size() != 1 || arguments[0].rfind("--", 0) == 0) return Usage(PLAN_USAGE);
-  CliDescriptionServices services;
+  CCliDescriptions descriptions(context);
   CliCardSession card(context);
   if (!card.OpenCard(true)) return 1;
   PreparedDescription prepared;
-  if (!PrepareDescription(card.m_Session, services.services, arguments[0], prepared)) return 1;
-  std::fputs(PlanText(prepared.plan, prepared.sources, prepared.rate).c_str(), stdout);
-  if (prepared.plan.NothingToDo()) ShowMessage(NOTHING_TO_DO_TEXT, MsgKind::INFORMATION);
+  if (!PrepareDescription(card.m_Session, arguments[0], prepared)) return 1;
+  std::fputs(PlanText(context.Texts(), prepared.plan, prepared.sources, prepared.rate).c_str(), stdout);
+  if (prepared.plan.NothingToDo()) card.m_Session.ShowMessage(NOTHING_TO_DO_TEXT, MsgKind::INFORMATION);
   return 0;
 }
 
 // One card: prepared (sources come from the cache after the first card), applied, read back on --verify.
-bool ApplyToCard(CliContext& context, CliDescriptionServices& services, const std::string& path, bool verify) {
+bool ApplyToCard(CliContext& context, const std::string& path, bool verify) {
   CliCardSession card(context);
   if (verify) card.RecordWrites();
   if (!card.OpenCard(true)) return false;
   PreparedDescription prepared;
-  if (!PrepareDescription(card.m_Session, services.services, path, prepared)) return false;
-  if (!ApplyDescription(card.m_Session, services.services, prepared, true)) return false;
+  if (!PrepareDescription(card.m_Session, path, prepared)) return false;
+  if (!ApplyDescription(card.m_Session, prepared, true)) return false;
   return !verify || card.VerifyWritten();
 }
 
@@ -130,13 +139,13 @@ int Apply(CliContext& context, const std::vector<std::string>& given) {
   if (!TakeDrives(arguments, drives) || arguments.size() != 1 || arguments[0].rfind("--", 0) == 0) {
     return Usage(APPLY_USAGE);
   }
-  CliDescriptionServices services;
-  if (drives.empty()) return ApplyToCard(context, services, arguments[0], verify) ? 0 : 1;
+  CCliDescriptions descriptions(context);
+  if (drives.empty()) return ApplyToCard(context, arguments[0], verify) ? 0 : 1;
   bool all = true;
   for (int drive : drives) {
     context.options.drive = drive;
     context.ResetOutcome();
-    bool done = ApplyToCard(context, services, arguments[0], verify) && !context.RunFailed();
+    bool done = ApplyToCard(context, arguments[0], verify) && !context.RunFailed();
     std::printf("CARD%d\t%s\n", drive, done ? "done" : "failed");
     std::fflush(stdout);
     all = all && done;

@@ -9,7 +9,7 @@
 #include "cli/CliContext.h"
 #include "cli/PngFile.h"
 #include "clock/CPicture.h"
-#include "clock/HandsCentre.h"
+#include "ops/ClockPictures.h"
 
 namespace {
 int LoadPicture(CliContext& context, const std::vector<std::string>& given) {
@@ -17,14 +17,14 @@ int LoadPicture(CliContext& context, const std::vector<std::string>& given) {
   if (arguments.size() != 2) return Usage("load-picture PICTURE.bmp|.tga OUT.png [--yes]");
   if (!context.MayWrite(arguments[1])) return 1;
   CPicture picture;
-  if (!LoadClockPicture(arguments[0], picture)) return 1;
-  if (!WritePictureAlphaPng(picture, arguments[1])) {
-    return ReportCannotWrite(arguments[1]);
+  if (!LoadClockPicture(context.Files(), context.Messages(), arguments[0], picture)) return 1;
+  if (!WritePictureAlphaPng(context.Files(), picture, arguments[1])) {
+    return context.ReportCannotWrite(arguments[1]);
   }
   return 0;
 }
 
-int FindCentre(CliContext&, const std::vector<std::string>& arguments) {
+int FindCentre(CliContext& context, const std::vector<std::string>& arguments) {
   if (arguments.size() != 1) {
     std::fprintf(stderr, "usage: vintrel-cli find-centre MARKER\n");
     return 2;
@@ -32,7 +32,10 @@ int FindCentre(CliContext&, const std::vector<std::string>& arguments) {
   CPicture marker;
   int x = 0;
   int y = 0;
-  if (!LoadClockPicture(arguments[0], marker) || !FindHandsCentre(marker, x, y)) return 1;
+  CMessages messages = context.Messages();
+  if (!LoadClockPicture(context.Files(), messages, arguments[0], marker) || !FindHandsCentre(messages, marker, x, y)) {
+    return 1;
+  }
   std::printf("%d %d\n", x, y);
   return 0;
 }

@@ -12,7 +12,7 @@ namespace {
 // Encodes in memory with libpng's simplified interface (errors come back as results, no jumps), then
 // writes through the output-file rule (temporary file, renamed when whole). With alpha, a pixel's
 // transparency t is stored as alpha 255 - t; without, the file has no alpha.
-bool SavePng(const CPicture& picture, const std::string& path, bool alpha) {
+bool SavePng(IFiles& files, const CPicture& picture, const std::string& path, bool alpha) {
   if (picture.IsEmpty()) return false;
   std::size_t channels = alpha ? 4 : 3;
   std::size_t width = static_cast<std::size_t>(picture.GetWidth());
@@ -38,10 +38,14 @@ bool SavePng(const CPicture& picture, const std::string& path, bool alpha) {
   std::vector<std::uint8_t> bytes(size);
   bool encoded = png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr) != 0;
   png_image_free(&image);
-  return encoded && WriteWholeFile(path, bytes.data(), size);
+  return encoded && WriteWholeFile(files, path, bytes.data(), size);
 }
 }  // namespace
 
-bool WritePicturePng(const CPicture& picture, const std::string& path) { return SavePng(picture, path, false); }
+bool WritePicturePng(IFiles& files, const CPicture& picture, const std::string& path) {
+  return SavePng(files, picture, path, false);
+}
 
-bool WritePictureAlphaPng(const CPicture& picture, const std::string& path) { return SavePng(picture, path, true); }
+bool WritePictureAlphaPng(IFiles& files, const CPicture& picture, const std::string& path) {
+  return SavePng(files, picture, path, true);
+}

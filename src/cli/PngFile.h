@@ -3,8 +3,9 @@
 #include <string>
 
 class CPicture;
+class IFiles;
 
 // Writes the picture opaque (its transparency byte is not a PNG alpha). False when it cannot be written.
-bool WritePicturePng(const CPicture& picture, const std::string& path);
+bool WritePicturePng(IFiles& files, const CPicture& picture, const std::string& path);
 // Writes the picture with its transparency t stored as PNG alpha 255 - t. False when it cannot be written.
-bool WritePictureAlphaPng(const CPicture& picture, const std::string& path);
+bool WritePictureAlphaPng(IFiles& files, const CPicture& picture, const std::string& path);

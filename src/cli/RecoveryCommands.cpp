@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/Messages.h"
-#include "cli/CDisplayScope.h"
+#include "app/TextIds.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
@@ -18,7 +18,6 @@
 #include "ops/SlotViews.h"
 
 namespace {
-constexpr int NOTHING_FOUND_TEXT = 10306;
 const char* const USAGE = "recover [--json] [--apply [--slot N=K]... [--backup FILE] [--verify]] [--yes]";
 
 struct RecoverArguments {
@@ -175,7 +174,6 @@ int Recover(CliContext& context, const std::vector<std::string>& given) {
     std::fprintf(stderr, "vintrel-cli: the card is too small to hold clips\n");
     return 1;
   }
-  CDisplayScope display;  // a title frame's printed duration tells where its clip ends
   RecoveryScan scan;
   if (!ScanForClips(card.m_Session, scan)) return 1;
   if (!arguments.apply) {
@@ -184,12 +182,12 @@ int Recover(CliContext& context, const std::vector<std::string>& given) {
     return 0;
   }
   if (scan.clips.empty()) {
-    ShowMessage(NOTHING_FOUND_TEXT, MsgKind::ERROR);
+    card.m_Session.ShowMessage(NOTHING_FOUND_TEXT, MsgKind::ERROR);
     return 1;
   }
   std::vector<int> choice;
   if (!ChooseSlots(arguments, scan, choice)) return 1;
-  if (!AskToApplyRecovery(scan, choice)) return 1;
+  if (!AskToApplyRecovery(card.m_Session, scan, choice)) return 1;
   std::string backup = arguments.backup;
   if (!backup.empty() && !context.MayWrite(backup)) return 1;
   if (!ApplyRecovery(card.m_Session, scan, choice, backup)) return 1;

@@ -2,19 +2,9 @@
 
 #include <cstdio>
 
-namespace {
-// Length of the UTF-8 sequence at text[at], 0 when the bytes there are not one.
-std::size_t SequenceLength(const std::string& text, std::size_t at) {
-  unsigned char lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
+#include "app/Utf8.h"
 
+namespace {
 bool IsControl(const std::string& text, std::size_t at, std::size_t length) {
   unsigned char lead = static_cast<unsigned char>(text[at]);
   if (length == 1) return lead < 0x20 || lead == 0x7F;
@@ -32,7 +22,7 @@ void AppendEscaped(std::string& out, unsigned char byte) {
 std::string TerminalText(const std::string& text) {
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
-    std::size_t length = SequenceLength(text, at);
+    std::size_t length = Utf8SequenceLength(text, at);
     if (length == 0 || IsControl(text, at, length)) {
       std::size_t bad = length == 0 ? 1 : length;
       for (std::size_t i = 0; i < bad; ++i) AppendEscaped(out, static_cast<unsigned char>(text[at + i]));

@@ -82,13 +82,13 @@ void SplitPicturePath(const std::string& path, std::string& folder, std::string&
 }
 
 // The companion is read only when its header gives the picture's own size, as no other is used.
-int LoadCompanion(const std::string& path, const CPicture& picture, CPicture& companion) {
+int LoadCompanion(IFiles& files, const std::string& path, const CPicture& picture, CPicture& companion) {
   int width = 0;
   int height = 0;
-  int result = CPicture::ReadBmpSize(path, width, height);
+  int result = CPicture::ReadBmpSize(files, path, width, height);
   if (result != PICTURE_LOADED) return result;
   if (width != picture.GetWidth() || height != picture.GetHeight()) return PICTURE_UNSUPPORTED;
-  return companion.LoadBmp(path);
+  return companion.LoadBmp(files, path);
 }
 
 bool IsNameOnWhite(const std::string& name) {
@@ -96,9 +96,9 @@ bool IsNameOnWhite(const std::string& name) {
 }
 }  // namespace
 
-int CPicture::LoadBmp(const std::string& path) {
+int CPicture::LoadBmp(IFiles& files, const std::string& path) {
   Release();
-  CDataFile file;
+  CDataFile file(files);
   if (!file.OpenFile(path, false)) return PICTURE_OPEN_FAILED;
   try {
     return ReadBmp(file, *this);
@@ -110,8 +110,8 @@ int CPicture::LoadBmp(const std::string& path) {
   }
 }
 
-int CPicture::ReadBmpSize(const std::string& path, int& width, int& height) {
-  CDataFile file;
+int CPicture::ReadBmpSize(IFiles& files, const std::string& path, int& width, int& height) {
+  CDataFile file(files);
   if (!file.OpenFile(path, false)) return PICTURE_OPEN_FAILED;
   BmpLayout layout;
   try {
@@ -124,8 +124,8 @@ int CPicture::ReadBmpSize(const std::string& path, int& width, int& height) {
   }
 }
 
-int CPicture::LoadBmpPair(const std::string& path) {
-  int result = LoadBmp(path);
+int CPicture::LoadBmpPair(IFiles& files, const std::string& path) {
+  int result = LoadBmp(files, path);
   if (result != PICTURE_LOADED) return result;
   std::string folder, name, extension;
   SplitPicturePath(path, folder, name, extension);
@@ -133,11 +133,13 @@ int CPicture::LoadBmpPair(const std::string& path) {
   CPicture companion;
   int companionResult = PICTURE_OPEN_FAILED;
   if (thisOnWhite) {
-    companionResult = LoadCompanion(folder + name.substr(0, name.size() - 2) + extension, *this, companion);
+    companionResult = LoadCompanion(files, folder + name.substr(0, name.size() - 2) + extension, *this, companion);
   } else {
-    companionResult = LoadCompanion(folder + name + "_W" + extension, *this, companion);
+    companionResult = LoadCompanion(files, folder + name + "_W" + extension, *this, companion);
     // File names here are case-sensitive; a Windows file system would have found either spelling.
-    if (companionResult == PICTURE_OPEN_FAILED) companionResult = LoadCompanion(folder + name + "_w" + extension, *this, companion);
+    if (companionResult == PICTURE_OPEN_FAILED) {
+      companionResult = LoadCompanion(files, folder + name + "_w" + extension, *this, companion);
+    }
   }
   // The companion is optional: without a matching one the picture stands alone.
   if (companionResult != PICTURE_LOADED || companion.GetWidth() != m_Width || companion.GetHeight() != m_Height)

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "clock/HandGeometry.h"
+
 namespace {
 // Twelve o'clock; the angle falls as time passes.
 constexpr double TWELVE_O_CLOCK = 1.570796326795;
@@ -12,16 +14,10 @@ constexpr double HOUR_STEP = 0.00014544410433287039;
 constexpr double MINUTE_STEP = 0.0017453292519944445;
 constexpr double SECOND_STEP = 0.10471975511966666;
 constexpr double FULL_TURN = 6.28318530718;
-// The device shows pixels 16/15 as tall as wide; the source is sampled 15/16 as far vertically.
-constexpr double VERTICAL_STRETCH = 1.0666666666666667;
-constexpr double VERTICAL_SAMPLING = 0.9375;
 constexpr int BOX_MARGIN = 16;
-constexpr int RECTANGLE_MARGIN = 8;
 constexpr int CLEAR_TOLERANCE = 15;
 constexpr int TILE = 8;  // hand pictures are scanned once per run for tiles that are entirely clear
 
-constexpr int LIGHT_FACTORS[3] = {-1, 0, 1};
-constexpr int HEIGHT_DIFFERENCES[8] = {1, 1, 2, 2, 3, 3, 3, 3};
 constexpr int PRECISION_SECONDS[6] = {60, 30, 15, 10, 5, 1};
 constexpr double STEPS_PER_REVOLUTION[6] = {60.0, 120.0, 240.0, 360.0, 720.0, 3600.0};
 
@@ -29,12 +25,6 @@ int IndexOrDefault(int index, int count, int fallback) { return index >= 0 && in
 
 constexpr int LAST_X = CLOCK_PICTURE_WIDTH - 1;
 constexpr int LAST_Y = CLOCK_PICTURE_HEIGHT - 1;
-
-// The shadow of a pixel: black, a quarter as opaque; a clear pixel stays clear.
-inline std::uint32_t Darken(std::uint32_t pixel) {
-  std::uint32_t transparency = pixel >> 24;
-  return (255u - (255u - transparency) / 4u) << 24;
-}
 
 // Clears what the spans cover and empties them.
 template <typename SpanList>
@@ -44,13 +34,6 @@ void ClearSpans(CPicture& picture, SpanList& spans) {
     if (spans[y].begin < spans[y].end) std::fill(row + spans[y].begin, row + spans[y].end, PIXEL_CLEAR);
     spans[y] = {};
   }
-}
-
-inline std::uint32_t Channel(double value) {
-  if (value > 255.0) return 255u;
-  // A sample just left of or above the picture has a negative fraction; its sum may fall below 0.
-  if (value < 0.0) return 0u;
-  return static_cast<std::uint32_t>(value);
 }
 }  // namespace
 
@@ -76,9 +59,6 @@ void CClockRenderer::Prepare(const CPicture& hourHand, const CPicture& minuteHan
   m_CentreY = centreY;
   m_Shadows = options.shadows;
   m_StepAngle = StepAngle(options.precision);
-  int lightX = LIGHT_FACTORS[IndexOrDefault(options.lightHorizontal, 3, 0)];
-  int lightY = LIGHT_FACTORS[IndexOrDefault(options.lightVertical, 3, 0)];
-  int difference = options.differentHeights ? HEIGHT_DIFFERENCES[IndexOrDefault(options.handHeight, 8, 5)] : 0;
   const CPicture* sources[3] = {&secondHand, &minuteHand, &hourHand};
   for (int i = 0; i < 3; ++i) {
     Hand& hand = m_Hands[i];
@@ -86,12 +66,7 @@ void CClockRenderer::Prepare(const CPicture& hourHand, const CPicture& minuteHan
     hand.source = sources[i];
     hand.box = FindHandBox(*hand.source);
     FindClearTiles(hand);
-    if (m_Shadows) {
-      // The second hand is the highest; lower hands may reach height 0 or below.
-      int height = (IndexOrDefault(options.handHeight, 8, 5) + 1) - i * difference;
-      hand.shadowX = lightX * height;
-      hand.shadowY = lightY * height;
-    }
+    if (m_Shadows) ShadowOffset(options, i, hand.shadowX, hand.shadowY);
     hand.rotated.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
     hand.shadow.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
     ClearRectangle(hand.rotated, {0, 0, LAST_X, LAST_Y});
@@ -106,8 +81,7 @@ void CClockRenderer::Prepare(const CPicture& hourHand, const CPicture& minuteHan
   m_BaseSpans.assign(CLOCK_PICTURE_HEIGHT, Span{});
   m_CompositeBaseSpans.assign(CLOCK_PICTURE_HEIGHT, Span{});
   m_SecondSpans.assign(CLOCK_PICTURE_HEIGHT, Span{});
-  // The reference mode draws anywhere.
-  m_DrawnSpans.assign(CLOCK_PICTURE_HEIGHT, m_WholeFrames ? Span{0, CLOCK_PICTURE_WIDTH} : Span{});
+  m_DrawnSpans.assign(CLOCK_PICTURE_HEIGHT, Span{});
   m_Composite.Create(CLOCK_PICTURE_WIDTH, CLOCK_PICTURE_HEIGHT);
   ClearRectangle(m_Composite, {0, 0, LAST_X, LAST_Y});
 }
@@ -134,28 +108,16 @@ const CPicture& CClockRenderer::RenderSecond(int hourHandTime, int minuteHandTim
 
 const CPicture& CClockRenderer::Compose(int secondHandTime) {
   RenderHand(m_Hands[SECOND_HAND], SecondAngle(secondHandTime), secondHandTime);
-  if (!m_WholeFrames) {
-    ComposeSpans();
-    return m_Composite;
-  }
-  ClearRectangle(m_Composite, {0, 0, LAST_X, LAST_Y});
-  for (int i : {HOUR_HAND, MINUTE_HAND, SECOND_HAND}) {
-    Hand& hand = m_Hands[i];
-    const ClockRectangle& r = hand.rectangle;
-    int width = r.right - r.left;
-    int height = r.bottom - r.top;
-    if (m_Shadows) m_Composite.Blit(hand.shadow, r.left, r.top, width, height, r.left, r.top, BlitMode::BLEND);
-    m_Composite.Blit(hand.rotated, r.left, r.top, width, height, r.left, r.top, BlitMode::BLEND);
-  }
+  ComposeSpans();
   return m_Composite;
 }
 
 void CClockRenderer::RenderHand(Hand& hand, double angle, int handTime) {
   bool second = &hand == &m_Hands[SECOND_HAND];
-  if (!second || m_WholeFrames || !RestoreSecondHand(hand, handTime)) {
+  if (!second || !RestoreSecondHand(hand, handTime)) {
     RotateHand(hand, angle);
-    if (m_Shadows) CastShadow(hand);
-    if (second && !m_WholeFrames) KeepSecondHand(hand, handTime);
+    if (m_Shadows) CastShadowSpans(hand);
+    if (second) KeepSecondHand(hand, handTime);
   }
   if (!second) m_BaseValid = false;
   hand.lastAngle = angle;
@@ -219,31 +181,8 @@ void CClockRenderer::KeepSecondHand(const Hand& hand, int secondHandTime) {
 void CClockRenderer::RotateHand(Hand& hand, double angle) {
   double cosine = std::cos(angle);
   double sine = std::sin(angle);
-  const ClockRectangle& box = hand.box;
-  int corners[4][2] = {{box.left, box.top}, {box.right, box.top}, {box.left, box.bottom}, {box.right, box.bottom}};
-  ClockRectangle r;
-  for (int i = 0; i < 4; ++i) {
-    int x = corners[i][0] - m_CentreX;
-    int y = corners[i][1] - m_CentreY;
-    int mappedX = m_CentreX + static_cast<int>(x * cosine + y * sine);
-    int mappedY = m_CentreY + static_cast<int>(VERTICAL_STRETCH * (y * cosine - x * sine));
-    if (i == 0) r = {mappedX, mappedY, mappedX, mappedY};
-    r.left = std::min(r.left, mappedX);
-    r.top = std::min(r.top, mappedY);
-    r.right = std::max(r.right, mappedX);
-    r.bottom = std::max(r.bottom, mappedY);
-  }
-  r.left = std::max(r.left - RECTANGLE_MARGIN, 0);
-  r.top = std::max(r.top - RECTANGLE_MARGIN, 0);
-  r.right = std::min(r.right + RECTANGLE_MARGIN, LAST_X);
-  r.bottom = std::min(r.bottom + RECTANGLE_MARGIN, LAST_Y);
-  hand.rectangle = r;
-
-  if (m_WholeFrames) {
-    ClearRectangle(hand.rotated, {0, 0, LAST_X, LAST_Y});
-    for (int y = r.top; y <= r.bottom; ++y) RotateRow(hand, y, r.left, r.right + 1, cosine, sine);
-    return;
-  }
+  hand.rectangle = TurnedHandRectangle(hand.box, m_CentreX, m_CentreY, cosine, sine);
+  const ClockRectangle& r = hand.rectangle;
   ClearSpans(hand.rotated, hand.rotatedSpans);
   for (int y = r.top; y <= r.bottom; ++y) {
     Span span = SourceSpan(hand, y, cosine, sine, r);
@@ -282,7 +221,6 @@ CClockRenderer::Span CClockRenderer::SourceSpan(const Hand& hand, int y, double 
 }
 
 void CClockRenderer::RotateRow(Hand& hand, int y, int begin, int end, double cosine, double sine) {
-  bool literal = m_WholeFrames;  // the reference computes every pixel as described
   const CPicture& source = *hand.source;
   int sourceWidth = source.GetWidth();
   int sourceHeight = source.GetHeight();
@@ -301,52 +239,22 @@ void CClockRenderer::RotateRow(Hand& hand, int y, int begin, int end, double cos
       out[x] = PIXEL_CLEAR;
       continue;
     }
-    if (!literal) {
-      const std::uint8_t* tileRow = hand.clearTiles.data() + (iy / TILE) * hand.tileColumns;
-      const std::uint8_t* nextTileRow = hand.clearTiles.data() + ((iy + 1) / TILE) * hand.tileColumns;
-      if (tileRow[ix / TILE] & tileRow[(ix + 1) / TILE] & nextTileRow[ix / TILE] & nextTileRow[(ix + 1) / TILE]) {
-        out[x] = PIXEL_CLEAR;
-        continue;
-      }
+    const std::uint8_t* tileRow = hand.clearTiles.data() + (iy / TILE) * hand.tileColumns;
+    const std::uint8_t* nextTileRow = hand.clearTiles.data() + ((iy + 1) / TILE) * hand.tileColumns;
+    if (tileRow[ix / TILE] & tileRow[(ix + 1) / TILE] & nextTileRow[ix / TILE] & nextTileRow[(ix + 1) / TILE]) {
+      out[x] = PIXEL_CLEAR;
+      continue;
     }
     const std::uint32_t* upper = source.GetRow(iy) + ix;
     const std::uint32_t* lower = source.GetRow(iy + 1) + ix;
     std::uint32_t p00 = upper[0], p10 = upper[1], p01 = lower[0], p11 = lower[1];
-    if (!literal && (p00 & p10 & p01 & p11) >> 24 == 0xFFu) {
+    if ((p00 & p10 & p01 & p11) >> 24 == 0xFFu) {
       // Four fully transparent source pixels interpolate to a transparency of 254 or 255: see-through,
       // which no blend shows and whose shadow is see-through too, so clear stands for it.
       out[x] = PIXEL_CLEAR;
       continue;
     }
-    double fx = sx - ix;
-    double fy = sy - iy;
-    double weight00 = (1.0 - fx) * (1.0 - fy);
-    double weight10 = fx * (1.0 - fy);
-    double weight01 = (1.0 - fx) * fy;
-    double weight11 = fx * fy;
-    std::uint32_t pixel = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      double value = ((p00 >> shift) & 0xFFu) * weight00 + ((p10 >> shift) & 0xFFu) * weight10 +
-                     ((p01 >> shift) & 0xFFu) * weight01 + ((p11 >> shift) & 0xFFu) * weight11;
-      pixel |= Channel(value) << shift;
-    }
-    out[x] = pixel;
-  }
-}
-
-void CClockRenderer::CastShadow(Hand& hand) {
-  int dx = hand.shadowX;
-  int dy = hand.shadowY;
-  if (!m_WholeFrames) {
-    CastShadowSpans(hand);
-    return;
-  }
-  ClearRectangle(hand.shadow, {0, 0, LAST_X, LAST_Y});
-  hand.shadow.Blit(hand.rotated, std::max(-dx, 0), std::max(-dy, 0), CLOCK_PICTURE_WIDTH - std::abs(dx),
-                   CLOCK_PICTURE_HEIGHT - std::abs(dy), std::max(dx, 0), std::max(dy, 0), BlitMode::COPY);
-  for (int y = 0; y <= LAST_Y; ++y) {
-    std::uint32_t* row = hand.shadow.GetRow(y);
-    for (int x = 0; x <= LAST_X; ++x) row[x] = Darken(row[x]);
+    out[x] = InterpolatePixel(p00, p10, p01, p11, sx - ix, sy - iy);
   }
 }
 

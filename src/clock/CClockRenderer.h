@@ -1,5 +1,7 @@
 // Renders the clock hands for one second of the twelve-hour dial: each hand turned about the centre,
 // stretched by 16/15 vertically, with an optional shadow, put together on a clear 720 x 576 picture.
+// Works only on the rectangles and rows that can change; CClockRendererReference draws the same
+// pictures the plain way.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -77,10 +79,6 @@ public:
   // look there).
   const std::vector<ClockSpan>& GetDrawnSpans() const { return m_DrawnSpans; }
 
-  // Reference mode: whole-frame fills, shifts and darkening exactly as described, for comparison in
-  // tests; the default works only on the rectangles that can change and gives the same pictures.
-  void SetWholeFrames(bool on) { m_WholeFrames = on; }
-
   // Inspection for tests.
   int GetRenderCount(int hand) const { return m_Hands[hand].renderCount; }
   const ClockRectangle& GetHandBox(int hand) const { return m_Hands[hand].box; }
@@ -115,7 +113,6 @@ private:
 
   void RenderHand(Hand& hand, double angle, int handTime);
   void RotateHand(Hand& hand, double angle);
-  void CastShadow(Hand& hand);
   static void ClearRectangle(CPicture& picture, const ClockRectangle& rectangle);
   static void FindClearTiles(Hand& hand);
   Span SourceSpan(const Hand& hand, int y, double cosine, double sine, const ClockRectangle& r) const;
@@ -144,7 +141,6 @@ private:
   int m_CentreY = 0;
   bool m_Shadows = false;
   double m_StepAngle = 0.0;
-  bool m_WholeFrames = false;
   CPicture m_Composite;
   // The hour and minute hands with their shadows, blended once each time either moves; the composite
   // is that base with the second hand on top.

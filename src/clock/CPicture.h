@@ -12,12 +12,15 @@ constexpr int CLOCK_PICTURE_HEIGHT = 576;
 
 enum class BlitMode { COPY, BLEND };
 
-// Results of the picture file readers; the message for code n is string n + 10059.
+// Results of the picture file readers; the message for code 1..3 is string n + 10059 (app/TextIds.h).
 constexpr int PICTURE_LOADED = 0;
 constexpr int PICTURE_OPEN_FAILED = 1;
 constexpr int PICTURE_UNSUPPORTED = 2;
 constexpr int PICTURE_TRUNCATED = 3;
 constexpr int PICTURE_OUT_OF_MEMORY = 4;  // the picture the header describes does not fit in memory
+constexpr int PICTURE_WRONG_SIZE = 5;     // a clock picture that is not 720 x 576
+
+class IFiles;
 
 class CPicture {
 public:
@@ -52,13 +55,14 @@ public:
   bool IsColumnClear(int x, int tolerance) const;
   void CombinePair(const CPicture& onWhite, const CPicture& onBlack);
 
-  int LoadBmp(const std::string& path);
-  int LoadBmpPair(const std::string& path);
-  int LoadTga(const std::string& path);
+  // The picture files at path, read from files.
+  int LoadBmp(IFiles& files, const std::string& path);
+  int LoadBmpPair(IFiles& files, const std::string& path);
+  int LoadTga(IFiles& files, const std::string& path);
   // The picture size a file's header gives, read without any pixel: the reader's code (PICTURE_LOADED
   // when the header is accepted).
-  static int ReadBmpSize(const std::string& path, int& width, int& height);
-  static int ReadTgaSize(const std::string& path, int& width, int& height);
+  static int ReadBmpSize(IFiles& files, const std::string& path, int& width, int& height);
+  static int ReadTgaSize(IFiles& files, const std::string& path, int& width, int& height);
 
 private:
   int m_Width = 0;
@@ -66,6 +70,6 @@ private:
   std::vector<std::uint32_t> m_Pixels;
 };
 
-// Loads one clock wizard picture (BMP pair or TGA by extension), reports failures through ShowMessage
-// and enforces 720 x 576, from the header before any pixel is read. True on success.
-bool LoadClockPicture(const std::string& path, CPicture& target);
+// Reads one clock wizard picture (BMP pair or TGA by extension) and enforces 720 x 576, from the header
+// before any pixel is read. PICTURE_LOADED, a reader's failure, or PICTURE_WRONG_SIZE (target empty).
+int ReadClockPicture(IFiles& files, const std::string& path, CPicture& target);

@@ -1,6 +1,5 @@
 #include "clock/HandsCentre.h"
 
-#include "app/Messages.h"
 #include "clock/CPicture.h"
 
 namespace {
@@ -32,19 +31,15 @@ bool FindMarkRow(const CPicture& marker, int& row) {
 }
 }  // namespace
 
-bool FindHandsCentre(const CPicture& marker, int& centreX, int& centreY) {
+HandsCentreResult LocateHandsCentre(const CPicture& marker, int& centreX, int& centreY) {
   int x = 0;
   int y = 0;
-  if (marker.IsEmpty() || !FindMarkColumn(marker, x) || !FindMarkRow(marker, y)) {
-    ShowMessage(NO_HANDS_CENTRE_MESSAGE, MsgKind::ERROR);
-    return false;
-  }
+  if (marker.IsEmpty() || !FindMarkColumn(marker, x) || !FindMarkRow(marker, y)) return HandsCentreResult::NO_MARK;
   if (x < HANDS_CENTRE_MARGIN || x > marker.GetWidth() - 1 - HANDS_CENTRE_MARGIN || y < HANDS_CENTRE_MARGIN ||
       y > marker.GetHeight() - 1 - HANDS_CENTRE_MARGIN) {
-    ShowMessage(HANDS_CENTRE_OUT_OF_RANGE_MESSAGE, MsgKind::ERROR);
-    return false;
+    return HandsCentreResult::NEAR_EDGE;
   }
   centreX = x;
   centreY = y;
-  return true;
+  return HandsCentreResult::FOUND;
 }

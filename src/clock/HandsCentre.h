@@ -4,11 +4,15 @@
 
 class CPicture;
 
-constexpr int NO_HANDS_CENTRE_MESSAGE = 10064;
-constexpr int HANDS_CENTRE_OUT_OF_RANGE_MESSAGE = 10065;
 constexpr int HANDS_CENTRE_MARGIN = 16;  // the centre keeps this many pixels from every edge
 
+enum class HandsCentreResult {
+  FOUND,
+  NO_MARK,    // the picture holds no mark (message 10064)
+  NEAR_EDGE,  // the mark lies within HANDS_CENTRE_MARGIN of an edge (message 10065)
+};
+
 // Only colour counts, never transparency. x is the column of the first differing pixel in row order,
-// y the row of the first differing pixel of the leftmost column that holds one. On failure shows
-// message 10064 (no mark) or 10065 (too near an edge) and returns false; the outputs are then unchanged.
-bool FindHandsCentre(const CPicture& marker, int& centreX, int& centreY);
+// y the row of the first differing pixel of the leftmost column that holds one. The outputs are set
+// only when the result is FOUND.
+HandsCentreResult LocateHandsCentre(const CPicture& marker, int& centreX, int& centreY);

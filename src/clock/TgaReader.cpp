@@ -148,9 +148,9 @@ int ReadTga(CDataFile& file, CPicture& picture) {
 }
 }  // namespace
 
-int CPicture::LoadTga(const std::string& path) {
+int CPicture::LoadTga(IFiles& files, const std::string& path) {
   Release();
-  CDataFile file;
+  CDataFile file(files);
   if (!file.OpenFile(path, false)) return PICTURE_OPEN_FAILED;
   try {
     return ReadTga(file, *this);
@@ -163,8 +163,8 @@ int CPicture::LoadTga(const std::string& path) {
   }
 }
 
-int CPicture::ReadTgaSize(const std::string& path, int& width, int& height) {
-  CDataFile file;
+int CPicture::ReadTgaSize(IFiles& files, const std::string& path, int& width, int& height) {
+  CDataFile file(files);
   if (!file.OpenFile(path, false)) return PICTURE_OPEN_FAILED;
   TgaLayout layout;
   try {

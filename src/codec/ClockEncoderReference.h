@@ -1,4 +1,4 @@
-// The clock picture encoder written step by step as the record format describes it: direct DCT, a table
+// The clock picture encoder written step by step from the record format: direct DCT, a table
 // search per code, bit-by-bit output. Slow; the fast encoder must give the very same bytes.
 #pragma once
 #include <cstdint>

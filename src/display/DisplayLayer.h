@@ -1,6 +1,16 @@
-// Installs the display layer's text painter (fontconfig's fonts, drawn with FreeType) and short-date
-// formatter (the user's locale) for the core. Both front ends call it once at start-up; neither needs
-// a window system for it.
+// The display layer's services for the core: the text painter (fontconfig's fonts, drawn with
+// FreeType) and the short-date formatter (the user's locale). A front end makes one at start-up, for
+// the whole run, and hands its parts to the core's services; neither needs a window system.
 #pragma once
+#include "display/CFontTextPainter.h"
+#include "display/CQtDateFormatter.h"
 
-void InstallDisplayLayer();
+class CDisplayLayer {
+public:
+  ITextPainter& Painter() { return m_Painter; }
+  IDateFormatter& Dates() { return m_Dates; }
+
+private:
+  CFontTextPainter m_Painter;
+  CQtDateFormatter m_Dates;
+};

@@ -39,8 +39,9 @@ void ToBottomUpRgb(const std::uint32_t* pixels, std::vector<std::uint8_t>& image
 }
 }  // namespace
 
-CFfmpegFrameCodec::CFfmpegFrameCodec()
-    : m_Decoder(std::make_unique<CDvPictureDecoder>()), m_Encoder(std::make_unique<CDvPictureEncoder>()) {}
+CFfmpegFrameCodec::CFfmpegFrameCodec(IFiles& files)
+    : m_FrameSink(files), m_Decoder(std::make_unique<CDvPictureDecoder>()),
+      m_Encoder(std::make_unique<CDvPictureEncoder>()) {}
 
 CFfmpegFrameCodec::~CFfmpegFrameCodec() = default;
 

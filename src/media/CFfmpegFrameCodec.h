@@ -17,7 +17,8 @@ class CDvPictureEncoder;
 
 class CFfmpegFrameCodec : public IFrameCodec {
 public:
-  CFfmpegFrameCodec();
+  // files: where conversions write their destination (not owned; it outlives the codec).
+  explicit CFfmpegFrameCodec(IFiles& files);
   ~CFfmpegFrameCodec() override;
   CFfmpegFrameCodec(const CFfmpegFrameCodec&) = delete;
   CFfmpegFrameCodec& operator=(const CFfmpegFrameCodec&) = delete;

@@ -9,6 +9,8 @@
 
 class CFrameSinkCallback {
 public:
+  // files: where the destination is written (not owned; it outlives the sink).
+  explicit CFrameSinkCallback(IFiles& files) : m_Destination(files) {}
   // Starts the destination file, which replaces path only when kept; false when it cannot be opened.
   bool OpenDestination(const std::string& path);
   // Appends length bytes while the destination is open. False only when the append failed (a full

@@ -98,7 +98,7 @@ int CVideoImporter::Import(const std::string& source, const std::string& destina
   std::error_code error;
   if (std::filesystem::equivalent(source, destination, error)) return MEDIA_FILE_FAILED;
   // Written beside the target and put in its place only when whole; closed without Commit it is gone.
-  CDataFile output;
+  CDataFile output(m_Files);
   if (!output.OpenFile(destination, true)) return MEDIA_FILE_FAILED;
   int result = RunImport(source, options, progress, [&output](const std::uint8_t* bytes, std::size_t length) {
     try {

@@ -1,5 +1,8 @@
 #include "ops/CCardSession.h"
 
+#include <cstdarg>
+
+#include "app/TextIds.h"
 #include "ops/ProgressRate.h"
 
 namespace {
@@ -8,7 +11,33 @@ constexpr auto RATE_FIRST = std::chrono::seconds(1);
 constexpr auto RATE_EVERY = std::chrono::milliseconds(500);
 }  // namespace
 
-CCardSession::CCardSession(CHost& host, IDriveAccess* drives) : m_Disk(drives), m_Host(host) {}
+CCardSession::CCardSession(CHost& host, IDriveAccess* drives, CServices& services)
+    : m_Disk(drives, services.log), m_Clip(*services.files, services.aviReaders), m_Host(host), m_Services(services) {}
+
+int CCardSession::ShowFormatted(int textId, MsgKind kind, ...) const {
+  va_list arguments;
+  va_start(arguments, kind);
+  int answer = Messages().ShowFormattedV(textId, kind, arguments);
+  va_end(arguments);
+  return answer;
+}
+
+bool CCardSession::ReportCardFailure() const {
+  int text = 0;
+  switch (m_Disk.GetFailure()) {
+    case CardFailure::NONE: return false;
+    case CardFailure::READ: text = READ_ERROR_TEXT; break;
+    case CardFailure::WRITE: text = WRITE_ERROR_TEXT; break;
+    case CardFailure::GONE: text = CARD_GONE_TEXT; break;
+  }
+  ShowMessage(text, MsgKind::ERROR);
+  return false;
+}
+
+bool CCardSession::ReportCardError(bool write, int error) {
+  m_Disk.NoteFailure(write, error);
+  return ReportCardFailure();
+}
 
 void CCardSession::BeginProgress(std::uint32_t total, std::uint32_t bytesPerStep) {
   m_ProgressTotal = total;
@@ -38,7 +67,7 @@ void CCardSession::ShowRate(std::uint32_t position) {
   if (now - m_ProgressStart < RATE_FIRST || now - m_RateShown < RATE_EVERY) return;
   m_RateShown = now;
   double seconds = std::chrono::duration<double>(now - m_ProgressStart).count();
-  m_Host.SetProgressRate(FormatProgressRate(position, m_ProgressTotal, m_StepBytes, seconds));
+  m_Host.SetProgressRate(FormatProgressRate(Texts(), position, m_ProgressTotal, m_StepBytes, seconds));
 }
 
 bool CCardSession::PumpMessages() {
@@ -50,6 +79,17 @@ void CCardSession::EndProgress() {
   m_Host.ShowProgress(false, 0);
   m_Busy = false;
   if (m_Disk.m_Gone) ForgetGoneCard();
+  m_Host.OperationEnded();
+}
+
+void CCardSession::BeginOperation(std::uint32_t total, std::uint32_t bytesPerStep) {
+  BeginProgress(total, bytesPerStep);
+  m_Host.UpdateControls();
+}
+
+void CCardSession::EndOperation() {
+  EndProgress();
+  m_Host.UpdateControls();
 }
 
 void CCardSession::ForgetGoneCard() {
@@ -74,6 +114,7 @@ void CCardSession::EndBusy() {
   m_Busy = false;
   m_Host.UpdateControls();
   m_Host.SetWaitCursor(false);
+  m_Host.OperationEnded();
 }
 
 bool CCardSession::IsSlotUsed(int slot) const {

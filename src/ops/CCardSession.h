@@ -1,6 +1,6 @@
 // The window's state without the window: the current card, the current clip and its path, the card
 // list, the busy and abort flags, and the long-operation protocol. Every operation of src/ops works on
-// one session through its CHost.
+// one session: the user through its CHost, everything else through its services.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "card/CDisk.h"
 #include "ops/CHost.h"
+#include "ops/CServices.h"
 #include "ops/IJournalStore.h"
 #include "video/CDvSource.h"
 #include "video/IVideoImporter.h"
@@ -24,11 +25,33 @@ struct InterruptedMove {
 
 class CCardSession {
 public:
-  CCardSession(CHost& host, IDriveAccess* drives);
+  // services: built by the front end (not owned); it outlives the session.
+  CCardSession(CHost& host, IDriveAccess* drives, CServices& services);
   CCardSession(const CCardSession&) = delete;
   CCardSession& operator=(const CCardSession&) = delete;
 
   CHost& Host() { return m_Host; }
+  CServices& Services() { return m_Services; }
+  IFiles& Files() { return *m_Services.files; }
+  CLog& Log() { return *m_Services.log; }
+  IProfile& Settings() { return *m_Services.settings; }
+  const CTexts& Texts() const { return m_Services.texts; }
+  // Message boxes through the host, in the services' language.
+  CMessages Messages() const { return CMessages(&m_Host, &m_Services.texts); }
+  int ShowMessage(int textId, MsgKind kind) const { return Messages().ShowMessage(textId, kind); }
+  int ShowMessageText(int textId, const std::string& text, MsgKind kind) const {
+    return Messages().ShowMessageText(textId, text, kind);
+  }
+  int ShowFormatted(int textId, MsgKind kind, ...) const;
+  int ShowMessageWith(int textId, const std::string& argument, MsgKind kind) const {
+    return Messages().ShowMessageWith(textId, argument, kind);
+  }
+  // Tells the user the card's last failed transfer (CDisk::GetFailure: the read or the write error,
+  // or the card gone); nothing when the failure was none of the card's. Always false, so a failure
+  // path can return it.
+  bool ReportCardFailure() const;
+  // The same for a transfer made through the card's device itself (CDisk::NoteFailure).
+  bool ReportCardError(bool write, int error = 0);
 
   // Long-operation protocol.
   // bytesPerStep: what one step moves to or from the card, for the rate shown; 0 shows the time left only.
@@ -36,6 +59,10 @@ public:
   void SetProgress(std::uint32_t position);
   bool PumpMessages();  // dispatches waiting events, returns the abort flag
   void EndProgress();  // also lets go of a card that was taken out meanwhile
+  // The usual frame of an operation: BeginProgress or EndProgress, then the controls updated for the
+  // session's new state.
+  void BeginOperation(std::uint32_t total, std::uint32_t bytesPerStep = 0);
+  void EndOperation();
   void RequestAbort() { m_Abort = true; }  // the Abort button; failing steps set it too
   // Busy without progress (discovery, list refills), under the wait cursor.
   void BeginBusy();
@@ -56,6 +83,7 @@ public:
   bool m_Abort = false;
   bool m_NoCard = true;
   bool m_RefreshLock = false;
+  bool m_PreviewWarned = false;  // the warning that previews need the media components was shown
   // Where compaction moves are journalled (not owned); null: moves run without a journal.
   IJournalStore* m_Journals = nullptr;
   InterruptedMove m_Interrupted;  // of the current card, as its last open or move left it
@@ -65,6 +93,7 @@ private:
   void ForgetGoneCard();
 
   CHost& m_Host;
+  CServices& m_Services;
   void ShowRate(std::uint32_t position);
 
   std::uint32_t m_ProgressTotal = 0;

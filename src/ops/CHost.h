@@ -1,10 +1,12 @@
 // What the operations need from the front end that runs them (the window, vintrel-cli, or a test's
-// scripted host): file dialogs, the progress display, the event pump and the views of the card.
-// Message boxes go through ShowMessage (app/Messages.h); front ends install their sink for that too.
+// scripted host): message boxes, file dialogs, the progress display, the event pump and the views of
+// the card. It is the one way an operation reaches the user.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "app/Messages.h"
 
 class CPicture;
 
@@ -27,9 +29,8 @@ struct CardListItem {
   int drive = -1;    // the number n given to CDisk::Open; -1 for "Empty"
 };
 
-class CHost {
+class CHost : public IMessageSink {
 public:
-  virtual ~CHost() = default;
   // path: the proposed name on entry, the chosen path on return. False when cancelled.
   virtual bool PickFile(FileDialog which, std::string& path) = 0;
 
@@ -44,6 +45,8 @@ public:
   // Dispatches waiting events so the front end repaints and its Abort works (CCardSession::RequestAbort).
   virtual void ProcessEvents() = 0;
   virtual void SetWaitCursor(bool on) = 0;
+  // The session is no longer busy (the end of an operation with progress or of a busy spell).
+  virtual void OperationEnded() {}
 
   // Views, recomputed from the session's state.
   virtual void UpdateControls() = 0;

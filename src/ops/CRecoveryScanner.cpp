@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/Log.h"
 #include "ops/ReadBack.h"
-#include "video/IFrameCodec.h"
 
 namespace {
 // The rows of a title frame between the number and duration at the top (drawn from row 32) and the
@@ -14,9 +12,9 @@ constexpr int BAND_TOP = 96;
 constexpr int BAND_BOTTOM = 440;
 constexpr int BAND_STEP = 4;  // every fourth pixel of every fourth row is plenty for a likeness
 
-std::vector<std::uint32_t> DecodedPicture(const std::uint8_t* frame, bool& decoded) {
+std::vector<std::uint32_t> DecodedPicture(IFrameCodec& codec, const std::uint8_t* frame, bool& decoded) {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(DV_WIDTH) * DV_HEIGHT);
-  decoded = DecodeDvFrame(frame, pixels.data()) == MEDIA_DONE;
+  decoded = codec.DecodeDvFrame(frame, pixels.data()) == MEDIA_DONE;
   return pixels;
 }
 
@@ -52,8 +50,8 @@ int TitleBandDistance(const std::uint32_t* first, const std::uint32_t* second) {
   return static_cast<int>(sum / count);
 }
 
-CRecoveryScanner::CRecoveryScanner(CDisk& disk)
-    : m_Disk(disk), m_Total(disk.m_Open ? disk.m_TotalClusters : 0), m_Finder(m_Total),
+CRecoveryScanner::CRecoveryScanner(CDisk& disk, IFrameCodec& codec, CLog& log)
+    : m_Disk(disk), m_Codec(codec), m_Log(log), m_Total(disk.m_Open ? disk.m_TotalClusters : 0), m_Finder(m_Total),
       m_Head(CLUSTER_HEAD_SIZE), m_Tail(SECTOR_SIZE + CLUSTER_HEAD_SIZE) {}
 
 bool CRecoveryScanner::Step(std::chrono::milliseconds budget) {
@@ -72,9 +70,8 @@ bool CRecoveryScanner::Read(std::uint64_t offset, std::uint8_t* buffer, std::siz
   IBlockDevice* device = m_Disk.GetDevice();
   int error = 0;
   if (device && ReadWhole(*device, offset, buffer, size, error)) return true;
-  LogMessage("recovery scan: read at %llu failed, error: %d", static_cast<unsigned long long>(offset), error);
-  m_Disk.ReportError(false);
-  return false;
+  m_Log.LogMessage("recovery scan: read at %llu failed, error: %d", static_cast<unsigned long long>(offset), error);
+  return m_Disk.NoteFailure(false, error);
 }
 
 bool CRecoveryScanner::ScanCluster() {
@@ -103,17 +100,17 @@ bool CRecoveryScanner::ScanCluster() {
 bool CRecoveryScanner::CheckTitle(FoundClip& clip, std::vector<std::uint8_t>& cluster) {
   if (!Read(ClusterOffset(clip.start), cluster.data(), CLUSTER_SIZE)) return false;
   clip.titleHash = HashBytes(cluster.data(), CLUSTER_SIZE);
-  if (!IsDirectX8Present()) return true;
+  if (!m_Codec.IsDirectX8Present()) return true;
   bool titleDecoded = false;
-  std::vector<std::uint32_t> title = DecodedPicture(cluster.data(), titleDecoded);
+  std::vector<std::uint32_t> title = DecodedPicture(m_Codec, cluster.data(), titleDecoded);
   std::int32_t middle = clip.start + 1 + (clip.length - 1) / 2;
   if (!Read(ClusterOffset(middle), cluster.data(), CLUSTER_SIZE)) return false;
   bool middleDecoded = false;
-  std::vector<std::uint32_t> frame = DecodedPicture(cluster.data(), middleDecoded);
+  std::vector<std::uint32_t> frame = DecodedPicture(m_Codec, cluster.data(), middleDecoded);
   // A picture that cannot be decoded tells nothing either way.
   if (!titleDecoded || !middleDecoded) return true;
   int distance = TitleBandDistance(title.data(), frame.data());
-  LogMessage("recovery scan: the title at cluster %d is %d from its middle frame", clip.start, distance);
+  m_Log.LogMessage("recovery scan: the title at cluster %d is %d from its middle frame", clip.start, distance);
   if (distance > SAME_PICTURE_DISTANCE) clip.doubt = ClipDoubt::PICTURE;
   return true;
 }

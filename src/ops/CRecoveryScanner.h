@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/Log.h"
 #include "card/CClipFinder.h"
 #include "card/CDisk.h"
+#include "video/IFrameCodec.h"
 
 struct RecoveryScan {
   std::int32_t totalClusters = 0;
@@ -18,17 +20,18 @@ struct RecoveryScan {
 
 class CRecoveryScanner {
 public:
-  // disk: open, with a data area; only read. Not owned; it must outlive the scanner.
-  explicit CRecoveryScanner(CDisk& disk);
+  // disk: open, with a data area; only read. codec: decodes the title frames; log: where the scan
+  // is logged. None owned; they must outlive the scanner.
+  CRecoveryScanner(CDisk& disk, IFrameCodec& codec, CLog& log);
 
   // Scans clusters for about budget (at least one). False once the data area is done or a read
-  // failed (the card has told the user).
+  // failed (Failed; the disk's GetFailure tells which failure to report).
   bool Step(std::chrono::milliseconds budget);
   std::int32_t Position() const { return m_Next; }  // clusters done
   std::int32_t Total() const { return m_Total; }
   bool Failed() const { return m_Failed; }
   // After the last Step: the clips, each title frame compared with its clip's middle frame (where
-  // frames can be decoded here) and with the other titles. False when a card read failed.
+  // frames can be decoded here) and with the other titles. False when a card read failed (as Step).
   bool Finish(RecoveryScan& scan);
 
 private:
@@ -37,6 +40,8 @@ private:
   bool CheckTitle(FoundClip& clip, std::vector<std::uint8_t>& cluster);
 
   CDisk& m_Disk;
+  IFrameCodec& m_Codec;
+  CLog& m_Log;
   std::int32_t m_Total;
   std::int32_t m_Next = 0;
   std::int32_t m_HeadOf = -1;  // the cluster whose head m_Head holds

@@ -10,6 +10,7 @@
 #include "app/ByteOrder.h"
 #include "app/Log.h"
 #include "card/CDisk.h"
+#include "ops/CCardSession.h"
 
 namespace {
 constexpr char MAGIC[8] = {'V', 'N', 'T', 'R', 'L', 'C', 'A', 'P'};
@@ -19,6 +20,26 @@ constexpr std::uint64_t MIN_STEP = 1u << 20;
 constexpr std::uint64_t MAX_PLACES = 256;
 
 using Sector = std::array<std::uint8_t, SECTOR_SIZE>;
+
+// The card's transfers with each failure told to the user as it happens.
+class CToldDisk {
+public:
+  explicit CToldDisk(CCardSession& session) : m_Session(session) {}
+  bool ReadSectorAt(std::uint64_t offset, std::uint8_t* sector) {
+    return m_Session.m_Disk.ReadSectorAt(offset, sector) || Told();
+  }
+  bool WriteSectorAt(std::uint64_t offset, const std::uint8_t* sector) {
+    return m_Session.m_Disk.WriteSectorAt(offset, sector) || Told();
+  }
+  bool DropCache() { return m_Session.m_Disk.DropCache() || Told(); }
+  bool Flush() { return m_Session.m_Disk.Flush() || Told(); }
+  const CDisk& Card() const { return m_Session.m_Disk; }
+
+private:
+  bool Told() { return m_Session.ReportCardFailure(); }
+
+  CCardSession& m_Session;
+};
 
 struct Place {
   std::uint64_t offset = 0;
@@ -68,7 +89,7 @@ bool MarkerPlace(const Sector& sector, const std::array<std::uint8_t, 16>& id, s
 
 // Whether one sector keeps a marker, read back from the medium; it is put back as it was. FAILED
 // when a transfer failed.
-CapacityResult Keeps(CDisk& disk, const std::array<std::uint8_t, 16>& id, std::uint64_t offset) {
+CapacityResult Keeps(CToldDisk& disk, const std::array<std::uint8_t, 16>& id, std::uint64_t offset) {
   Sector original {}, now {};
   if (!disk.ReadSectorAt(offset, original.data())) return CapacityResult::FAILED;
   bool written = disk.WriteSectorAt(offset, Marker(id, offset).data());
@@ -80,7 +101,8 @@ CapacityResult Keeps(CDisk& disk, const std::array<std::uint8_t, 16>& id, std::u
 
 // A card that loses what is written past its real end: that end lies between held (a sector that
 // keeps what it is given) and lost; halving the range to 1 MiB names it.
-CapacityResult FindLossEnd(CDisk& disk, const std::array<std::uint8_t, 16>& id, std::uint64_t held, std::uint64_t& lost) {
+CapacityResult FindLossEnd(CToldDisk& disk, const std::array<std::uint8_t, 16>& id, std::uint64_t held,
+                           std::uint64_t& lost) {
   while (lost - held > MIN_STEP) {
     std::uint64_t middle = (held + (lost - held) / 2) / SECTOR_SIZE * SECTOR_SIZE;
     CapacityResult kept = Keeps(disk, id, middle);
@@ -90,8 +112,8 @@ CapacityResult FindLossEnd(CDisk& disk, const std::array<std::uint8_t, 16>& id, 
   return CapacityResult::SMALLER;
 }
 
-// Puts back every marked place written so far, then flushes. The card's own failure is told.
-bool PutBack(CDisk& disk, const std::vector<Place>& places, std::size_t written) {
+// Puts back every marked place written so far, then flushes. A failure is told.
+bool PutBack(CToldDisk& disk, const std::vector<Place>& places, std::size_t written) {
   bool done = true;
   for (std::size_t i = 0; i < written; ++i) {
     if (places[i].marked) done = disk.WriteSectorAt(places[i].offset, places[i].original.data()) && done;
@@ -100,8 +122,9 @@ bool PutBack(CDisk& disk, const std::vector<Place>& places, std::size_t written)
 }
 }  // namespace
 
-CapacityResult CheckRealCapacity(CDisk& disk, std::uint64_t& realBytes) {
-  std::vector<Place> places = SamplePlaces(disk);
+CapacityResult CheckRealCapacity(CCardSession& session, std::uint64_t& realBytes) {
+  CToldDisk disk(session);
+  std::vector<Place> places = SamplePlaces(disk.Card());
   std::array<std::uint8_t, 16> id {};
   std::random_device random;
   for (std::size_t i = 0; i < id.size(); i += 4) WriteLittle32(id.data() + i, random());
@@ -137,7 +160,8 @@ CapacityResult CheckRealCapacity(CDisk& disk, std::uint64_t& realBytes) {
   // a card whose directory sector does not hold is no card at all.
   if (wrap == 0 && FindLossEnd(disk, id, 0, lost) == CapacityResult::FAILED) return CapacityResult::FAILED;
   realBytes = std::min(lost, wrap == 0 ? UINT64_MAX : wrap);
-  LogMessage("capacity check: the card holds about %llu bytes, not %llu", static_cast<unsigned long long>(realBytes),
-             static_cast<unsigned long long>(disk.m_SectorCount * SECTOR_SIZE));
+  session.Log().LogMessage("capacity check: the card holds about %llu bytes, not %llu",
+                           static_cast<unsigned long long>(realBytes),
+                           static_cast<unsigned long long>(disk.Card().m_SectorCount * SECTOR_SIZE));
   return CapacityResult::SMALLER;
 }

@@ -6,15 +6,15 @@
 #pragma once
 #include <cstdint>
 
-class CDisk;
+class CCardSession;
 
 enum class CapacityResult {
   GENUINE,
   SMALLER,  // realBytes: about what the card really holds (at most)
-  FAILED,   // a transfer failed (the card has told the user)
+  FAILED,   // a transfer failed (told to the user)
 };
 
 // Places are one sample step apart: a power of two of at least 1 MiB, so that at most about 256 of them
 // cover the card (a few seconds on a card). A card that wraps at a multiple of the step, or loses what
 // is written at any sampled place, is found; one that keeps every sampled sector is not.
-CapacityResult CheckRealCapacity(CDisk& disk, std::uint64_t& realBytes);
+CapacityResult CheckRealCapacity(CCardSession& session, std::uint64_t& realBytes);

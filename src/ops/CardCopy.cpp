@@ -9,6 +9,7 @@
 
 #include "app/Log.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CardDiscovery.h"
 #include "ops/ChunkQueue.h"
@@ -18,30 +19,6 @@
 #include "ops/SlotViews.h"
 
 namespace {
-constexpr int READ_ERROR_TEXT = 10015;
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-constexpr int WRITE_COMPLETED_TEXT = 10039;
-constexpr int ERROR_OPENING_FILE_TEXT = 10060;
-constexpr int NOT_CARD_FILE_TEXT = 10180;
-constexpr int DAMAGED_FILE_TEXT = 10181;
-constexpr int NEWER_FILE_TEXT = 10182;
-constexpr int TOO_SMALL_TEXT = 10183;
-constexpr int RESTORE_QUESTION = 10184;
-constexpr int COPY_QUESTION = 10185;
-constexpr int VERIFIED_TEXT = 10186;
-constexpr int MISMATCH_TEXT = 10187;
-constexpr int WRITE_FAILED_TEXT = 10188;
-constexpr int READ_BACK_FAILED_TEXT = 10189;
-constexpr int OPEN_FAILED_TEXT = 10190;
-constexpr int IN_USE_TEXT = 10228;
-constexpr int SAME_CARD_TEXT = 10191;
-constexpr int TARGET_ABORTED_TEXT = 10192;
-constexpr int OUTSIDE_CARD_TEXT = 10193;
-constexpr int OVERLAP_TEXT = 10194;
-constexpr int CANT_WRITE_FILE_TEXT = 10196;
-constexpr int CANT_READ_FILE_TEXT = 10197;
-constexpr int COPY_SUMMARY_TEXT = 10198;
-constexpr int SAVED_TEXT = 10199;
 constexpr std::size_t QUEUE_CHUNKS = 8;
 constexpr auto TICK = std::chrono::milliseconds(50);
 
@@ -96,8 +73,8 @@ std::string CardName(CCardSession& session) {
   return "CARD";
 }
 
-void ShowFileMessage(int textId, const std::string& path, MsgKind kind = MsgKind::ERROR) {
-  ShowMessageText(textId, FormatText(textId, path.c_str()), kind);
+void ShowFileMessage(CCardSession& session, int textId, const std::string& path, MsgKind kind = MsgKind::ERROR) {
+  session.ShowFormatted(textId, kind, path.c_str());
 }
 
 // The card is read through its device on the calling thread; a failure there is the card's read error.
@@ -105,7 +82,7 @@ bool CopyFromCard(CCardSession& session, const CardCopyPlan& plan, const std::ve
                   ICopyObserver* observer) {
   CCardDiskSource source(*session.m_Disk.GetDevice(), plan);
   bool read = RunCardCopy(session, source, targets, observer);
-  if (!read) ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
+  if (!read) session.ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
   return read;
 }
 }  // namespace
@@ -117,8 +94,7 @@ bool RunCardCopy(CCardSession& session, ICardSource& source, const std::vector<C
   CChunkQueue queue(static_cast<int>(targets.size()), QUEUE_CHUNKS);
   std::atomic<bool> abort{false};
   CFinished finished;
-  session.BeginProgress(total);
-  session.Host().UpdateControls();
+  session.BeginOperation(total);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     threads.emplace_back(RunTarget, std::ref(*targets[i]), std::cref(plan), std::ref(queue), static_cast<int>(i),
@@ -163,8 +139,7 @@ bool RunCardCopy(CCardSession& session, ICardSource& source, const std::vector<C
   }
   session.SetProgress(total);
   if (observer) observer->ShowTargets(targets, total, true);
-  session.EndProgress();
-  session.Host().UpdateControls();
+  session.EndOperation();
   return !sourceFailed;
 }
 
@@ -174,35 +149,35 @@ bool MakeSourcePlan(CCardSession& session, CardCopyPlan& plan) {
   switch (MakeCopyPlan(disk.m_Slots, disk.m_TotalClusters, plan, badSlot, otherSlot)) {
     case PlanProblem::NONE: return true;
     case PlanProblem::OUTSIDE_CARD:
-      ShowMessageText(OUTSIDE_CARD_TEXT, FormatText(OUTSIDE_CARD_TEXT, badSlot), MsgKind::ERROR);
+      session.ShowFormatted(OUTSIDE_CARD_TEXT, MsgKind::ERROR, badSlot);
       return false;
     case PlanProblem::OVERLAP:
-      ShowMessageText(OVERLAP_TEXT, FormatText(OVERLAP_TEXT, badSlot, otherSlot), MsgKind::ERROR);
+      session.ShowFormatted(OVERLAP_TEXT, MsgKind::ERROR, badSlot, otherSlot);
       return false;
   }
   return false;
 }
 
-std::string CopyResultText(const CCopyTarget& target, const CardCopyPlan& plan) {
+std::string CopyResultText(const CTexts& texts, const CCopyTarget& target, const CardCopyPlan& plan) {
   const char* name = target.Name().c_str();
   switch (target.m_Result) {
-    case CopyResult::MATCHED: return FormatText(VERIFIED_TEXT, name);
-    case CopyResult::OPEN_FAILED: return FormatText(OPEN_FAILED_TEXT, name);
-    case CopyResult::IN_USE: return FormatText(IN_USE_TEXT, name);
-    case CopyResult::SAME_AS_SOURCE: return FormatText(SAME_CARD_TEXT, name);
+    case CopyResult::MATCHED: return texts.FormatText(COPY_VERIFIED_TEXT, name);
+    case CopyResult::OPEN_FAILED: return texts.FormatText(COPY_OPEN_FAILED_TEXT, name);
+    case CopyResult::IN_USE: return texts.FormatText(COPY_IN_USE_TEXT, name);
+    case CopyResult::SAME_AS_SOURCE: return texts.FormatText(SAME_CARD_TEXT, name);
     case CopyResult::TOO_SMALL: {
       std::int64_t missing = plan.needClusters - target.m_TotalClusters;
       if (missing < 1) missing = 1;  // a card without a data area misses at least the room for a directory
-      return FormatText(TOO_SMALL_TEXT, name, static_cast<int>(plan.needClusters),
+      return texts.FormatText(TOO_SMALL_TEXT, name, static_cast<int>(plan.needClusters),
                         static_cast<int>(target.m_TotalClusters), static_cast<int>(missing),
                         FormatTime(static_cast<int>(missing)).c_str());
     }
     case CopyResult::WRITE_FAILED:
-    case CopyResult::FILE_FAILED: return FormatText(WRITE_FAILED_TEXT, name, std::strerror(target.m_Error));
-    case CopyResult::READ_FAILED: return FormatText(READ_BACK_FAILED_TEXT, name);
-    case CopyResult::MISMATCH: return FormatText(MISMATCH_TEXT, name);
+    case CopyResult::FILE_FAILED: return texts.FormatText(COPY_WRITE_FAILED_TEXT, name, std::strerror(target.m_Error));
+    case CopyResult::READ_FAILED: return texts.FormatText(COPY_READ_BACK_FAILED_TEXT, name);
+    case CopyResult::MISMATCH: return texts.FormatText(COPY_MISMATCH_TEXT, name);
     case CopyResult::PENDING:
-    case CopyResult::ABORTED: return FormatText(TARGET_ABORTED_TEXT, name);
+    case CopyResult::ABORTED: return texts.FormatText(COPY_ABORTED_TEXT, name);
   }
   return {};
 }
@@ -220,18 +195,17 @@ bool SaveCard(CCardSession& session, const std::string& path) {
   if (!session.IsCardReady() || session.m_Busy) return false;
   CardCopyPlan plan;
   if (!MakeSourcePlan(session, plan)) return false;
-  CCardFileTarget target(path);
+  CCardFileTarget target(session.Files(), path);
   if (!CopyFromCard(session, plan, {&target}, nullptr)) return false;
   switch (target.m_Result) {
     case CopyResult::MATCHED:
-      LogMessage("card saved to %s", path.c_str());
-      ShowMessage(SAVED_TEXT, MsgKind::INFORMATION);
+      session.Log().LogMessage("card saved to %s", path.c_str());
+      session.ShowMessage(CARD_SAVED_TEXT, MsgKind::INFORMATION);
       return true;
-    case CopyResult::ABORTED: ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION); return false;
+    case CopyResult::ABORTED: session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION); return false;
     default:
-      if (ShowRefusedOrFull(path, target.m_Error)) return false;
-      ShowMessageText(CANT_WRITE_FILE_TEXT,
-                      FormatText(CANT_WRITE_FILE_TEXT, path.c_str(), std::strerror(target.m_Error)), MsgKind::ERROR);
+      if (ShowRefusedOrFull(session, path, target.m_Error)) return false;
+      session.ShowFormatted(CANT_WRITE_CARD_FILE_TEXT, MsgKind::ERROR, path.c_str(), std::strerror(target.m_Error));
       return false;
   }
 }
@@ -246,13 +220,13 @@ void OnRestoreCard(CCardSession& session) {
 }
 
 namespace {
-bool OpenCardFile(CCardFileSource& source, const std::string& path) {
+bool OpenCardFile(CCardSession& session, CCardFileSource& source, const std::string& path) {
   switch (source.Open(path)) {
     case CardFileOpen::OK: return true;
-    case CardFileOpen::CANT_OPEN: ShowFileMessage(ERROR_OPENING_FILE_TEXT, path); break;
-    case CardFileOpen::FOREIGN: ShowFileMessage(NOT_CARD_FILE_TEXT, path); break;
-    case CardFileOpen::UNKNOWN_VERSION: ShowFileMessage(NEWER_FILE_TEXT, path); break;
-    case CardFileOpen::DAMAGED: ShowFileMessage(DAMAGED_FILE_TEXT, path); break;
+    case CardFileOpen::CANT_OPEN: ShowFileMessage(session, ERROR_OPENING_FILE_TEXT, path); break;
+    case CardFileOpen::FOREIGN: ShowFileMessage(session, NOT_CARD_FILE_TEXT, path); break;
+    case CardFileOpen::UNKNOWN_VERSION: ShowFileMessage(session, NEWER_CARD_FILE_TEXT, path); break;
+    case CardFileOpen::DAMAGED: ShowFileMessage(session, DAMAGED_CARD_FILE_TEXT, path); break;
   }
   return false;
 }
@@ -261,8 +235,7 @@ bool OpenCardFile(CCardFileSource& source, const std::string& path) {
 bool CheckWholeFile(CCardSession& session, CCardFileSource& source, const std::string& path) {
   const std::uint64_t size = source.GetFileSize();
   const std::uint32_t scale = 1000;
-  session.BeginProgress(scale);
-  session.Host().UpdateControls();
+  session.BeginOperation(scale);
   bool stopped = false;
   bool sound = source.CheckParts(
       [&](std::uint64_t done) {
@@ -270,13 +243,12 @@ bool CheckWholeFile(CCardSession& session, CCardFileSource& source, const std::s
         return session.PumpMessages();
       },
       stopped);
-  session.EndProgress();
-  session.Host().UpdateControls();
+  session.EndOperation();
   if (sound) return true;
   if (stopped) {
-    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   } else {
-    ShowFileMessage(source.IsDamaged() ? DAMAGED_FILE_TEXT : CANT_READ_FILE_TEXT, path);
+    ShowFileMessage(session, source.IsDamaged() ? DAMAGED_CARD_FILE_TEXT : CANT_READ_CARD_FILE_TEXT, path);
   }
   return false;
 }
@@ -284,7 +256,7 @@ bool CheckWholeFile(CCardSession& session, CCardFileSource& source, const std::s
 // The card as the file left it: its directory, thumbnails and clock preview.
 void ReloadCard(CCardSession& session) {
   session.m_Interrupted = {};  // the card now holds the file's clips
-  session.m_Disk.ReadFAT();
+  if (!session.m_Disk.ReadFAT()) session.ReportCardFailure();
   FillClipList(session);
   session.Host().UpdateControls();
 }
@@ -294,17 +266,17 @@ bool RestoreCard(CCardSession& session, const std::string& path) {
   // An unformatted card takes a card file as well: its directory comes from the file.
   if (!session.m_Disk.m_Open || session.m_Busy) return false;
   // A directory saved before a recovery goes back alone: that undoes the recovery.
-  if (IsDirectoryBackupFile(path)) return RestoreDirectoryBackup(session, path);
-  CCardFileSource source;
-  if (!OpenCardFile(source, path)) return false;
+  if (IsDirectoryBackupFile(session.Files(), path)) return RestoreDirectoryBackup(session, path);
+  CCardFileSource source(session.Files());
+  if (!OpenCardFile(session, source, path)) return false;
   CDeviceTarget target(CardName(session), nullptr, session.m_Disk.GetDevice());
   target.m_TotalClusters = session.m_Disk.m_TotalClusters;
   if (target.m_TotalClusters < source.Plan().needClusters) {
     target.m_Result = CopyResult::TOO_SMALL;
-    ShowMessageText(TOO_SMALL_TEXT, CopyResultText(target, source.Plan()), MsgKind::ERROR);
+    session.ShowMessageText(TOO_SMALL_TEXT, CopyResultText(session.Texts(), target, source.Plan()), MsgKind::ERROR);
     return false;
   }
-  if (ShowMessageText(RESTORE_QUESTION, FormatText(RESTORE_QUESTION, path.c_str()), MsgKind::QUESTION_DEFAULT_NO) !=
+  if (session.ShowFormatted(RESTORE_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO, path.c_str()) !=
       ID_YES) {
     return false;
   }
@@ -312,17 +284,17 @@ bool RestoreCard(CCardSession& session, const std::string& path) {
   bool read = RunCardCopy(session, source, {&target}, nullptr);
   ReloadCard(session);
   if (!read) {
-    ShowFileMessage(source.IsDamaged() ? DAMAGED_FILE_TEXT : CANT_READ_FILE_TEXT, path);
+    ShowFileMessage(session, source.IsDamaged() ? DAMAGED_CARD_FILE_TEXT : CANT_READ_CARD_FILE_TEXT, path);
     return false;
   }
   if (target.m_Result == CopyResult::MATCHED) {
-    ShowMessage(WRITE_COMPLETED_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(WRITE_COMPLETED_TEXT, MsgKind::INFORMATION);
     return true;
   }
   if (target.m_Result == CopyResult::ABORTED) {
-    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   } else {
-    ShowMessageText(WRITE_FAILED_TEXT, CopyResultText(target, source.Plan()), MsgKind::ERROR);
+    session.ShowMessageText(COPY_WRITE_FAILED_TEXT, CopyResultText(session.Texts(), target, source.Plan()), MsgKind::ERROR);
   }
   return false;
 }
@@ -336,7 +308,7 @@ std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTarget
   if (!MakeSourcePlan(session, plan)) return results;
   std::string names;
   for (const CopyTargetRequest& request : requests) names += (names.empty() ? "" : ", ") + request.name;
-  if (ShowMessageText(COPY_QUESTION, FormatText(COPY_QUESTION, names.c_str()), MsgKind::QUESTION_DEFAULT_NO) !=
+  if (session.ShowFormatted(COPY_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO, names.c_str()) !=
       ID_YES) {
     return results;
   }
@@ -359,10 +331,9 @@ std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTarget
   for (CCopyTarget* target : all) {
     results.push_back(target->m_Result);
     allMatched = allMatched && target->m_Result == CopyResult::MATCHED;
-    lines += (lines.empty() ? "" : "\n") + CopyResultText(*target, plan);
+    lines += (lines.empty() ? "" : "\n") + CopyResultText(session.Texts(), *target, plan);
   }
-  ShowMessageText(COPY_SUMMARY_TEXT, FormatText(COPY_SUMMARY_TEXT, lines.c_str()),
-                  allMatched ? MsgKind::INFORMATION : MsgKind::ERROR);
+  session.ShowFormatted(COPY_SUMMARY_TEXT, allMatched ? MsgKind::INFORMATION : MsgKind::ERROR, lines.c_str());
   return results;
 }
 

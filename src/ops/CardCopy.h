@@ -53,4 +53,4 @@ std::vector<CopyResult> CopyCardTo(CCardSession& session, std::vector<CopyTarget
 std::vector<CopyResult> CopyCardToDrives(CCardSession& session, const std::vector<int>& drives);
 
 // One line about a target's outcome, in the current language.
-std::string CopyResultText(const CCopyTarget& target, const CardCopyPlan& plan);
+std::string CopyResultText(const CTexts& texts, const CCopyTarget& target, const CardCopyPlan& plan);

@@ -1,6 +1,6 @@
 // A card described in a file: which clip each slot holds (a file, converted when it is not DV, and its
 // Loop flag) and the clock (four pictures with the wizard's options, or a clock file). The file's
-// syntax is read by an IDescriptionReader the front end installs; this module checks what it says and
+// syntax is read by the IDescriptionReader of the core's services; this module checks what it says and
 // names the line of every fault.
 #pragma once
 #include <array>
@@ -12,6 +12,8 @@
 #include "clock/CClockRenderer.h"
 #include "ops/ClockSettings.h"
 #include "video/IVideoImporter.h"
+
+class CTexts;
 
 // One value of the file, as its syntax gave it.
 struct DescriptionValue {
@@ -35,10 +37,10 @@ struct DescriptionItem {
 // Where a description is wrong: the line (0 when the fault is in no line) and the text of the fault.
 struct DescriptionError {
   int line = 0;
-  std::string message;  // in the current language, without the file and line
+  std::string message;  // in the language of the texts given, without the file and line
 };
 
-// Turns the bytes of a description file into its items. The front end installs one.
+// Turns the bytes of a description file into its items. The front end hands one to the services.
 class IDescriptionReader {
 public:
   virtual ~IDescriptionReader() = default;
@@ -81,16 +83,17 @@ struct CardDescription {
 // taken from folder. False at the first fault: an unknown table or key, a slot outside 0..8, a value
 // of the wrong kind or outside its list, a named file that does not exist, a slot without a clip, a
 // clock that is incomplete or named twice.
-bool ReadDescription(const std::vector<DescriptionItem>& items, const std::string& folder,
+// The faults are told in the language of texts.
+bool ReadDescription(const CTexts& texts, const std::vector<DescriptionItem>& items, const std::string& folder,
                      CardDescription& description, DescriptionError& error);
 
 // Reads the file at path with reader and checks it. False with error on any fault, a file that
 // cannot be read (line 0) included.
-bool LoadDescription(IDescriptionReader& reader, const std::string& path, CardDescription& description,
-                     DescriptionError& error);
+bool LoadDescription(IDescriptionReader& reader, const CTexts& texts, const std::string& path,
+                     CardDescription& description, DescriptionError& error);
 
 // "NAME, line N: FAULT" (or "NAME: FAULT" without a line), NAME being the file's name.
-std::string DescriptionErrorText(const std::string& path, const DescriptionError& error);
+std::string DescriptionErrorText(const CTexts& texts, const std::string& path, const DescriptionError& error);
 
 // The wizard's list items as a description writes them; an option's value is its index.
 extern const std::array<const char*, 3> LIGHT_HORIZONTAL_NAMES;  // "left", "center", "right"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "card/CopyPlan.h"
 #include "ops/CCardSession.h"
@@ -16,14 +17,6 @@
 
 namespace {
 constexpr int DRIVE_COUNT = 15;  // drives 1..15 are probed, as n = 0..14
-// The Linux hint: the desktop's password prompt and the polkit rule, not an administrator login.
-constexpr int NO_RIGHTS_TEXT = 10200;
-constexpr int FORMAT_DONE_TEXT = 10030;
-constexpr int FORMAT_QUESTION_TEXT = 10031;
-constexpr int EMPTY_LIST_TEXT = 10037;
-constexpr int CARD_IN_USE_TEXT = 10080;
-constexpr int IN_USE_ITEM_TEXT = 10081;
-constexpr int SMALLER_CARD_TEXT = 10224;
 
 std::string CardItemText(int n, std::uint32_t capacity) {
   char text[48];
@@ -33,7 +26,9 @@ std::string CardItemText(int n, std::uint32_t capacity) {
 
 // A card another program holds is listed, so the list does not change under the user, but as
 // unavailable: its size cannot be learned without opening it.
-std::string InUseItemText(int n) { return "CARD" + std::to_string(n + 1) + "  (" + LoadText(IN_USE_ITEM_TEXT) + ")"; }
+std::string InUseItemText(CCardSession& session, int n) {
+  return "CARD" + std::to_string(n + 1) + "  (" + session.Texts().LoadText(IN_USE_ITEM_TEXT) + ")";
+}
 
 // What tells one card from another across a refresh: its drive, its size and its directory.
 struct CardSeen {
@@ -73,7 +68,7 @@ bool ProbeDrives(CCardSession& session, int remembered) {
       session.m_CardList.push_back({CardItemText(n, CapacityFor(probe.sectors)), n});
     } else if (result == OPEN_IN_USE) {
       if (n == remembered) session.m_SelectedCard = static_cast<int>(session.m_CardList.size());
-      session.m_CardList.push_back({InUseItemText(n), n});
+      session.m_CardList.push_back({InUseItemText(session, n), n});
     } else if (result == OPEN_ACCESS_DENIED) {
       denied = true;
     }
@@ -88,13 +83,15 @@ CapacityResult CheckCapacityFirst(CCardSession& session) {
   std::uint8_t old[SECTOR_SIZE];
   std::uint8_t empty[SECTOR_SIZE];
   EncodeEmptyDirectory(empty);
-  if (!disk.ReadSectorAt(0, old) || !disk.WriteSectorAt(0, empty) || !disk.Flush()) return CapacityResult::FAILED;
+  if (!disk.ReadSectorAt(0, old) || !disk.WriteSectorAt(0, empty) || !disk.Flush()) {
+    session.ReportCardFailure();
+    return CapacityResult::FAILED;
+  }
   std::uint64_t realBytes = 0;
-  CapacityResult real = CheckRealCapacity(disk, realBytes);
+  CapacityResult real = CheckRealCapacity(session, realBytes);
   if (real == CapacityResult::SMALLER) {
-    if (disk.WriteSectorAt(0, old)) disk.Flush();
-    ShowMessageText(SMALLER_CARD_TEXT,
-                    FormatText(SMALLER_CARD_TEXT, disk.m_Capacity, static_cast<unsigned>(realBytes >> 20)), MsgKind::ERROR);
+    if (!disk.WriteSectorAt(0, old) || !disk.Flush()) session.ReportCardFailure();
+    session.ShowFormatted(SMALLER_CARD_TEXT, MsgKind::ERROR, disk.m_Capacity, static_cast<unsigned>(realBytes >> 20));
   }
   return real;
 }
@@ -128,13 +125,13 @@ void FillCardList(CCardSession& session, bool refresh) {
     if (session.m_SelectedCard < 0) session.m_SelectedCard = 0;
     session.m_NoCard = false;
   } else {
-    session.m_CardList.push_back({LoadText(EMPTY_LIST_TEXT), -1});
+    session.m_CardList.push_back({session.Texts().LoadText(EMPTY_LIST_TEXT), -1});
     session.m_SelectedCard = 0;
     noRights = !refresh && denied;
   }
   session.Host().ShowCardList(session.m_CardList, session.m_SelectedCard);
   if (noRights) {
-    ShowMessage(NO_RIGHTS_TEXT, MsgKind::WARNING);
+    session.ShowMessage(NO_RIGHTS_TEXT, MsgKind::WARNING);
     IDriveAccess* drives = session.m_Disk.GetDriveAccess();
     session.m_RefreshLock = !(drives && drives->RetriesAfterDenial());
   }
@@ -151,14 +148,16 @@ void SelectCard(CCardSession& session) {
     if (opened == OPEN_IN_USE) {
       // Left closed: unavailable. The list may not have known (a card listed by the disk service).
       CardListItem& item = session.m_CardList[static_cast<std::size_t>(session.m_SelectedCard)];
-      item.text = InUseItemText(item.drive);
+      item.text = InUseItemText(session, item.drive);
       session.Host().ShowCardList(session.m_CardList, session.m_SelectedCard);
-      ShowMessage(CARD_IN_USE_TEXT, MsgKind::ERROR);
+      session.ShowMessage(CARD_IN_USE_TEXT, MsgKind::ERROR);
     }
     // Listed from what the system could tell without a password, then refused when opened.
-    if (opened == OPEN_ACCESS_DENIED) ShowMessage(NO_RIGHTS_TEXT, MsgKind::WARNING);
-    // A directory that could not be read has been told about; its card is left at that.
-    if (session.m_Disk.ReadFAT() || !session.m_Disk.m_DirectoryUnreadable) ResumeInterruptedMove(session);
+    if (opened == OPEN_ACCESS_DENIED) session.ShowMessage(NO_RIGHTS_TEXT, MsgKind::WARNING);
+    // A directory that could not be read is told; its card is left at that.
+    bool read = session.m_Disk.ReadFAT();
+    if (!read) session.ReportCardFailure();
+    if (read || !session.m_Disk.m_DirectoryUnreadable) ResumeInterruptedMove(session);
   }
   FillClipList(session);
 }
@@ -185,8 +184,8 @@ void OnFormat(CCardSession& session, const RecoveryScan* recoverable) {
   CDisk& disk = session.m_Disk;
   // A card too small for the layout cannot be formatted (the command is disabled for it).
   if (!disk.m_Open || disk.m_TotalClusters == 0) return;
-  if (ShowMessage(FORMAT_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) return;
-  if (recoverable && !AskToFormatOverClips(*recoverable)) return;
+  if (session.ShowMessage(FORMAT_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) return;
+  if (recoverable && !AskToFormatOverClips(session, *recoverable)) return;
   CapacityResult real = CheckCapacityFirst(session);
   if (real == CapacityResult::SMALLER) return;
   disk.Format();
@@ -195,9 +194,10 @@ void OnFormat(CCardSession& session, const RecoveryScan* recoverable) {
   if (done) {
     ForgetInterruptedMove(session);  // an empty card has no clip at risk
     FillClipList(session);
-    ShowMessage(FORMAT_DONE_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(FORMAT_DONE_TEXT, MsgKind::INFORMATION);
   } else {
-    // The error has been shown; rereading shows what the card really holds now.
+    if (real == CapacityResult::GENUINE) session.ReportCardFailure();  // the check told its own failure
+    // Rereading shows what the card really holds now.
     DiscoverCards(session, true);
   }
 }

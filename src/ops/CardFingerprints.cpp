@@ -17,7 +17,7 @@ constexpr std::size_t RECORDS_PER_READ = 64;       // 1.25 MiB
 std::uint32_t Steps(std::uint64_t bytes) { return static_cast<std::uint32_t>(bytes / PROGRESS_UNIT); }
 
 bool ReadFailed(CCardSession& session) {
-  session.m_Disk.ReportError(false);
+  session.ReportCardError(false);
   session.RequestAbort();
   return false;
 }
@@ -25,14 +25,10 @@ bool ReadFailed(CCardSession& session) {
 
 CByteProgress::CByteProgress(CCardSession& session, std::uint64_t totalBytes)
     : m_Session(session), m_Total(totalBytes) {
-  m_Session.BeginProgress(Steps(totalBytes) + 1, PROGRESS_UNIT);
-  m_Session.Host().UpdateControls();
+  m_Session.BeginOperation(Steps(totalBytes) + 1, PROGRESS_UNIT);
 }
 
-CByteProgress::~CByteProgress() {
-  m_Session.EndProgress();
-  m_Session.Host().UpdateControls();
-}
+CByteProgress::~CByteProgress() { m_Session.EndOperation(); }
 
 bool CByteProgress::Advance(std::uint64_t bytes) {
   m_Done = std::min(m_Total, m_Done + bytes);

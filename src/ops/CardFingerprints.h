@@ -27,7 +27,7 @@ private:
 };
 
 // Hands frame (144000 bytes each) of slot's clip, in order, to frame; it returns false to stop.
-// False when a read failed (told by the card's read error), Abort was pressed, or frame stopped.
+// False when a read failed (its read error told to the user), Abort was pressed, or frame stopped.
 bool ReadSlotFrames(CCardSession& session, int slot, CByteProgress& progress,
                     const std::function<bool(const std::uint8_t* frame)>& frame);
 bool FingerprintSlot(CCardSession& session, int slot, CByteProgress& progress, std::string& fingerprint);

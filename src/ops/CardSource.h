@@ -54,6 +54,8 @@ enum class CardFileOpen { OK, CANT_OPEN, FOREIGN, UNKNOWN_VERSION, DAMAGED };
 // A card file, checked before anything is taken from it and again while it is read.
 class CCardFileSource : public ICardSource {
 public:
+  // files: where the card file is read (not owned; it outlives the source).
+  explicit CCardFileSource(IFiles& files) : m_File(files) {}
   // Reads and checks the header, the directory and the clock map.
   CardFileOpen Open(const std::string& path);
   // Reads every part once and compares the checksums. progress(bytes) returns true to stop; false

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "clock/CPicture.h"
 #include "ops/CCardSession.h"
@@ -19,23 +20,17 @@
 #include "video/IVideoImporter.h"
 
 namespace {
-constexpr int CANT_OPEN_FILE_TEXT = 10010;
-constexpr int NOT_DV_FILE_TEXT = 10011;
-constexpr int CONVERT_QUESTION_TEXT = 10041;
-constexpr int CONVERSION_FAILED_TEXT = 10043;
-constexpr int NO_SUCH_AUDIO_TEXT = 10122;
 constexpr int PREVIEW_WIDTH = 180;
 constexpr int PREVIEW_HEIGHT = 144;
 constexpr std::uint32_t OPAQUE_BLACK = 0;
 
-void ShowPathMessage(int textId, const std::string& path) {
-  ShowMessageText(textId, ReplacePercentOne(LoadText(textId), path), MsgKind::ERROR);
+void ShowPathMessage(CCardSession& session, int textId, const std::string& path) {
+  session.ShowMessageWith(textId, path, MsgKind::ERROR);
 }
-
 
 // The type-2 AVI offer: converts on Yes. True when the clip stays open and is to be previewed (No).
 bool OfferConversion(CCardSession& session) {
-  if (ShowMessage(CONVERT_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return true;
+  if (session.ShowMessage(CONVERT_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return true;
   std::int64_t frames = session.m_Clip.GetFrameCount();
   session.m_Clip.Close();
   // The frames keep their picture: only which sound goes into them can be chosen.
@@ -43,20 +38,20 @@ bool OfferConversion(CCardSession& session) {
   std::string destination;
   if (!session.Host().PickFile(FileDialog::CONVERT_CLIP, destination)) return false;
   int audio = session.m_ImportOptions.audioStream;
-  int result = ConvertAviToDv(session.m_ClipPath, destination, audio);
+  int result = session.Services().codec->ConvertAviToDv(session.m_ClipPath, destination, audio);
   if (result == MEDIA_DONE) {
     // The converted file is opened by the next "Open clip", whose dialog proposes it.
     session.m_ClipPath = destination;
   } else if (result == MEDIA_FILE_FAILED) {
-    if (!ShowRefusedOrFull(destination, 0)) {
-      ShowPathMessage(CANT_OPEN_FILE_TEXT, destination);
+    if (!ShowRefusedOrFull(session, destination, 0)) {
+      ShowPathMessage(session, CANT_OPEN_FILE_TEXT, destination);
     }
   } else if (result == MEDIA_GRAPH_FAILED) {
-    ShowMessage(CONVERSION_FAILED_TEXT, MsgKind::ERROR);
+    session.ShowMessage(CONVERSION_FAILED_TEXT, MsgKind::ERROR);
   } else if (result == IMPORT_NO_SUCH_AUDIO) {
-    ShowMessageText(NO_SUCH_AUDIO_TEXT, ReplacePercentOne(LoadText(NO_SUCH_AUDIO_TEXT), std::to_string(audio)), MsgKind::ERROR);
+    session.ShowMessageWith(NO_SUCH_AUDIO_TEXT, std::to_string(audio), MsgKind::ERROR);
   } else {
-    ShowPreviewWarning(result);
+    ShowPreviewWarning(session, result);
   }
   return false;
 }
@@ -69,14 +64,14 @@ ImportOutcome PreviewMiddleFrame(CCardSession& session, CPicture& preview, bool 
   if (!IsDvFrame(frame.data())) {
     session.m_Clip.Close();
     ImportOutcome outcome = offer ? OfferVideoImport(session) : ImportOutcome::NOT_OFFERED;
-    if (outcome == ImportOutcome::NOT_OFFERED) ShowPathMessage(NOT_DV_FILE_TEXT, session.m_ClipPath);
+    if (outcome == ImportOutcome::NOT_OFFERED) ShowPathMessage(session, NOT_DV_FILE_TEXT, session.m_ClipPath);
     return outcome;
   }
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
-  int result = DecodeDvFrame(frame.data(), picture.GetBits());
+  int result = session.Services().codec->DecodeDvFrame(frame.data(), picture.GetBits());
   if (result != MEDIA_DONE) {
-    ShowPreviewWarning(result);
+    ShowPreviewWarning(session, result);
     return ImportOutcome::NOT_OFFERED;
   }
   while (picture.GetWidth() > PREVIEW_WIDTH) picture.Halve();
@@ -91,7 +86,7 @@ ImportOutcome OpenAndPreview(CCardSession& session, CPicture& preview) {
   int opened = session.m_Clip.Open(session.m_ClipPath, !IsAviPath(session.m_ClipPath));
   if (opened == 1 || opened == 2) {
     ImportOutcome outcome = OfferVideoImport(session);
-    if (outcome == ImportOutcome::NOT_OFFERED) ShowPathMessage(CANT_OPEN_FILE_TEXT + opened - 1, session.m_ClipPath);
+    if (outcome == ImportOutcome::NOT_OFFERED) ShowPathMessage(session, CANT_OPEN_FILE_TEXT + opened - 1, session.m_ClipPath);
     return outcome;
   }
   if (!session.m_Clip.HasSeparateAudio()) return PreviewMiddleFrame(session, preview, true);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
 #include "ops/ClipOpening.h"
@@ -14,15 +15,10 @@
 #include "video/DvFrame.h"
 
 namespace {
-constexpr int CANT_OPEN_FILE_TEXT = 10010;
-constexpr int DELETE_CLIP_TEXT = 10032;
-constexpr int DELETE_BACKGROUND_TEXT = 10034;
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-
 bool IsClipSlot(int slot) { return slot >= 1 && slot < SLOT_COUNT; }
 
-void ShowCantOpen(const std::string& path) {
-  ShowMessageText(CANT_OPEN_FILE_TEXT, ReplacePercentOne(LoadText(CANT_OPEN_FILE_TEXT), path), MsgKind::ERROR);
+void ShowCantOpen(CCardSession& session, const std::string& path) {
+  session.ShowMessageWith(CANT_OPEN_FILE_TEXT, path, MsgKind::ERROR);
 }
 
 enum class CopyOutcome { DONE, ABORTED, FILE_FAILED };
@@ -33,7 +29,10 @@ CopyOutcome CopyClipToFile(CCardSession& session, const SlotInfo& info, CDataFil
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
   try {
     for (std::int32_t i = 1; i < info.length; ++i) {
-      if (!session.m_Disk.ReadCluster(info.start + i, buffer.data())) session.RequestAbort();
+      if (!session.m_Disk.ReadCluster(info.start + i, buffer.data())) {
+        session.ReportCardFailure();
+        session.RequestAbort();
+      }
       if (session.PumpMessages()) return CopyOutcome::ABORTED;
       file.Write(buffer.data(), FRAME_SIZE);
       if (session.PumpMessages()) return CopyOutcome::ABORTED;
@@ -57,13 +56,12 @@ void OnReadClip(CCardSession& session) {
   std::string path = info.info.IsValid() ? info.info.GetName() : std::string();
   if (!session.Host().PickFile(FileDialog::READ_CLIP, path)) return;
 
-  CDataFile file;
+  CDataFile file(session.Files());
   if (!file.OpenFile(path, true)) {
-    if (!ShowRefusedOrFull(path, errno)) ShowCantOpen(path);
+    if (!ShowRefusedOrFull(session, path, errno)) ShowCantOpen(session, path);
     return;
   }
-  session.BeginProgress(static_cast<std::uint32_t>(info.length + 1), CLUSTER_SIZE);
-  session.Host().UpdateControls();
+  session.BeginOperation(static_cast<std::uint32_t>(info.length + 1), CLUSTER_SIZE);
   int error = 0;
   CopyOutcome outcome = CopyClipToFile(session, info, file, error);
   file.Close();
@@ -71,9 +69,9 @@ void OnReadClip(CCardSession& session) {
   if (outcome != CopyOutcome::DONE) {
     session.Host().UpdateControls();
     if (outcome == CopyOutcome::FILE_FAILED) {
-      if (!ShowRefusedOrFull(path, error)) ShowCantOpen(path);
+      if (!ShowRefusedOrFull(session, path, error)) ShowCantOpen(session, path);
     } else {
-      ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+      session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
     }
     return;
   }
@@ -90,9 +88,10 @@ void OnDeleteClip(CCardSession& session) {
 bool DeleteSlot(CCardSession& session, int slot, bool silent) {
   if (!session.IsSlotUsed(slot)) return true;
   if (!silent) {
-    std::string question = slot == 0 ? LoadText(DELETE_BACKGROUND_TEXT) : FormatText(DELETE_CLIP_TEXT, slot);
+    const CTexts& texts = session.Texts();
+    std::string question = slot == 0 ? texts.LoadText(DELETE_BACKGROUND_TEXT) : texts.FormatText(DELETE_CLIP_TEXT, slot);
     int textId = slot == 0 ? DELETE_BACKGROUND_TEXT : DELETE_CLIP_TEXT;
-    if (ShowMessageText(textId, question, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) return false;
+    if (session.ShowMessageText(textId, question, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) return false;
   }
   ClearSlotOnCard(session, slot);  // a failed write has been reported; the slot table keeps the change
   return true;
@@ -102,6 +101,7 @@ bool ClearSlotOnCard(CCardSession& session, int slot) {
   bool atRisk = slot == session.AtRiskSlot();
   session.m_Disk.ClearSlot(slot);
   bool written = session.m_Disk.WriteFAT();
+  if (!written) session.ReportCardFailure();
   if (written && atRisk) ForgetInterruptedMove(session);
   session.Host().UpdateThumbnail(slot);
   session.Host().UpdateControls();
@@ -122,7 +122,7 @@ bool SwapSlots(CCardSession& session, int source, int target) {
   // Title frames are rewritten at the clips' first clusters, which a cut-off move may still need.
   if (!SettleInterruptedMove(session)) return false;
   std::swap(slots[static_cast<std::size_t>(source)], slots[static_cast<std::size_t>(target)]);
-  bool done = session.m_Disk.WriteFAT();
+  bool done = session.m_Disk.WriteFAT() || session.ReportCardFailure();
   // The title frame shows the slot number.
   for (int slot : {source, target}) {
     if (session.IsSlotUsed(slot) && RenderTitleFrame(session, slot) == TitleResult::CARD_FAILED) done = false;

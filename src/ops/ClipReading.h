@@ -17,6 +17,6 @@ bool ClearSlotOnCard(CCardSession& session, int slot);
 // Moves the clip of source (1..8) to target (1..8), swapping when target holds a clip.
 void MoveSlot(CCardSession& session, int source, int target);
 // MoveSlot without its rules on which slots take part (any two of 0..8, either may be empty). False
-// when the card did not take the directory or a title frame (told by the card), or a compaction move
+// when the card did not take the directory or a title frame (told to the user), or a compaction move
 // cut off earlier could not be finished first.
 bool SwapSlots(CCardSession& session, int source, int target);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/Log.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "clock/CPicture.h"
 #include "ops/CCardSession.h"
@@ -14,30 +14,15 @@
 #include "video/IFrameCodec.h"
 
 namespace {
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-constexpr int CLIPS_TEXT = 10300;
-constexpr int ONE_CLIP_TEXT = 10301;
-constexpr int FORMAT_OVER_CLIPS_TEXT = 10303;
-constexpr int APPLY_QUESTION_TEXT = 10304;
-constexpr int APPLIED_TEXT = 10305;
-constexpr int CLIP_LINE_TEXT = 10310;
-constexpr int NO_NAME_TEXT = 10311;
-constexpr int CERTAIN_TEXT = 10312;
-constexpr int NO_TIME_TEXT = 10313;
-constexpr int PICTURE_TEXT = 10314;
-constexpr int COPY_OF_TEXT = 10315;
-constexpr int COPIES_DIFFER_TEXT = 10316;
-constexpr int UNTITLED_TEXT = 10317;
-constexpr int SHORTENED_TEXT = 10318;
 // Long enough per step that the window's events are served a few times a second, no longer.
 constexpr std::chrono::milliseconds SCAN_STEP{50};
 constexpr int FIRST_CLIP_SLOT = 1;
 
-std::string ClipLines(const RecoveryScan& scan, const std::vector<int>& slots, bool listedOnly) {
+std::string ClipLines(const CTexts& texts, const RecoveryScan& scan, const std::vector<int>& slots, bool listedOnly) {
   std::string lines;
   for (std::size_t i = 0; i < scan.clips.size(); ++i) {
     if (listedOnly && (i >= slots.size() || slots[i] == NO_SLOT)) continue;
-    lines += (lines.empty() ? "" : "\n") + DescribeFoundClip(scan.clips[i]);
+    lines += (lines.empty() ? "" : "\n") + DescribeFoundClip(texts, scan.clips[i]);
   }
   return lines;
 }
@@ -45,10 +30,14 @@ std::string ClipLines(const RecoveryScan& scan, const std::vector<int>& slots, b
 // A clip whose title frame shows an earlier frame than its middle one: the length the title was
 // drawn for. False when stopped.
 bool ShortenToTitle(CCardSession& session, FoundClip& clip) {
-  std::int32_t length = FindTitledLength(session.m_Disk, clip, [&session] { return session.PumpMessages(); });
+  CServices& services = session.Services();
+  std::int32_t length = FindTitledLength(session.m_Disk, *services.codec, *services.painter, clip,
+                                         [&session] { return session.PumpMessages(); });
+  session.ReportCardFailure();
   if (session.m_Abort) return false;
   if (length > 0) {
-    LogMessage("recovery scan: the clip at cluster %d shortened from %d to %d clusters", clip.start, clip.length, length);
+    session.Log().LogMessage("recovery scan: the clip at cluster %d shortened from %d to %d clusters", clip.start,
+                             clip.length, length);
     clip.length = length;
     clip.end = ClipEnd::TITLE;
     clip.doubt = ClipDoubt::SHORTENED;
@@ -65,7 +54,7 @@ bool ShortenEach(CCardSession& session, RecoveryScan& scan) {
 }  // namespace
 
 bool ScanForClips(CCardSession& session, RecoveryScan& scan) {
-  CRecoveryScanner scanner(session.m_Disk);
+  CRecoveryScanner scanner(session.m_Disk, *session.Services().codec, session.Log());
   return ScanForClips(session, scanner, scan);
 }
 
@@ -82,13 +71,14 @@ bool ScanForClips(CCardSession& session, CRecoveryScanner& scanner, RecoveryScan
     }
   }
   bool found = !stopped && scanner.Finish(scan);
+  if (scanner.Failed()) session.ReportCardFailure();
   if (found && !ShortenEach(session, scan)) stopped = true;
   found = found && !stopped;
   session.EndProgress();
   session.Host().UpdateControls();
-  if (stopped) ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
-  LogMessage("recovery scan: %d clusters, %d clips, %d", scanner.Total(), found ? static_cast<int>(scan.clips.size()) : -1,
-             stopped ? 1 : 0);
+  if (stopped) session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  session.Log().LogMessage("recovery scan: %d clusters, %d clips, %d", scanner.Total(),
+                           found ? static_cast<int>(scan.clips.size()) : -1, stopped ? 1 : 0);
   return found;
 }
 
@@ -101,16 +91,16 @@ bool ShortenToTitles(CCardSession& session, RecoveryScan& scan) {
   bool done = ShortenEach(session, scan);
   session.EndProgress();
   session.Host().UpdateControls();
-  if (!done) ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  if (!done) session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   return done;
 }
 
 bool ReadFoundThumbnail(CCardSession& session, const FoundClip& clip, CPicture& thumbnail) {
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
-  if (!session.m_Disk.ReadCluster(clip.start, cluster.data())) return false;
+  if (!session.m_Disk.ReadCluster(clip.start, cluster.data())) return session.ReportCardFailure();
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
-  if (DecodeDvFrame(cluster.data(), picture.GetBits()) != MEDIA_DONE) return false;
+  if (session.Services().codec->DecodeDvFrame(cluster.data(), picture.GetBits()) != MEDIA_DONE) return false;
   while (picture.GetWidth() > THUMBNAIL_WIDTH) picture.Halve();
   thumbnail = std::move(picture);
   return true;
@@ -149,9 +139,10 @@ std::vector<SlotInfo> RecoveredSlotTable(const RecoveryScan& scan, const std::ve
   return table;
 }
 
-bool AskToApplyRecovery(const RecoveryScan& scan, const std::vector<int>& slots) {
-  std::string text = FormatText(APPLY_QUESTION_TEXT, ClipLines(scan, slots, true).c_str());
-  return ShowMessageText(APPLY_QUESTION_TEXT, text, MsgKind::QUESTION_DEFAULT_NO) == ID_YES;
+bool AskToApplyRecovery(CCardSession& session, const RecoveryScan& scan, const std::vector<int>& slots) {
+  const CTexts& texts = session.Texts();
+  std::string text = texts.FormatText(APPLY_QUESTION_TEXT, ClipLines(texts, scan, slots, true).c_str());
+  return session.ShowMessageText(APPLY_QUESTION_TEXT, text, MsgKind::QUESTION_DEFAULT_NO) == ID_YES;
 }
 
 bool ApplyRecovery(CCardSession& session, const RecoveryScan& scan, const std::vector<int>& slots,
@@ -166,48 +157,49 @@ bool ApplyRecovery(CCardSession& session, const RecoveryScan& scan, const std::v
   disk.m_Slots = RecoveredSlotTable(scan, slots);
   disk.m_DirectoryValid = true;
   disk.UpdateFree();
-  bool written = disk.WriteFAT() && disk.Flush();
-  LogMessage("recovered directory written: %d", written ? 1 : 0);
+  bool written = (disk.WriteFAT() && disk.Flush()) || session.ReportCardFailure();
+  session.Log().LogMessage("recovered directory written: %d", written ? 1 : 0);
   if (!written) {
     // The error has been shown; rereading shows what the card really holds now.
     DiscoverCards(session, true);
     return false;
   }
-  disk.ReadFAT();
+  if (!disk.ReadFAT()) session.ReportCardFailure();
   FillClipList(session);
   session.Host().UpdateControls();
   int listed = static_cast<int>(std::count_if(slots.begin(), slots.end(), [](int slot) { return slot != NO_SLOT; }));
-  ShowMessageText(APPLIED_TEXT, FormatText(APPLIED_TEXT, listed, backupPath.c_str()), MsgKind::INFORMATION);
+  session.ShowFormatted(APPLIED_TEXT, MsgKind::INFORMATION, listed, backupPath.c_str());
   return true;
 }
 
-bool AskToFormatOverClips(const RecoveryScan& scan) {
+bool AskToFormatOverClips(CCardSession& session, const RecoveryScan& scan) {
   if (scan.clips.empty()) return true;
-  std::string text = FormatText(FORMAT_OVER_CLIPS_TEXT, ClipLines(scan, {}, false).c_str());
-  return ShowMessageText(FORMAT_OVER_CLIPS_TEXT, text, MsgKind::QUESTION_DEFAULT_NO) == ID_YES;
+  const CTexts& texts = session.Texts();
+  std::string text = texts.FormatText(FORMAT_OVER_CLIPS_TEXT, ClipLines(texts, scan, {}, false).c_str());
+  return session.ShowMessageText(FORMAT_OVER_CLIPS_TEXT, text, MsgKind::QUESTION_DEFAULT_NO) == ID_YES;
 }
 
-std::string DescribeFoundClip(const FoundClip& clip) {
-  std::string name = clip.titled && !clip.info.GetName().empty() ? clip.info.GetName() : LoadText(NO_NAME_TEXT);
-  return FormatText(CLIP_LINE_TEXT, name.c_str(), FormatTime(clip.Frames()).c_str(), clip.start,
+std::string DescribeFoundClip(const CTexts& texts, const FoundClip& clip) {
+  std::string name = clip.titled && !clip.info.GetName().empty() ? clip.info.GetName() : texts.LoadText(NO_NAME_TEXT);
+  return texts.FormatText(CLIP_LINE_TEXT, name.c_str(), FormatTime(clip.Frames()).c_str(), clip.start,
                     clip.start + clip.length - 1);
 }
 
-std::string DescribeCertainty(const RecoveryScan& scan, const FoundClip& clip) {
+std::string DescribeCertainty(const CTexts& texts, const RecoveryScan& scan, const FoundClip& clip) {
   switch (clip.doubt) {
-    case ClipDoubt::NONE: return LoadText(clip.titled ? CERTAIN_TEXT : UNTITLED_TEXT);
-    case ClipDoubt::NO_TIME: return LoadText(NO_TIME_TEXT);
-    case ClipDoubt::PICTURE: return LoadText(PICTURE_TEXT);
-    case ClipDoubt::SHORTENED: return LoadText(SHORTENED_TEXT);
+    case ClipDoubt::NONE: return texts.LoadText(clip.titled ? CERTAIN_TEXT : UNTITLED_TEXT);
+    case ClipDoubt::NO_TIME: return texts.LoadText(NO_TIME_TEXT);
+    case ClipDoubt::PICTURE: return texts.LoadText(PICTURE_TEXT);
+    case ClipDoubt::SHORTENED: return texts.LoadText(SHORTENED_TEXT);
     case ClipDoubt::COPY:
       if (clip.copyOf >= 0 && clip.copyOf < static_cast<int>(scan.clips.size())) {
-        return FormatText(COPY_OF_TEXT, scan.clips[static_cast<std::size_t>(clip.copyOf)].start);
+        return texts.FormatText(COPY_OF_TEXT, scan.clips[static_cast<std::size_t>(clip.copyOf)].start);
       }
-      return LoadText(COPIES_DIFFER_TEXT);
+      return texts.LoadText(COPIES_DIFFER_TEXT);
   }
   return {};
 }
 
-std::string RecoverableClipsText(std::size_t count) {
-  return count == 1 ? LoadText(ONE_CLIP_TEXT) : FormatText(CLIPS_TEXT, static_cast<int>(count));
+std::string RecoverableClipsText(const CTexts& texts, std::size_t count) {
+  return count == 1 ? texts.LoadText(ONE_CLIP_TEXT) : texts.FormatText(CLIPS_TEXT, static_cast<int>(count));
 }

@@ -1,14 +1,12 @@
 #include "ops/ClipWriting.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <vector>
 
 #include "app/Log.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
 #include "ops/CompactionMove.h"
@@ -19,13 +17,6 @@
 #include "video/DvFrame.h"
 
 namespace {
-constexpr int REPLACE_CLIP_TEXT = 10033;
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-constexpr int WRITE_COMPLETED_TEXT = 10039;
-constexpr int REPLACE_BACKGROUND_TEXT = 10040;
-constexpr int NOT_ENOUGH_ROOM_TEXT = 10044;
-constexpr int NO_FREE_SLOT_TEXT = 10261;
-
 int ChooseSlot(CCardSession& session) {
   int selected = session.Host().GetSelectedSlot();
   if (selected >= 0 && selected < SLOT_COUNT) return selected;
@@ -45,19 +36,19 @@ std::int64_t AvailableClusters(CCardSession& session, int slot) {
 
 bool HasRoom(CCardSession& session, int slot, std::int64_t need) { return need <= AvailableClusters(session, slot); }
 
-bool ConfirmReplace(int slot) {
-  std::string question = slot == 0 ? LoadText(REPLACE_BACKGROUND_TEXT) : FormatText(REPLACE_CLIP_TEXT, slot);
+bool ConfirmReplace(CCardSession& session, int slot) {
+  const CTexts& texts = session.Texts();
+  std::string question = slot == 0 ? texts.LoadText(REPLACE_BACKGROUND_TEXT) : texts.FormatText(REPLACE_CLIP_TEXT, slot);
   int textId = slot == 0 ? REPLACE_BACKGROUND_TEXT : REPLACE_CLIP_TEXT;
-  return ShowMessageText(textId, question, MsgKind::QUESTION_DEFAULT_NO) == ID_YES;
+  return session.ShowMessageText(textId, question, MsgKind::QUESTION_DEFAULT_NO) == ID_YES;
 }
 
 // Compacts every clip towards cluster 0, committing each moved clip. False when a transfer failed
 // or Abort was pressed; the clips moved so far stay moved.
 bool Defragment(CCardSession& session, const std::vector<ClipRun>& runs) {
-  LogMessage("do defrag...");
+  session.Log().LogMessage("do defrag...");
   CDisk& disk = session.m_Disk;
-  session.BeginProgress(static_cast<std::uint32_t>(disk.m_TotalClusters) + 1, CLUSTER_SIZE);
-  session.Host().UpdateControls();
+  session.BeginOperation(static_cast<std::uint32_t>(disk.m_TotalClusters) + 1, CLUSTER_SIZE);
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
   std::uint32_t moved = 0;
   bool done = true;
@@ -72,11 +63,14 @@ bool Defragment(CCardSession& session, const std::vector<ClipRun>& runs) {
   return done;
 }
 
-std::vector<ClipRun> SortedRunList(CDisk& disk) {
+std::vector<ClipRun> SortedRunList(CCardSession& session) {
+  CDisk& disk = session.m_Disk;
   std::vector<ClipRun> runs = BuildRunList(disk.m_Slots);
   SortRuns(runs);
-  LogMessage("fragmentation report:");
-  for (const ClipRun& run : runs) LogMessage("file: %d at cluster: %d len: %d", run.slot, run.start, run.length);
+  session.Log().LogMessage("fragmentation report:");
+  for (const ClipRun& run : runs) {
+    session.Log().LogMessage("file: %d at cluster: %d len: %d", run.slot, run.start, run.length);
+  }
   AppendEndMarker(runs, disk.m_TotalClusters);
   return runs;
 }
@@ -88,10 +82,10 @@ std::int32_t FindPlace(CCardSession& session, std::int32_t need) {
   // the second round only guards against a slot table that says otherwise.
   for (int round = 0; round < 2; ++round) {
     if (BuildRunList(disk.m_Slots).empty()) return 0;
-    std::vector<ClipRun> runs = SortedRunList(disk);
+    std::vector<ClipRun> runs = SortedRunList(session);
     std::int32_t first = FindFirstFit(runs, need);
     if (first >= 0) {
-      LogMessage("free chunk found at cluster: %d", first);
+      session.Log().LogMessage("free chunk found at cluster: %d", first);
       return first;
     }
     if (round == 0 && !Defragment(session, runs)) return -1;
@@ -99,16 +93,17 @@ std::int32_t FindPlace(CCardSession& session, std::int32_t need) {
   return -1;
 }
 
-ClipInfo MakeClipInfo(const std::string& clipPath) {
+ClipInfo MakeClipInfo(IFiles& files, const std::string& clipPath) {
   ClipInfo info;
   info.magic = CLIP_INFO_MAGIC;
   info.SetName(std::filesystem::path(clipPath).stem().string());
-  struct stat status {};
-  std::tm local {};
-  if (stat(clipPath.c_str(), &status) == 0 && localtime_r(&status.st_mtime, &local)) {
-    info.year = static_cast<std::uint16_t>(local.tm_year + 1900);
-    info.month = static_cast<std::uint16_t>(local.tm_mon + 1);
-    info.day = static_cast<std::uint16_t>(local.tm_mday);
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  if (files.GetModificationDate(clipPath, year, month, day)) {
+    info.year = static_cast<std::uint16_t>(year);
+    info.month = static_cast<std::uint16_t>(month);
+    info.day = static_cast<std::uint16_t>(day);
   }
   return info;
 }
@@ -117,13 +112,14 @@ ClipInfo MakeClipInfo(const std::string& clipPath) {
 bool CopyFrames(CCardSession& session, std::int32_t first, std::int32_t need) {
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE, 0);  // data clusters end in zeros
   for (std::int32_t j = 1; j < need; ++j) {
-    LogMessage("trying to read frame %d", j);
+    session.Log().LogMessage("trying to read frame %d", j);
     if (!session.m_Clip.ReadFrame(j - 1, buffer.data())) {
       session.RequestAbort();
       return false;
     }
     if (session.PumpMessages()) return false;
     if (!session.m_Disk.WriteCluster(first + j, buffer.data())) {
+      session.ReportCardFailure();
       session.RequestAbort();
       return false;
     }
@@ -140,14 +136,16 @@ bool CommitClip(CCardSession& session, int slot, std::int32_t first, std::int32_
   SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
   info.start = first;
   info.length = need;
-  info.info = MakeClipInfo(session.m_ClipPath);
+  info.info = MakeClipInfo(session.Files(), session.m_ClipPath);
   // The title cluster is still free space here; written after the directory, a power cut between
   // the two would list the clip under whatever that cluster held before (another clip's name).
   // For the same reason a title that cannot be drawn is replaced by the plain middle frame, and a
   // title that cannot be written keeps the clip off the directory.
   TitleResult title = RenderTitleFrame(session, slot);
   if (title == TitleResult::NOT_BUILT) title = WriteUntitledFrame(session, slot);
-  if (title != TitleResult::WRITTEN || !disk.WriteFAT()) {
+  bool listed = title == TitleResult::WRITTEN && disk.WriteFAT();
+  if (!listed) {
+    if (title == TitleResult::WRITTEN) session.ReportCardFailure();  // the directory's write
     disk.ClearSlot(slot);
     disk.UpdateFree();
     session.RequestAbort();
@@ -160,13 +158,13 @@ bool CommitClip(CCardSession& session, int slot, std::int32_t first, std::int32_
 }
 
 bool WriteClipAt(CCardSession& session, int slot, std::int32_t first, std::int32_t need, bool announce) {
-  session.BeginProgress(static_cast<std::uint32_t>(need + 1), CLUSTER_SIZE);
-  session.Host().UpdateControls();
+  session.BeginOperation(static_cast<std::uint32_t>(need + 1), CLUSTER_SIZE);
   bool done = CopyFrames(session, first, need) && CommitClip(session, slot, first, need);
   session.SetProgress(static_cast<std::uint32_t>(need + 1));
-  if (announce || !done) ShowMessage(done ? WRITE_COMPLETED_TEXT : OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
-  session.EndProgress();
-  session.Host().UpdateControls();
+  if (announce || !done) {
+    session.ShowMessage(done ? WRITE_COMPLETED_TEXT : OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  }
+  session.EndOperation();
   return done;
 }
 }  // namespace
@@ -182,7 +180,7 @@ void OnWriteClip(CCardSession& session) {
   if (!session.IsCardReady() || disk.m_Slots.size() != SLOT_COUNT || !session.m_Clip.IsOpen()) return;
   int slot = ChooseSlot(session);
   if (slot < 0) {
-    ShowMessage(NO_FREE_SLOT_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(NO_FREE_SLOT_TEXT, MsgKind::INFORMATION);
     return;
   }
   WriteClipToSlot(session, slot, true);
@@ -192,26 +190,26 @@ bool WriteClipToSlot(CCardSession& session, int slot, bool announce) {
   if (!session.IsCardReady() || session.m_Disk.m_Slots.size() != SLOT_COUNT || !session.m_Clip.IsOpen()) return false;
   std::int64_t need = static_cast<std::int64_t>(session.m_Clip.GetFrameCount()) + 1;
   if (!HasRoom(session, slot, need)) {
-    ShowMessage(NOT_ENOUGH_ROOM_TEXT, MsgKind::ERROR);
+    session.ShowMessage(NOT_ENOUGH_ROOM_TEXT, MsgKind::ERROR);
     return false;
   }
   // A move cut off earlier must be finished before any clip moves again (unless its clip is the one
   // being replaced: deleting it ends that move).
   if (slot != session.AtRiskSlot() && !SettleInterruptedMove(session)) return false;
   if (session.IsSlotUsed(slot)) {
-    if (!ConfirmReplace(slot)) return false;
+    if (!ConfirmReplace(session, slot)) return false;
     // Writing over clusters the card's directory still gives to the old clip would corrupt it.
     if (!ClearSlotOnCard(session, slot)) {
-      ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+      session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
       return false;
     }
   }
-  LogMessage("writing file %d, : %d clusters", slot, static_cast<int>(need));
+  session.Log().LogMessage("writing file %d, : %d clusters", slot, static_cast<int>(need));
   std::int32_t first = FindPlace(session, static_cast<std::int32_t>(need));
   if (first < 0) {
     // The compaction before the write was aborted or failed: said as every other abort is.
     session.Host().UpdateControls();
-    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
     return false;
   }
   return WriteClipAt(session, slot, first, static_cast<std::int32_t>(need), announce);

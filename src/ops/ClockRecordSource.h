@@ -2,8 +2,8 @@ class CCardSession;
 
 // Where "Create clock" takes its records from: the records of a run in clock order, each rendered,
 // encoded and 0xFF-filled, with the quarter-size preview of every eighth one. The serial source is the
-// loop as described; the threaded one renders and encodes ahead on worker threads and gives the very
-// same bytes. Internal to the clock commands and their tests.
+// plain loop, one record after another; the threaded one renders and encodes ahead on worker threads
+// and gives the very same bytes. Internal to the clock commands and their tests.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -77,7 +77,8 @@ private:
 
 // Records 0 .. count - 1 made by workers, each on its own blocks of consecutive records, delivered in
 // clock order through a bounded ring of blocks. threads 0: one worker per core; never more than that.
-class CThreadedClockSource : public IClockRecordSource {
+// Final: its destructor stops the workers through Stop(), which no subclass may replace.
+class CThreadedClockSource final : public IClockRecordSource {
 public:
   CThreadedClockSource(const ClockRun& run, int count, int threads = 0, int blockRecords = 30);
   ~CThreadedClockSource() override;

@@ -6,6 +6,8 @@
 
 #include "clock/CClockRenderer.h"
 
+class IProfile;
+
 constexpr int CLOCK_PICTURE_COUNT = 4;  // hour hand, minute hand, second hand, marker
 constexpr int HOUR_PICTURE = 0;
 constexpr int MINUTE_PICTURE = 1;
@@ -16,10 +18,10 @@ class CClockSettings {
 public:
   // Reads every key; a missing key gives its default, and a list index outside its list gives the
   // list's default, so no such value ever reaches the renderer.
-  void Load();
+  void Load(IProfile& settings);
   // Writes every key ("Pictures", "Filename0".."Filename3", "Shadow", "LightH", "LightV", "Offset",
   // "Diff", "Step"). False when the settings file could not be written.
-  bool Save() const;
+  bool Save(IProfile& settings) const;
 
   std::string m_PictureFolder;
   std::array<std::string, CLOCK_PICTURE_COUNT> m_FileNames;

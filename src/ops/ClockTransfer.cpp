@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "card/CardLayout.h"
 #include "codec/ClockDecoder.h"
@@ -16,21 +17,16 @@
 #include "video/CDataFile.h"
 
 namespace {
-constexpr int WRITE_CLOCK_QUESTION = 10047;
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-constexpr int ERROR_OPENING_FILE_TEXT = 10060;
-constexpr int INVALID_FILE_FORMAT_TEXT = 10062;
 constexpr int PREVIEW_HOUR = 0, PREVIEW_MINUTE = 15, PREVIEW_SECOND = 37;
-constexpr int CLOCK_CREATED_TEXT = 10262;  // "... in %d:%02d (minutes:seconds)."
 
-void ShowFileMessage(int textId, const std::string& path) {
-  ShowMessageText(textId, FormatText(textId, path.c_str()), MsgKind::ERROR);
+void ShowFileMessage(CCardSession& session, int textId, const std::string& path) {
+  session.ShowFormatted(textId, MsgKind::ERROR, path.c_str());
 }
 
 // The platform's own text for a failed read or write of the clock file.
-void ShowFileError(const CFileException& error, const std::string& path, bool writing) {
-  if (writing && ShowRefusedOrFull(path, error.GetOsError())) return;
-  ShowMessageText(0, path + ":\n\n" + std::strerror(error.GetOsError()), MsgKind::ERROR);
+void ShowFileError(CCardSession& session, const CFileException& error, const std::string& path, bool writing) {
+  if (writing && ShowRefusedOrFull(session, path, error.GetOsError())) return;
+  session.ShowMessageText(0, path + ":\n\n" + std::strerror(error.GetOsError()), MsgKind::ERROR);
 }
 
 void SplitRecordNumber(int k, int& hour, int& minute, int& second) {
@@ -87,7 +83,7 @@ std::unique_ptr<IClockRecordSource> MakeSource(const ClockInputs& inputs) {
 
 void EndAborted(CCardSession& session) {
   session.EndProgress();
-  ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   session.Host().UpdateControls();
 }
 }  // namespace
@@ -111,40 +107,41 @@ bool WriteClockRecords(CCardSession& session, IClockRecordSource& source) {
     if (!source.Next(record, preview)) break;
     int hour, minute, second;
     SplitRecordNumber(k, hour, minute, second);
-    if (!session.m_Disk.WriteClockRecord(hour, minute, second, record)) session.RequestAbort();
+    if (!session.m_Disk.WriteClockRecord(hour, minute, second, record)) {
+      session.ReportCardFailure();
+      session.RequestAbort();
+    }
     session.SetProgress(static_cast<std::uint32_t>(k));
     if (session.PumpMessages()) {
       source.Stop();
-      session.m_Disk.Flush();  // what was written stays on the card
+      if (!session.m_Disk.Flush()) session.ReportCardFailure();  // what was written stays on the card
       EndAborted(session);
       return false;
     }
     if (preview != nullptr) ShowPreviewPicture(session, previewBox, *preview);
   }
-  // Nothing is reported as done before the card holds it; a failed flush has shown its message.
+  // Nothing is reported as done before the card holds it.
   if (!session.m_Disk.Flush()) {
+    session.ReportCardFailure();
     EndAborted(session);
     return false;
   }
-  session.EndProgress();
-  session.Host().UpdateControls();
+  session.EndOperation();
   ShowClockPreview(session);
   return true;
 }
 
 void CreateClock(CCardSession& session, ClockInputs& inputs) {
   if (!session.IsCardReady() || session.m_Busy) return;
-  if (ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return;
+  if (session.ShowMessage(WRITE_CLOCK_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return;
   auto start = std::chrono::steady_clock::now();
-  session.BeginProgress(CLOCK_RECORD_COUNT, CLOCK_RECORD_SIZE);
-  session.Host().UpdateControls();
+  session.BeginOperation(CLOCK_RECORD_COUNT, CLOCK_RECORD_SIZE);
   std::unique_ptr<IClockRecordSource> source = MakeSource(inputs);
   if (!WriteClockRecords(session, *source)) return;
   // Minutes of work end in a word, as every other operation does.
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
-  ShowMessageText(CLOCK_CREATED_TEXT,
-                  FormatText(CLOCK_CREATED_TEXT, static_cast<int>(seconds / 60), static_cast<int>(seconds % 60)),
-                  MsgKind::INFORMATION);
+  session.ShowFormatted(CLOCK_CREATED_TEXT, MsgKind::INFORMATION, static_cast<int>(seconds / 60),
+                        static_cast<int>(seconds % 60));
 }
 
 void OnWriteClockFromFile(CCardSession& session) {
@@ -156,19 +153,18 @@ void OnWriteClockFromFile(CCardSession& session) {
 
 bool WriteClockFile(CCardSession& session, const std::string& path, bool confirm) {
   if (!session.IsCardReady() || session.m_Busy) return false;
-  CDataFile file;
+  CDataFile file(session.Files());
   if (!file.OpenFile(path, false)) {
-    ShowFileMessage(ERROR_OPENING_FILE_TEXT, path);
+    ShowFileMessage(session, ERROR_OPENING_FILE_TEXT, path);
     return false;
   }
   if (file.GetLength() != CLOCK_FILE_SIZE) {
-    ShowFileMessage(INVALID_FILE_FORMAT_TEXT, path);
+    ShowFileMessage(session, INVALID_FILE_FORMAT_TEXT, path);
     return false;
   }
-  if (confirm && ShowMessage(WRITE_CLOCK_QUESTION, MsgKind::QUESTION) != ID_YES) return false;
+  if (confirm && session.ShowMessage(WRITE_CLOCK_QUESTION_TEXT, MsgKind::QUESTION) != ID_YES) return false;
 
-  session.BeginProgress(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
-  session.Host().UpdateControls();
+  session.BeginOperation(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
   try {
     for (int k = 0; k < CLOCK_RECORD_COUNT; ++k) {
@@ -176,6 +172,7 @@ bool WriteClockFile(CCardSession& session, const std::string& path, bool confirm
       SplitRecordNumber(k, hour, minute, second);
       file.ReadExact(buffer.data(), buffer.size());
       if (!session.m_Disk.WriteClockRecord(hour, minute, second, buffer.data())) {
+        session.ReportCardFailure();
         session.RequestAbort();
         break;
       }
@@ -184,18 +181,19 @@ bool WriteClockFile(CCardSession& session, const std::string& path, bool confirm
     }
   } catch (const CFileException& error) {
     file.Close();
-    session.m_Disk.Flush();
-    session.EndProgress();
-    session.Host().UpdateControls();
-    ShowFileError(error, path, false);
+    if (!session.m_Disk.Flush()) session.ReportCardFailure();
+    session.EndOperation();
+    ShowFileError(session, error, path, false);
     return false;
   }
   file.Close();
-  if (!session.m_Disk.Flush()) session.RequestAbort();
-  session.EndProgress();
-  session.Host().UpdateControls();
+  if (!session.m_Disk.Flush()) {
+    session.ReportCardFailure();
+    session.RequestAbort();
+  }
+  session.EndOperation();
   if (session.m_Abort) {
-    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
     return false;
   }
   ShowClockPreview(session);
@@ -206,19 +204,19 @@ void OnReadClockToFile(CCardSession& session) {
   if (!session.IsCardReady() || session.m_Busy) return;
   std::string path;
   if (!session.Host().PickFile(FileDialog::READ_CLOCK, path)) return;
-  CDataFile file;
+  CDataFile file(session.Files());
   if (!file.OpenFile(path, true)) {
-    if (!ShowRefusedOrFull(path, errno)) ShowFileMessage(ERROR_OPENING_FILE_TEXT, path);
+    if (!ShowRefusedOrFull(session, path, errno)) ShowFileMessage(session, ERROR_OPENING_FILE_TEXT, path);
     return;
   }
-  session.BeginProgress(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
-  session.Host().UpdateControls();
+  session.BeginOperation(CLOCK_RECORD_COUNT + 1, CLOCK_RECORD_SIZE);
   std::vector<std::uint8_t> buffer(CLOCK_RECORD_SIZE);
   try {
     for (int k = 0; k < CLOCK_RECORD_COUNT; ++k) {
       int hour, minute, second;
       SplitRecordNumber(k, hour, minute, second);
       if (!session.m_Disk.ReadClockRecord(hour, minute, second, buffer.data())) {
+        session.ReportCardFailure();
         session.RequestAbort();
         break;
       }
@@ -231,15 +229,13 @@ void OnReadClockToFile(CCardSession& session) {
     if (!session.m_Abort && !file.Commit()) throw CFileException(errno, "write failed: " + path);
   } catch (const CFileException& error) {
     file.Close();
-    session.EndProgress();
-    session.Host().UpdateControls();
-    ShowFileError(error, path, true);
+    session.EndOperation();
+    ShowFileError(session, error, path, true);
     return;
   }
   file.Close();
-  session.EndProgress();
-  session.Host().UpdateControls();
-  if (session.m_Abort) ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  session.EndOperation();
+  if (session.m_Abort) session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
 }
 
 void ShowClockPreview(CCardSession& session) {
@@ -253,6 +249,8 @@ void ShowClockPreview(CCardSession& session) {
       DecodeClockPicture(picture, buffer.data(), MAX_CHUNKS);
       while (picture.GetWidth() > CLOCK_PREVIEW_WIDTH) picture.Halve();
       preview.Blit(picture, 0, 0, CLOCK_PREVIEW_WIDTH, CLOCK_PREVIEW_HEIGHT, 0, 0, BlitMode::COPY);
+    } else {
+      session.ReportCardFailure();
     }
   }
   session.Host().ShowClockPreview(&preview);

@@ -6,16 +6,13 @@
 
 #include "app/Log.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "card/Directory.h"
 #include "ops/CCardSession.h"
 #include "ops/CompactionMove.h"
 
 namespace {
-constexpr int MOVE_COMPLETED_TEXT = 10140;
-constexpr int AT_RISK_TEXT = 10221;
-constexpr int COPY_INTERRUPTED_TEXT = 10229;
-
 bool Overlap(std::int64_t start, std::int64_t length, std::int64_t otherStart, std::int64_t otherLength) {
   return start < otherStart + otherLength && otherStart < start + length;
 }
@@ -67,35 +64,34 @@ bool IsCommitted(const MoveJournal& journal, const CDisk& disk, const std::uint8
   return std::memcmp(committed, current, SECTOR_SIZE) == 0;
 }
 
-bool LoadJournal(IJournalStore& store, const std::string& name, MoveJournal& journal) {
+bool LoadJournal(CLog& log, IJournalStore& store, const std::string& name, MoveJournal& journal) {
   std::vector<std::uint8_t> bytes;
   if (!store.Load(name, MOVE_JOURNAL_SIZE, bytes)) return false;
   if (DecodeMoveJournal(bytes, journal) == JournalRead::OK) return true;
-  LogMessage("move journal %s refused", name.c_str());
+  log.LogMessage("move journal %s refused", name.c_str());
   return false;
 }
 
 void FinishMove(CCardSession& session, const MoveJournal& journal) {
-  LogMessage("resuming move of slot %d at cluster %d of %d", journal.slot, journal.progress, journal.length);
-  session.BeginProgress(static_cast<std::uint32_t>(journal.length) + 1, CLUSTER_SIZE);
-  session.Host().UpdateControls();
+  session.Log().LogMessage("resuming move of slot %d at cluster %d of %d", journal.slot, journal.progress,
+                           journal.length);
+  session.BeginOperation(static_cast<std::uint32_t>(journal.length) + 1, CLUSTER_SIZE);
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
   std::uint32_t moved = static_cast<std::uint32_t>(journal.progress);
   bool done = MoveClipJournaled(session, journal, true, buffer.data(), moved);
-  session.EndProgress();
-  session.Host().UpdateControls();
+  session.EndOperation();
   // A failure has told the user which clip stays at risk; the journal waits for the next try.
-  if (done) ShowMessageText(MOVE_COMPLETED_TEXT, FormatText(MOVE_COMPLETED_TEXT, journal.slot), MsgKind::INFORMATION);
+  if (done) session.ShowFormatted(MOVE_COMPLETED_TEXT, MsgKind::INFORMATION, journal.slot);
 }
 
 // Journals of this card left by a move that never started: saved, then cut off before the card took
 // the mark. Nothing had been moved yet (below progress 0 + shift only free clusters are written), so
 // they can go, whichever program made them.
-void RemoveUnstartedJournals(IJournalStore& store, const CardIdentity& identity, const std::string& keep) {
+void RemoveUnstartedJournals(CLog& log, IJournalStore& store, const CardIdentity& identity, const std::string& keep) {
   const std::string prefix = MoveJournalPrefix(identity);
   for (const std::string& name : store.List()) {
     MoveJournal journal;
-    if (name == keep || name.rfind(prefix, 0) != 0 || !LoadJournal(store, name, journal)) continue;
+    if (name == keep || name.rfind(prefix, 0) != 0 || !LoadJournal(log, store, name, journal)) continue;
     if (journal.progress == 0 && journal.identity == identity) store.Remove(name);
   }
 }
@@ -108,8 +104,8 @@ void ResumeMarkedMove(CCardSession& session, const CardRecord& record) {
   journal.identity = record.identity;
   journal.moveId = record.moveId;
   const std::string name = MoveJournalName(journal);
-  RemoveUnstartedJournals(store, record.identity, name);
-  bool usable = LoadJournal(store, name, journal) && journal.identity == record.identity &&
+  RemoveUnstartedJournals(session.Log(), store, record.identity, name);
+  bool usable = LoadJournal(session.Log(), store, name, journal) && journal.identity == record.identity &&
                 journal.moveId == record.moveId && journal.sectors == disk.m_SectorCount &&
                 journal.from == record.from && journal.to == record.to && journal.length == record.length;
   if (usable && FitsCard(journal, disk)) {
@@ -120,14 +116,14 @@ void ResumeMarkedMove(CCardSession& session, const CardRecord& record) {
   journal.moveId = record.moveId;
   if (!StartsAt(disk, record.from)) {
     // The move was committed (only the mark's removal was cut off), or the clip has left that place.
-    LogMessage("card record: move of slot %d is no longer on the card", record.slot);
+    session.Log().LogMessage("card record: move of slot %d is no longer on the card", record.slot);
     ClearMoveMark(session, journal);
     return;
   }
   session.m_Interrupted = {false, record.from, usable ? name : std::string()};
   int slot = session.AtRiskSlot();
-  LogMessage("card record: the clip at slot %d may be damaged, no usable journal %s", slot, name.c_str());
-  ShowMessageText(AT_RISK_TEXT, FormatText(AT_RISK_TEXT, slot, store.Location().c_str()), MsgKind::WARNING);
+  session.Log().LogMessage("card record: the clip at slot %d may be damaged, no usable journal %s", slot, name.c_str());
+  session.ShowFormatted(AT_RISK_TEXT, MsgKind::WARNING, slot, store.Location().c_str());
 }
 
 // A card without a record of ours: journals named after its size and directory.
@@ -141,11 +137,11 @@ void ResumeUnmarkedMove(CCardSession& session) {
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     MoveJournal journal;
-    if (name.rfind(prefix, 0) != 0 || !LoadJournal(store, name, journal)) continue;
+    if (name.rfind(prefix, 0) != 0 || !LoadJournal(session.Log(), store, name, journal)) continue;
     if (journal.sectors != disk.m_SectorCount || !IsZeroIdentity(journal.identity)) continue;
     if (std::memcmp(journal.directory.data(), current, SECTOR_SIZE) == 0) {
       if (FitsCard(journal, disk)) FinishMove(session, journal);
-      else LogMessage("move journal %s does not fit the card", name.c_str());
+      else session.Log().LogMessage("move journal %s does not fit the card", name.c_str());
       return;
     }
     // Only the removal was cut off; the move itself is on the card.
@@ -161,19 +157,22 @@ void ResumeInterruptedMove(CCardSession& session) {
   // A copy cut off may have left the card without a directory.
   if (!disk.m_Open || disk.m_TotalClusters == 0) return;
   CardRecordBytes bytes {};
-  if (!disk.ReadCardRecord(bytes.data())) return;  // told
+  if (!disk.ReadCardRecord(bytes.data())) {
+    session.ReportCardFailure();
+    return;
+  }
   CardRecord record;
   CardRecordRead read = DecodeCardRecord(bytes.data(), record);
   if (read == CardRecordRead::OK && record.copying) {
     session.m_CopyIncomplete = true;
-    ShowMessage(COPY_INTERRUPTED_TEXT, MsgKind::WARNING);
+    session.ShowMessage(COPY_INTERRUPTED_TEXT, MsgKind::WARNING);
     return;
   }
   if (!session.m_Journals || !session.IsCardReady() || disk.m_Slots.size() != SLOT_COUNT) return;
   if (read == CardRecordRead::OK && record.moving) {
     ResumeMarkedMove(session, record);
   } else if (read == CardRecordRead::OK) {
-    RemoveUnstartedJournals(*session.m_Journals, record.identity, {});
+    RemoveUnstartedJournals(session.Log(), *session.m_Journals, record.identity, {});
   } else {
     ResumeUnmarkedMove(session);
   }
@@ -190,8 +189,10 @@ void ForgetInterruptedMove(CCardSession& session) {
   if (interrupted.from < 0) return;
   CardRecordBytes bytes {};
   CardRecord record;
-  if (session.m_Disk.ReadCardRecord(bytes.data()) && DecodeCardRecord(bytes.data(), record) == CardRecordRead::OK &&
-      record.moving && record.from == interrupted.from) {
+  bool read = session.m_Disk.ReadCardRecord(bytes.data());
+  if (!read) session.ReportCardFailure();
+  if (read && DecodeCardRecord(bytes.data(), record) == CardRecordRead::OK && record.moving &&
+      record.from == interrupted.from) {
     MoveJournal journal;
     journal.identity = record.identity;
     journal.moveId = record.moveId;

@@ -158,7 +158,8 @@ bool CDeviceTarget::Check(const std::atomic<bool>& abort) {
 
 // ---- a card file ----
 
-CCardFileTarget::CCardFileTarget(std::string path) : CCopyTarget(path), m_Path(std::move(path)) {}
+CCardFileTarget::CCardFileTarget(IFiles& files, std::string path)
+    : CCopyTarget(path), m_Path(std::move(path)), m_File(files) {}
 
 CCardFileTarget::~CCardFileTarget() = default;  // an uncommitted file is thrown away
 

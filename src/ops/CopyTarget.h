@@ -94,7 +94,8 @@ private:
 // A card file (layout in card/CardFile.h), built in a temporary file that replaces its path when complete.
 class CCardFileTarget : public CCopyTarget {
 public:
-  explicit CCardFileTarget(std::string path);
+  // files: where the card file is written (not owned; it outlives the target).
+  CCardFileTarget(IFiles& files, std::string path);
   ~CCardFileTarget() override;
   bool Begin(const CardCopyPlan& plan) override;
   bool Put(const CopyChunk& chunk) override;

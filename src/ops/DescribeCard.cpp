@@ -9,7 +9,9 @@
 
 #include "app/CContentHash.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
+#include "app/Utf8.h"
 #include "ops/CCardSession.h"
 #include "ops/CardFingerprints.h"
 #include "ops/ClipOpening.h"
@@ -20,10 +22,6 @@
 #include "video/DvFrame.h"
 
 namespace {
-constexpr int CANT_OPEN_FILE_TEXT = 10010;
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-constexpr int SAVED_TEXT = 2173;
-constexpr int REPLACE_OTHER_TEXT = 10338;
 const char* const CLOCK_FILE_NAME = "clock.clk";
 
 std::uint64_t BytesToRead(const CCardSession& session) {
@@ -37,20 +35,9 @@ ClipInfo TitleOf(CCardSession& session, int slot) {
   ClipInfo& info = session.m_Disk.m_Slots[static_cast<std::size_t>(slot)].info;
   if (!info.IsValid()) {
     std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
-    session.m_Disk.ReadClipInfo(slot, cluster.data());
+    if (!session.m_Disk.ReadClipInfo(slot, cluster.data())) session.ReportCardFailure();
   }
   return info;
-}
-
-// Length of the valid UTF-8 sequence at text[i], 0 when none starts there.
-std::size_t Utf8Length(const std::string& text, std::size_t i) {
-  unsigned char c = static_cast<unsigned char>(text[i]);
-  std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
-  }
-  return length;
 }
 
 // A clip's title as a file name: what a folder cannot hold, or a terminal or the syntax would take
@@ -59,7 +46,7 @@ std::string FileStem(const ClipInfo& info, int slot) {
   std::string name = info.IsValid() ? info.GetName() : std::string();
   std::string stem;
   for (std::size_t i = 0; i < name.size();) {
-    std::size_t length = Utf8Length(name, i);
+    std::size_t length = Utf8SequenceLength(name, i);
     unsigned char c = static_cast<unsigned char>(name[i]);
     bool plain = length > 1 || (length == 1 && c >= 0x20 && c != 0x7F && c != '/' && c != '\\' && c != '"');
     stem += plain ? name.substr(i, length) : "_";
@@ -123,21 +110,19 @@ void AppendClip(std::string& text, int slot, const DescribedClip& clip) {
   if (slot > 0) text += std::string("loop = ") + (clip.loop ? "true" : "false") + "\n";
 }
 
-bool ShowCantWrite(const std::string& path, int error) {
-  if (!ShowRefusedOutput(path, error)) {
-    ShowMessageText(CANT_OPEN_FILE_TEXT, ReplacePercentOne(LoadText(CANT_OPEN_FILE_TEXT), path), MsgKind::ERROR);
-  }
+bool ShowCantWrite(CCardSession& session, const std::string& path, int error) {
+  if (!ShowRefusedOutput(session, path, error)) session.ShowMessageWith(CANT_OPEN_FILE_TEXT, path, MsgKind::ERROR);
   return false;
 }
 
 // The fingerprint of what an existing file holds, counted as a description counts it: a clip file's
 // frames, a clock file's bytes. Empty when there is no such file or it cannot be read.
-std::string ExistingFingerprint(const std::string& path, bool clip) {
+std::string ExistingFingerprint(CServices& services, const std::string& path, bool clip) {
   std::error_code code;
   if (!std::filesystem::is_regular_file(path, code)) return {};
   CContentHash hash;
   if (clip) {
-    CDvSource source;
+    CDvSource source(*services.files, services.aviReaders);
     if (source.Open(path, !IsAviPath(path)) != 0) return {};
     std::vector<std::uint8_t> frame(FRAME_SIZE);
     for (std::int32_t i = 0; i < source.GetFrameCount(); ++i) {
@@ -146,7 +131,7 @@ std::string ExistingFingerprint(const std::string& path, bool clip) {
     }
     return hash.Text();
   }
-  CDataFile file;
+  CDataFile file(*services.files);
   if (!file.OpenFile(path, false)) return {};
   std::vector<std::uint8_t> buffer(1 << 20);
   for (std::size_t got; (got = file.Read(buffer.data(), buffer.size())) > 0;) hash.Add(buffer.data(), got);
@@ -155,20 +140,20 @@ std::string ExistingFingerprint(const std::string& path, bool clip) {
 
 // Puts a written file in place of path: kept as it is when path already holds the same, replaced when
 // the user agrees otherwise. False when the file could not be committed or the user kept the old one.
-bool PlaceFile(CDataFile& file, const std::string& path, const std::string& fingerprint, bool clip) {
+bool PlaceFile(CCardSession& session, CDataFile& file, const std::string& path, const std::string& fingerprint,
+               bool clip) {
   std::error_code code;
   if (std::filesystem::exists(path, code)) {
-    if (ExistingFingerprint(path, clip) == fingerprint) {
+    if (ExistingFingerprint(session.Services(), path, clip) == fingerprint) {
       file.Close();
       return true;
     }
-    std::string question = FormatText(REPLACE_OTHER_TEXT, path.c_str());
-    if (ShowMessageText(REPLACE_OTHER_TEXT, question, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) {
+    if (session.ShowFormatted(REPLACE_OTHER_TEXT, MsgKind::QUESTION_DEFAULT_NO, path.c_str()) != ID_YES) {
       file.Close();
       return false;
     }
   }
-  if (!file.Commit()) return ShowCantWrite(path, errno);
+  if (!file.Commit()) return ShowCantWrite(session, path, errno);
   return true;
 }
 
@@ -189,18 +174,18 @@ void StampDate(const std::string& path, const ClipInfo& info) {
   std::filesystem::last_write_time(path, time, code);
 }
 
-bool OpenForWriting(CDataFile& file, const std::string& path) {
+bool OpenForWriting(CCardSession& session, CDataFile& file, const std::string& path) {
   std::error_code code;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), code);
   if (file.OpenFile(path, true)) return true;
-  return ShowCantWrite(path, errno);
+  return ShowCantWrite(session, path, errno);
 }
 
 // One clip's frames into path while its fingerprint is taken.
 bool SaveClip(CCardSession& session, int slot, const std::string& path, CByteProgress& progress,
               DescribedClip& clip) {
-  CDataFile file;
-  if (!OpenForWriting(file, path)) return false;
+  CDataFile file(session.Files());
+  if (!OpenForWriting(session, file, path)) return false;
   CContentHash hash;
   bool written = true;
   int error = 0;
@@ -214,17 +199,17 @@ bool SaveClip(CCardSession& session, int slot, const std::string& path, CBytePro
     }
     return written;
   });
-  if (!written) return ShowCantWrite(path, error);
+  if (!written) return ShowCantWrite(session, path, error);
   if (!read) return false;
   clip.fingerprint = hash.Text();
-  if (!PlaceFile(file, path, clip.fingerprint, true)) return false;
+  if (!PlaceFile(session, file, path, clip.fingerprint, true)) return false;
   StampDate(path, clip.info);
   return true;
 }
 
 bool SaveClock(CCardSession& session, const std::string& path, CByteProgress& progress, DescribedCard& card) {
-  CDataFile file;
-  if (!OpenForWriting(file, path)) return false;
+  CDataFile file(session.Files());
+  if (!OpenForWriting(session, file, path)) return false;
   CContentHash hash;
   bool written = true;
   int error = 0;
@@ -248,7 +233,7 @@ bool SaveClock(CCardSession& session, const std::string& path, CByteProgress& pr
     error = errno;
     written = false;
   }
-  if (!written) return ShowCantWrite(path, error);
+  if (!written) return ShowCantWrite(session, path, error);
   if (!read) return false;
   card.hasClock = !zero;
   card.clockFingerprint = hash.Text();
@@ -257,7 +242,7 @@ bool SaveClock(CCardSession& session, const std::string& path, CByteProgress& pr
     file.Close();  // a clock that was never written is not described
     return true;
   }
-  return PlaceFile(file, path, card.clockFingerprint, false);
+  return PlaceFile(session, file, path, card.clockFingerprint, false);
 }
 
 void TakeSlots(CCardSession& session, DescribedCard& card) {
@@ -274,7 +259,7 @@ void TakeSlots(CCardSession& session, DescribedCard& card) {
 }
 
 bool EndRead(CCardSession& session, bool done) {
-  if (!done && session.m_Abort) ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  if (!done && session.m_Abort) session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   return done;
 }
 }  // namespace
@@ -318,10 +303,10 @@ std::string DescriptionText(const DescribedCard& card) {
 
 bool SaveDescription(CCardSession& session, const std::string& path, DescribedCard& card) {
   if (!session.IsCardReady() || session.m_Busy) return false;
-  if (IsRefusedOutput(path)) return ShowCantWrite(path, EINVAL);
+  if (session.Files().IsRefusedOutput(path)) return ShowCantWrite(session, path, EINVAL);
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
   std::error_code code;
-  if (!folder.empty() && !std::filesystem::is_directory(folder, code)) return ShowCantWrite(path, ENOENT);
+  if (!folder.empty() && !std::filesystem::is_directory(folder, code)) return ShowCantWrite(session, path, ENOENT);
   TakeSlots(session, card);
   card.hasClock = true;
   NameFiles(card);
@@ -336,8 +321,8 @@ bool SaveDescription(CCardSession& session, const std::string& path, DescribedCa
   }
   if (!EndRead(session, done)) return false;
   std::string text = DescriptionText(card);
-  if (!WriteWholeFile(path, text.data(), text.size())) return ShowCantWrite(path, errno);
-  ShowMessage(SAVED_TEXT, MsgKind::INFORMATION);
+  if (!WriteWholeFile(session.Files(), path, text.data(), text.size())) return ShowCantWrite(session, path, errno);
+  session.ShowMessage(DESCRIPTION_SAVED_TEXT, MsgKind::INFORMATION);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
 #include "ops/ClipOpening.h"
@@ -13,23 +14,18 @@
 #include "ops/WriteRates.h"
 
 namespace {
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-constexpr int NOTHING_TO_DO_TEXT = 10335;
-constexpr int MATCHES_NOW_TEXT = 10336;
-constexpr int APPLY_QUESTION_TEXT = 10337;
-
 // A directory step that the card did not take: its error has been shown; the rest is not done.
-bool Stopped() {
-  ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+bool Stopped(CCardSession& session) {
+  session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   return false;
 }
 
 bool DeleteAndMove(CCardSession& session, const DescriptionPlan& plan) {
   for (int slot : plan.deleted) {
-    if (!ClearSlotOnCard(session, slot)) return Stopped();
+    if (!ClearSlotOnCard(session, slot)) return Stopped(session);
   }
   for (const auto& [from, to] : PlanSwaps(plan)) {
-    if (!SwapSlots(session, from, to)) return Stopped();
+    if (!SwapSlots(session, from, to)) return Stopped(session);
   }
   return true;
 }
@@ -40,7 +36,7 @@ bool WriteClips(CCardSession& session, const DescriptionPlan& plan, const Resolv
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     if (plan.steps[static_cast<std::size_t>(slot)].change != SlotChange::WRITE) continue;
     const ResolvedClip& clip = sources.clips[static_cast<std::size_t>(slot)];
-    if (session.m_Clip.Open(clip.frames, !IsAviPath(clip.frames)) != 0) return Stopped();
+    if (session.m_Clip.Open(clip.frames, !IsAviPath(clip.frames)) != 0) return Stopped(session);
     session.m_ClipPath = clip.source;
     if (!WriteClipToSlot(session, slot, false)) return false;
   }
@@ -51,7 +47,7 @@ bool SetLoops(CCardSession& session, const CardDescription& description) {
   for (int slot = 1; slot < SLOT_COUNT; ++slot) {
     const ClipDescription& clip = description.clips[static_cast<std::size_t>(slot)];
     if (!clip.used || (session.m_Disk.m_Slots[static_cast<std::size_t>(slot)].loop != 0) == clip.loop) continue;
-    if (!SetSlotLoop(session, slot, clip.loop)) return Stopped();
+    if (!SetSlotLoop(session, slot, clip.loop)) return Stopped(session);
   }
   return true;
 }
@@ -76,36 +72,32 @@ private:
 };
 }  // namespace
 
-bool PrepareDescription(CCardSession& session, const DescriptionServices& services, const std::string& path,
-                        PreparedDescription& prepared) {
-  if (!session.IsCardReady() || session.m_Busy || !services.reader) return false;
+bool PrepareDescription(CCardSession& session, const std::string& path, PreparedDescription& prepared) {
+  CServices& services = session.Services();
+  if (!session.IsCardReady() || session.m_Busy || !services.descriptionReader) return false;
   prepared = PreparedDescription();
   prepared.path = path;
   DescriptionError error;
-  if (!LoadDescription(*services.reader, path, prepared.description, error)) {
-    ShowDescriptionError(path, error);
+  if (!LoadDescription(*services.descriptionReader, session.Texts(), path, prepared.description, error)) {
+    ShowDescriptionError(session, path, error);
     return false;
   }
-  if (!ResolveSources(session, services, path, prepared.description, prepared.sources)) return false;
+  if (!ResolveSources(session, path, prepared.description, prepared.sources)) return false;
   if (!MakeDescriptionPlan(session, path, prepared.description, prepared.sources, prepared.plan)) return false;
-  prepared.rate = LoadWriteRate(services.cacheFolder, session.m_Disk.m_SectorCount);
+  prepared.rate = LoadWriteRate(*services.files, services.cacheFolder, session.m_Disk.m_SectorCount);
   return true;
 }
 
-bool ApplyDescription(CCardSession& session, const DescriptionServices& services, const PreparedDescription& prepared,
-                      bool confirm) {
+bool ApplyDescription(CCardSession& session, const PreparedDescription& prepared, bool confirm) {
   if (!session.IsCardReady() || session.m_Busy) return false;
   const DescriptionPlan& plan = prepared.plan;
   if (plan.NothingToDo()) {
-    ShowMessage(NOTHING_TO_DO_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(NOTHING_TO_DO_TEXT, MsgKind::INFORMATION);
     return true;
   }
   if (confirm) {
-    std::string text = PlanText(plan, prepared.sources, prepared.rate);
-    if (ShowMessageText(APPLY_QUESTION_TEXT, FormatText(APPLY_QUESTION_TEXT, text.c_str()), MsgKind::QUESTION) !=
-        ID_YES) {
-      return false;
-    }
+    std::string text = PlanText(session.Texts(), plan, prepared.sources, prepared.rate);
+    if (session.ShowFormatted(DESCRIPTION_QUESTION_TEXT, MsgKind::QUESTION, text.c_str()) != ID_YES) return false;
   }
   auto started = std::chrono::steady_clock::now();
   {
@@ -117,15 +109,16 @@ bool ApplyDescription(CCardSession& session, const DescriptionServices& services
     if (plan.clock == ClockChange::WRITE && !WriteClockFile(session, prepared.sources.clock.file, false)) return false;
   }
   std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
-  SaveWriteRate(services.cacheFolder, session.m_Disk.m_SectorCount, plan.bytes, seconds.count());
-  ShowMessage(MATCHES_NOW_TEXT, MsgKind::INFORMATION);
+  SaveWriteRate(session.Files(), session.Services().cacheFolder, session.m_Disk.m_SectorCount, plan.bytes,
+                seconds.count());
+  session.ShowMessage(MATCHES_NOW_TEXT, MsgKind::INFORMATION);
   return true;
 }
 
-void OnApplyDescription(CCardSession& session, const DescriptionServices& services) {
+void OnApplyDescription(CCardSession& session) {
   if (!session.IsCardReady() || session.m_Busy) return;
   std::string path;
   if (!session.Host().PickFile(FileDialog::APPLY_DESCRIPTION, path)) return;
   PreparedDescription prepared;
-  if (PrepareDescription(session, services, path, prepared)) ApplyDescription(session, services, prepared, true);
+  if (PrepareDescription(session, path, prepared)) ApplyDescription(session, prepared, true);
 }

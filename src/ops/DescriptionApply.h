@@ -21,17 +21,16 @@ struct PreparedDescription {
 
 // Reads the description at path, prepares its clips and clock (converting and rendering into the
 // cache what is not there yet) and plans against the open, formatted card. Nothing on the card
-// changes. False after telling the user what is wrong (with the line) or on Abort.
-bool PrepareDescription(CCardSession& session, const DescriptionServices& services, const std::string& path,
-                        PreparedDescription& prepared);
+// changes. The reader and the cache are the session's services'. False after telling the user what
+// is wrong (with the line) or on Abort.
+bool PrepareDescription(CCardSession& session, const std::string& path, PreparedDescription& prepared);
 
 // Carries out a prepared plan on the same card: the clips that go are deleted, the moves made
 // (MoveSlot's swaps), the new clips written (compacting when needed, under the move journal), the
 // Loop flags set and the clock written, each behind its own progress display. confirm: ask first,
 // showing the plan. A plan with nothing to do says so and writes nothing. Stops at the first step that
 // fails or is aborted (told). True when the card now matches the description.
-bool ApplyDescription(CCardSession& session, const DescriptionServices& services, const PreparedDescription& prepared,
-                      bool confirm);
+bool ApplyDescription(CCardSession& session, const PreparedDescription& prepared, bool confirm);
 
 // "Apply description...": the open dialog, then PrepareDescription; shows the plan, and on Yes applies it.
-void OnApplyDescription(CCardSession& session, const DescriptionServices& services);
+void OnApplyDescription(CCardSession& session);

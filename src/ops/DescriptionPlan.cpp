@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
 #include "ops/CardFingerprints.h"
@@ -16,25 +17,6 @@
 #include "video/DvFrame.h"
 
 namespace {
-constexpr int SLOT_LINE_TEXT = 2174;
-constexpr int CLOCK_LINE_TEXT = 2175;
-constexpr int KEEP_TEXT = 2176;
-constexpr int WRITE_CLIP_TEXT = 2177;
-constexpr int WRITE_CONVERTED_TEXT = 2178;
-constexpr int MOVE_TEXT = 2179;
-constexpr int DELETE_TEXT = 2180;
-constexpr int EMPTY_TEXT = 2181;
-constexpr int LOOP_ON_TEXT = 2182;
-constexpr int LOOP_OFF_TEXT = 2183;
-constexpr int RENDER_TEXT = 2184;
-constexpr int WRITE_FILE_TEXT = 2185;
-constexpr int BYTES_TEXT = 2186;
-constexpr int MEASURED_TEXT = 2187;
-constexpr int TYPICAL_TEXT = 2188;
-constexpr int RENDERED_BEFORE_TEXT = 2189;
-constexpr int DOES_NOT_FIT_TEXT = 10330;
-constexpr int CLIP_NOT_ON_CARD_TEXT = 10332;
-constexpr int CLOCK_NOT_ON_CARD_TEXT = 10334;
 constexpr int CLOCK_SAMPLES = 16;  // records spread over the dial (and the last one) compared first
 
 // The card's clips as the plan learns about them: fingerprints read once, on demand.
@@ -65,7 +47,7 @@ public:
 private:
   // A cheap look before the clip is read whole: most clips of the same length differ at once.
   bool FirstFrameMatches(int c, const std::string& file) {
-    CDvSource source;
+    CDvSource source(m_Session.Files(), m_Session.Services().aviReaders);
     std::vector<std::uint8_t> expected(FRAME_SIZE), card(FRAME_SIZE);
     if (source.Open(file, !IsAviPath(file)) != 0 || !source.ReadFrame(0, expected.data())) return true;
     const SlotInfo& info = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(c)];
@@ -114,8 +96,8 @@ bool MatchClips(CCardSession& session, const CardDescription& description, const
   return true;
 }
 
-bool Fail(const std::string& path, int line, const std::string& message) {
-  ShowDescriptionError(path, DescriptionError{line, message});
+bool Fail(CCardSession& session, const std::string& path, int line, const std::string& message) {
+  ShowDescriptionError(session, path, DescriptionError{line, message});
   return false;
 }
 
@@ -161,13 +143,13 @@ bool CheckRoom(CCardSession& session, const std::string& path, const CardDescrip
   }
   if (overflow < 0) return true;
   const ClipDescription& clip = description.clips[static_cast<std::size_t>(overflow)];
-  return Fail(path, clip.fileLine ? clip.fileLine : clip.line,
-              FormatText(DOES_NOT_FIT_TEXT, static_cast<int>(need), session.m_Disk.m_TotalClusters));
+  return Fail(session, path, clip.fileLine ? clip.fileLine : clip.line,
+              session.Texts().FormatText(DOES_NOT_FIT_TEXT, static_cast<int>(need), session.m_Disk.m_TotalClusters));
 }
 
 // Records spread over the dial, compared with the clock file: a clock made otherwise differs in them.
 bool SamplesMatch(CCardSession& session, const std::string& file) {
-  CDataFile clock;
+  CDataFile clock(session.Files());
   IBlockDevice* device = session.m_Disk.GetDevice();
   if (!device || !clock.OpenFile(file, false)) return false;
   std::vector<std::uint8_t> card(CLOCK_RECORD_SIZE), wanted(CLOCK_RECORD_SIZE);
@@ -200,7 +182,8 @@ bool PlanClock(CCardSession& session, const std::string& path, const CardDescrip
   }
   if (print == clock.fingerprint) plan.clock = ClockChange::KEEP;
   if (plan.clock == ClockChange::WRITE && clock.file.empty()) {
-    return Fail(path, description.clock.fingerprintLine, LoadText(CLOCK_NOT_ON_CARD_TEXT));
+    return Fail(session, path, description.clock.fingerprintLine,
+                session.Texts().LoadText(CLOCK_NOT_ON_CARD_TEXT));
   }
   return true;
 }
@@ -271,28 +254,28 @@ std::string Duration(double seconds) {
 
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-std::string SlotText(const SlotStep& step, const ResolvedClip& clip) {
+std::string SlotText(const CTexts& texts, const SlotStep& step, const ResolvedClip& clip) {
   std::string text;
   switch (step.change) {
-    case SlotChange::EMPTY: return LoadText(EMPTY_TEXT);
-    case SlotChange::DELETE: return LoadText(DELETE_TEXT);
-    case SlotChange::KEEP: text = LoadText(KEEP_TEXT); break;
-    case SlotChange::MOVE: text = FormatText(MOVE_TEXT, step.from); break;
+    case SlotChange::EMPTY: return texts.LoadText(PLAN_EMPTY_TEXT);
+    case SlotChange::DELETE: return texts.LoadText(PLAN_DELETE_TEXT);
+    case SlotChange::KEEP: text = texts.LoadText(PLAN_KEEP_TEXT); break;
+    case SlotChange::MOVE: text = texts.FormatText(PLAN_MOVE_TEXT, step.from); break;
     case SlotChange::WRITE: {
       std::string size = Megabytes(static_cast<std::uint64_t>(clip.frameCount) * FRAME_SIZE);
-      text = FormatText(clip.converted ? WRITE_CONVERTED_TEXT : WRITE_CLIP_TEXT, FileName(clip.source).c_str(),
-                        clip.frameCount, size.c_str());
+      text = texts.FormatText(clip.converted ? PLAN_WRITE_CONVERTED_TEXT : PLAN_WRITE_CLIP_TEXT,
+                              FileName(clip.source).c_str(), clip.frameCount, size.c_str());
       break;
     }
   }
-  if (step.loopChanges) text += LoadText(step.loop ? LOOP_ON_TEXT : LOOP_OFF_TEXT);
+  if (step.loopChanges) text += texts.LoadText(step.loop ? PLAN_LOOP_ON_TEXT : PLAN_LOOP_OFF_TEXT);
   return text;
 }
 
-std::string ClockText(const DescriptionPlan& plan, const ResolvedClock& clock) {
-  if (plan.clock == ClockChange::KEEP) return LoadText(KEEP_TEXT);
-  if (!clock.rendered) return FormatText(WRITE_FILE_TEXT, FileName(clock.file).c_str());
-  return LoadText(clock.renderedNow ? RENDER_TEXT : RENDERED_BEFORE_TEXT);
+std::string ClockText(const CTexts& texts, const DescriptionPlan& plan, const ResolvedClock& clock) {
+  if (plan.clock == ClockChange::KEEP) return texts.LoadText(PLAN_KEEP_TEXT);
+  if (!clock.rendered) return texts.FormatText(PLAN_WRITE_FILE_TEXT, FileName(clock.file).c_str());
+  return texts.LoadText(clock.renderedNow ? PLAN_RENDER_TEXT : PLAN_RENDERED_BEFORE_TEXT);
 }
 }  // namespace
 
@@ -333,7 +316,7 @@ bool MakeDescriptionPlan(CCardSession& session, const std::string& path, const C
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     const ClipDescription& clip = description.clips[static_cast<std::size_t>(slot)];
     if (clip.used && clip.file.empty() && match[static_cast<std::size_t>(slot)] < 0) {
-      return Fail(path, clip.fingerprintLine, LoadText(CLIP_NOT_ON_CARD_TEXT));
+      return Fail(session, path, clip.fingerprintLine, session.Texts().LoadText(CLIP_NOT_ON_CARD_TEXT));
     }
   }
   if (!CheckRoom(session, path, description, sources, match)) return false;
@@ -343,17 +326,21 @@ bool MakeDescriptionPlan(CCardSession& session, const std::string& path, const C
   return true;
 }
 
-std::string PlanText(const DescriptionPlan& plan, const ResolvedSources& sources, const WriteRate& rate) {
+std::string PlanText(const CTexts& texts, const DescriptionPlan& plan, const ResolvedSources& sources,
+                     const WriteRate& rate) {
   std::string text;
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    std::string line = SlotText(plan.steps[static_cast<std::size_t>(slot)], sources.clips[static_cast<std::size_t>(slot)]);
-    text += FormatText(SLOT_LINE_TEXT, slot, line.c_str()) + "\n";
+    std::size_t s = static_cast<std::size_t>(slot);
+    std::string line = SlotText(texts, plan.steps[s], sources.clips[s]);
+    text += texts.FormatText(PLAN_SLOT_LINE_TEXT, slot, line.c_str()) + "\n";
   }
-  if (plan.clock != ClockChange::NONE) text += FormatText(CLOCK_LINE_TEXT, ClockText(plan, sources.clock).c_str()) + "\n";
+  if (plan.clock != ClockChange::NONE) {
+    text += texts.FormatText(PLAN_CLOCK_LINE_TEXT, ClockText(texts, plan, sources.clock).c_str()) + "\n";
+  }
   std::string size = Megabytes(plan.bytes);
   std::string speed = Megabytes(static_cast<std::uint64_t>(rate.bytesPerSecond));
-  text += FormatText(BYTES_TEXT, size.c_str(), Duration(static_cast<double>(plan.bytes) / rate.bytesPerSecond).c_str(),
-                     speed.c_str());
-  text += " " + LoadText(rate.measured ? MEASURED_TEXT : TYPICAL_TEXT) + "\n";
+  std::string time = Duration(static_cast<double>(plan.bytes) / rate.bytesPerSecond);
+  text += texts.FormatText(PLAN_BYTES_TEXT, size.c_str(), time.c_str(), speed.c_str());
+  text += " " + texts.LoadText(rate.measured ? PLAN_MEASURED_TEXT : PLAN_TYPICAL_TEXT) + "\n";
   return text;
 }

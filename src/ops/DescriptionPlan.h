@@ -11,6 +11,8 @@
 #include "card/CDisk.h"
 #include "ops/DescriptionSources.h"
 
+class CTexts;
+
 enum class SlotChange { EMPTY, KEEP, MOVE, WRITE, DELETE };
 
 struct SlotStep {
@@ -48,5 +50,6 @@ struct WriteRate {
   bool measured = false;
 };
 
-// The plan in the current language: a line per slot and the clock, then the bytes and the time.
-std::string PlanText(const DescriptionPlan& plan, const ResolvedSources& sources, const WriteRate& rate);
+// The plan in the language of texts: a line per slot and the clock, then the bytes and the time.
+std::string PlanText(const CTexts& texts, const DescriptionPlan& plan, const ResolvedSources& sources,
+                     const WriteRate& rate);

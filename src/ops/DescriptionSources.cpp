@@ -5,11 +5,12 @@
 
 #include "app/CContentHash.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "clock/CPicture.h"
-#include "clock/HandsCentre.h"
 #include "ops/CCardSession.h"
 #include "ops/CardFingerprints.h"
+#include "ops/ClockPictures.h"
 #include "ops/ClipOpening.h"
 #include "ops/ClockRecordSource.h"
 #include "ops/ClockTransfer.h"
@@ -19,12 +20,6 @@
 #include "video/IFrameCodec.h"
 
 namespace {
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-constexpr int LINE_TEXT = 10320;
-constexpr int NOT_A_CLIP_TEXT = 10329;
-constexpr int OTHER_FRAMES_TEXT = 10331;
-constexpr int NOT_A_CLOCK_FILE_TEXT = 10333;
-constexpr int UNUSABLE_PICTURES_TEXT = 10339;
 constexpr std::size_t READ_CHUNK = 1 << 20;
 constexpr std::uint32_t IMPORT_STEPS = 1000;
 // Bumped when a conversion or the rendering would give other bytes for the same source and options.
@@ -34,20 +29,26 @@ enum class ClipKind { DV, TYPE2_AVI, OTHER };
 
 // How to tell the user what went wrong: the description and the fault's line.
 struct Teller {
+  CCardSession& session;
   const std::string& path;
   bool Fail(int line, const std::string& message) const {
-    ShowDescriptionError(path, DescriptionError{line, message});
+    ShowDescriptionError(session, path, DescriptionError{line, message});
     return false;
   }
+  // A fault's text in the user's language.
+  template <typename... Arguments>
+  std::string Format(int textId, Arguments... arguments) const {
+    return session.Texts().FormatText(textId, arguments...);
+  }
+  std::string Load(int textId) const { return session.Texts().LoadText(textId); }
 };
 
-bool Aborted() {
-  ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+bool Aborted(CCardSession& session) {
+  session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   return false;
 }
 
-std::string CachePath(const DescriptionServices& services, const char* folder, const std::string& key,
-                      const char* extension) {
+std::string CachePath(const CServices& services, const char* folder, const std::string& key, const char* extension) {
   std::filesystem::path path = std::filesystem::path(services.cacheFolder) / folder;
   std::error_code code;
   std::filesystem::create_directories(path, code);
@@ -58,7 +59,7 @@ std::string CachePath(const DescriptionServices& services, const char* folder, c
 
 // The fingerprint of a whole file's bytes; false when it cannot be read (told by the caller) or on Abort.
 bool HashFile(CCardSession& session, const std::string& path, CContentHash& hash, bool& aborted) {
-  CDataFile file;
+  CDataFile file(session.Files());
   aborted = false;
   if (!file.OpenFile(path, false)) return false;
   CByteProgress progress(session, file.GetLength());
@@ -90,8 +91,8 @@ bool HashFrames(CCardSession& session, CDvSource& clip, std::string& print) {
   return true;
 }
 
-ClipKind KindOf(const std::string& path) {
-  CDvSource clip;
+ClipKind KindOf(const CServices& services, const std::string& path) {
+  CDvSource clip(*services.files, services.aviReaders);
   if (clip.Open(path, !IsAviPath(path)) != 0) return ClipKind::OTHER;
   if (clip.HasSeparateAudio()) return ClipKind::TYPE2_AVI;
   std::vector<std::uint8_t> frame(FRAME_SIZE);
@@ -111,24 +112,23 @@ std::string ImportKey(ClipKind kind, const VideoImportOptions& options, const st
 
 int RunImport(CCardSession& session, IVideoImporter& importer, const std::string& source,
               const std::string& destination, const VideoImportOptions& options) {
-  session.BeginProgress(IMPORT_STEPS);
-  session.Host().UpdateControls();
+  session.BeginOperation(IMPORT_STEPS);
   int result = importer.Import(source, destination, options, [&session](std::uint32_t permille) {
     session.SetProgress(permille);
     return !session.PumpMessages();
   });
-  session.EndProgress();
-  session.Host().UpdateControls();
+  session.EndOperation();
   return result;
 }
 
 // The DV copy of a file that is not DV, converted once and kept in the cache.
-bool Convert(CCardSession& session, const DescriptionServices& services, const ClipDescription& clip, ClipKind kind,
-             const Teller& teller, ResolvedClip& resolved) {
+bool Convert(CCardSession& session, const ClipDescription& clip, ClipKind kind, const Teller& teller,
+             ResolvedClip& resolved) {
+  const CServices& services = session.Services();
   CContentHash content;
   bool aborted = false;
   if (!HashFile(session, clip.file, content, aborted)) {
-    return aborted ? Aborted() : teller.Fail(clip.fileLine, FormatText(NOT_A_CLIP_TEXT, clip.file.c_str()));
+    return aborted ? Aborted(session) : teller.Fail(clip.fileLine, teller.Format(NOT_A_CLIP_TEXT, clip.file.c_str()));
   }
   std::string cached = CachePath(services, "clips", ImportKey(kind, clip.import, content.Text()), ".dv");
   resolved.frames = cached;
@@ -136,65 +136,65 @@ bool Convert(CCardSession& session, const DescriptionServices& services, const C
   std::error_code code;
   if (std::filesystem::is_regular_file(cached, code)) return true;
   int result = MEDIA_GRAPH_FAILED;
-  IVideoImporter* importer = GetVideoImporter();
+  IVideoImporter& importer = *services.importer;
   if (kind == ClipKind::TYPE2_AVI) {
-    result = ConvertAviToDv(clip.file, cached);
-  } else if (importer && importer->Probe(clip.file).convertible) {
-    result = RunImport(session, *importer, clip.file, cached, clip.import);
+    result = services.codec->ConvertAviToDv(clip.file, cached, -1);
+  } else if (importer.Probe(clip.file).convertible) {
+    result = RunImport(session, importer, clip.file, cached, clip.import);
   }
-  if (result == IMPORT_ABORTED) return Aborted();
-  if (result != MEDIA_DONE) return teller.Fail(clip.fileLine, FormatText(NOT_A_CLIP_TEXT, clip.file.c_str()));
+  if (result == IMPORT_ABORTED) return Aborted(session);
+  if (result != MEDIA_DONE) return teller.Fail(clip.fileLine, teller.Format(NOT_A_CLIP_TEXT, clip.file.c_str()));
   return true;
 }
 
-bool ResolveClip(CCardSession& session, const DescriptionServices& services, const ClipDescription& clip,
-                 const Teller& teller, ResolvedClip& resolved) {
+bool ResolveClip(CCardSession& session, const ClipDescription& clip, const Teller& teller, ResolvedClip& resolved) {
   resolved = ResolvedClip();
   resolved.fingerprint = clip.fingerprint;
   resolved.frameCount = clip.frames;
   if (clip.file.empty()) return true;
   resolved.source = clip.file;
   resolved.frames = clip.file;
-  ClipKind kind = KindOf(clip.file);
-  if (kind != ClipKind::DV && !Convert(session, services, clip, kind, teller, resolved)) return false;
-  CDvSource frames;
+  ClipKind kind = KindOf(session.Services(), clip.file);
+  if (kind != ClipKind::DV && !Convert(session, clip, kind, teller, resolved)) return false;
+  CDvSource frames(session.Files(), session.Services().aviReaders);
   if (frames.Open(resolved.frames, !IsAviPath(resolved.frames)) != 0) {
-    return teller.Fail(clip.fileLine, FormatText(NOT_A_CLIP_TEXT, clip.file.c_str()));
+    return teller.Fail(clip.fileLine, teller.Format(NOT_A_CLIP_TEXT, clip.file.c_str()));
   }
   std::string print;
   if (!HashFrames(session, frames, print)) {
-    return session.m_Abort ? Aborted() : teller.Fail(clip.fileLine, FormatText(NOT_A_CLIP_TEXT, clip.file.c_str()));
+    return session.m_Abort ? Aborted(session)
+                           : teller.Fail(clip.fileLine, teller.Format(NOT_A_CLIP_TEXT, clip.file.c_str()));
   }
   // A description that names the frames as well must name these.
   if ((!clip.fingerprint.empty() && clip.fingerprint != print) || (clip.frames >= 0 && clip.frames != frames.GetFrameCount())) {
     int line = clip.fingerprint.empty() ? clip.framesLine : clip.fingerprintLine;
-    return teller.Fail(line, FormatText(OTHER_FRAMES_TEXT, clip.file.c_str()));
+    return teller.Fail(line, teller.Format(OTHER_FRAMES_TEXT, clip.file.c_str()));
   }
   resolved.fingerprint = print;
   resolved.frameCount = frames.GetFrameCount();
   return true;
 }
 
-std::string ReadPrint(const std::string& path) {
-  CDataFile file;
+std::string ReadPrint(IFiles& files, const std::string& path) {
+  CDataFile file(files);
   std::string text(32, ' ');
   if (!file.OpenFile(path, false) || file.GetLength() != text.size()) return {};
   if (file.Read(text.data(), text.size()) != text.size()) return {};
   return IsFingerprintText(text) ? text : std::string();
 }
 
-bool LoadPictures(const ClockDescription& clock, ClockInputs& inputs) {
+bool LoadPictures(IFiles& files, const CMessages& messages, const ClockDescription& clock, ClockInputs& inputs) {
   for (std::size_t i = 0; i < clock.pictures.size(); ++i) {
-    if (!LoadClockPicture(clock.pictures[i], inputs.pictures[i])) return false;
+    if (!LoadClockPicture(files, messages, clock.pictures[i], inputs.pictures[i])) return false;
   }
-  return FindHandsCentre(inputs.pictures[MARKER_PICTURE], inputs.centreX, inputs.centreY);
+  return FindHandsCentre(messages, inputs.pictures[MARKER_PICTURE], inputs.centreX, inputs.centreY);
 }
 
 // Renders the 43200 records into path (a new file that takes that name when complete), fingerprinting them.
 bool RenderInto(CCardSession& session, const ClockInputs& inputs, int threads, const std::string& path,
                 std::string& print) {
   ClockRun run = MakeClockRun(inputs);
-  CDataFile file;
+  CDataFile file(session.Files());
   if (!file.OpenFile(path, true)) return false;
   CThreadedClockSource source(run, CLOCK_RECORD_COUNT, threads);
   CByteProgress progress(session, CLOCK_FILE_SIZE);
@@ -234,39 +234,42 @@ std::string ClockKey(CCardSession& session, const ClockDescription& clock, bool&
   return key.Text();
 }
 
-bool ResolveRenderedClock(CCardSession& session, const DescriptionServices& services, const ClockDescription& clock,
-                          const Teller& teller, ResolvedClock& resolved) {
+bool ResolveRenderedClock(CCardSession& session, const ClockDescription& clock, const Teller& teller,
+                          ResolvedClock& resolved) {
+  const CServices& services = session.Services();
   bool read = false;
   std::string key = ClockKey(session, clock, read);
-  if (session.m_Abort) return Aborted();
-  if (!read) return teller.Fail(clock.line, LoadText(UNUSABLE_PICTURES_TEXT));
+  if (session.m_Abort) return Aborted(session);
+  if (!read) return teller.Fail(clock.line, teller.Load(UNUSABLE_PICTURES_TEXT));
   resolved.file = CachePath(services, "clocks", key, ".clk");
   resolved.rendered = true;
   std::string printPath = CachePath(services, "clocks", key, ".print");
-  resolved.fingerprint = ReadPrint(printPath);
+  resolved.fingerprint = ReadPrint(session.Files(), printPath);
   std::error_code code;
   if (!resolved.fingerprint.empty() && std::filesystem::file_size(resolved.file, code) == CLOCK_FILE_SIZE) return true;
   ClockInputs inputs;
   inputs.options = clock.options;
-  if (!LoadPictures(clock, inputs)) return teller.Fail(clock.line, LoadText(UNUSABLE_PICTURES_TEXT));
+  if (!LoadPictures(session.Files(), session.Messages(), clock, inputs)) {
+    return teller.Fail(clock.line, teller.Load(UNUSABLE_PICTURES_TEXT));
+  }
   if (!RenderInto(session, inputs, services.clockThreads, resolved.file, resolved.fingerprint)) {
-    return session.m_Abort ? Aborted() : teller.Fail(clock.line, LoadText(UNUSABLE_PICTURES_TEXT));
+    return session.m_Abort ? Aborted(session) : teller.Fail(clock.line, teller.Load(UNUSABLE_PICTURES_TEXT));
   }
   resolved.renderedNow = true;
   const std::string& print = resolved.fingerprint;
-  WriteWholeFile(printPath, print.data(), print.size());  // without it the file is only hashed again
+  WriteWholeFile(session.Files(), printPath, print.data(), print.size());  // without it the file is only hashed again
   return true;
 }
 
-bool ResolveClock(CCardSession& session, const DescriptionServices& services, const ClockDescription& clock,
-                  const Teller& teller, ResolvedClock& resolved) {
+bool ResolveClock(CCardSession& session, const ClockDescription& clock, const Teller& teller,
+                  ResolvedClock& resolved) {
   resolved = ResolvedClock();
   resolved.fingerprint = clock.fingerprint;
   switch (clock.source) {
     case ClockDescription::Source::NONE:
     case ClockDescription::Source::FINGERPRINT: return true;
     case ClockDescription::Source::PICTURES:
-      if (!ResolveRenderedClock(session, services, clock, teller, resolved)) return false;
+      if (!ResolveRenderedClock(session, clock, teller, resolved)) return false;
       break;
     case ClockDescription::Source::FILE: {
       std::error_code code;
@@ -274,8 +277,8 @@ bool ResolveClock(CCardSession& session, const DescriptionServices& services, co
       bool aborted = false;
       if (std::filesystem::file_size(clock.clockFile, code) != CLOCK_FILE_SIZE ||
           !HashFile(session, clock.clockFile, hash, aborted)) {
-        return aborted ? Aborted()
-                       : teller.Fail(clock.clockFileLine, FormatText(NOT_A_CLOCK_FILE_TEXT, clock.clockFile.c_str()));
+        if (aborted) return Aborted(session);
+        return teller.Fail(clock.clockFileLine, teller.Format(NOT_A_CLOCK_FILE_TEXT, clock.clockFile.c_str()));
       }
       resolved.file = clock.clockFile;
       resolved.fingerprint = hash.Text();
@@ -283,24 +286,24 @@ bool ResolveClock(CCardSession& session, const DescriptionServices& services, co
     }
   }
   if (!clock.fingerprint.empty() && clock.fingerprint != resolved.fingerprint) {
-    return teller.Fail(clock.fingerprintLine, FormatText(OTHER_FRAMES_TEXT, resolved.file.c_str()));
+    return teller.Fail(clock.fingerprintLine, teller.Format(OTHER_FRAMES_TEXT, resolved.file.c_str()));
   }
   return true;
 }
 }  // namespace
 
-void ShowDescriptionError(const std::string& path, const DescriptionError& error) {
-  ShowMessageText(LINE_TEXT, DescriptionErrorText(path, error), MsgKind::ERROR);
+void ShowDescriptionError(CCardSession& session, const std::string& path, const DescriptionError& error) {
+  session.ShowMessageText(DESCRIPTION_LINE_TEXT, DescriptionErrorText(session.Texts(), path, error), MsgKind::ERROR);
 }
 
-bool ResolveSources(CCardSession& session, const DescriptionServices& services, const std::string& path,
-                    const CardDescription& description, ResolvedSources& sources) {
-  Teller teller{path};
+bool ResolveSources(CCardSession& session, const std::string& path, const CardDescription& description,
+                    ResolvedSources& sources) {
+  Teller teller{session, path};
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     const ClipDescription& clip = description.clips[static_cast<std::size_t>(slot)];
     ResolvedClip& resolved = sources.clips[static_cast<std::size_t>(slot)];
     resolved = ResolvedClip();
-    if (clip.used && !ResolveClip(session, services, clip, teller, resolved)) return false;
+    if (clip.used && !ResolveClip(session, clip, teller, resolved)) return false;
   }
-  return ResolveClock(session, services, description.clock, teller, sources.clock);
+  return ResolveClock(session, description.clock, teller, sources.clock);
 }

@@ -11,13 +11,6 @@
 
 class CCardSession;
 
-// What working with descriptions needs from the front end.
-struct DescriptionServices {
-  IDescriptionReader* reader = nullptr;  // not owned
-  std::string cacheFolder;               // conversions, rendered clocks, the cards' write rates
-  int clockThreads = 0;                  // render workers: 0 one per core
-};
-
 struct ResolvedClip {
   std::string source;          // the description's file (its name and date go to the card); empty: none
   std::string frames;          // the DV file whose frames go to the card; empty: named by fingerprint only
@@ -41,9 +34,10 @@ struct ResolvedSources {
 // Prepares every clip and the clock of description (read from path), converting and rendering what
 // the cache does not hold yet, behind the progress display. False after telling the user, with the
 // line, when a file is no clip, its frames differ from the fingerprint or frame count it is given, a
-// clock file has the wrong size, a conversion or rendering failed; or on Abort.
-bool ResolveSources(CCardSession& session, const DescriptionServices& services, const std::string& path,
-                    const CardDescription& description, ResolvedSources& sources);
+// clock file has the wrong size, a conversion or rendering failed; or on Abort. The cache is the
+// session's services' cacheFolder.
+bool ResolveSources(CCardSession& session, const std::string& path, const CardDescription& description,
+                    ResolvedSources& sources);
 
 // Shows a fault of the description at path as an error.
-void ShowDescriptionError(const std::string& path, const DescriptionError& error);
+void ShowDescriptionError(CCardSession& session, const std::string& path, const DescriptionError& error);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/Crc32.h"
-#include "app/Log.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "card/DirectoryBackup.h"
 #include "ops/CCardSession.h"
@@ -18,14 +18,6 @@
 #include "video/CDataFile.h"
 
 namespace {
-constexpr int WRITE_COMPLETED_TEXT = 10039;
-constexpr int ERROR_OPENING_FILE_TEXT = 10060;
-constexpr int DAMAGED_FILE_TEXT = 10181;
-constexpr int NEWER_FILE_TEXT = 10182;
-constexpr int CANT_SAVE_TEXT = 10307;
-constexpr int RESTORE_QUESTION_TEXT = 10308;
-constexpr int OTHER_CARD_TEXT = 10309;
-
 // "directory-20240131-142502-1a2b3c4d.card": when it was saved, and which sector it holds.
 std::string BackupName(const std::uint8_t* sector) {
   std::time_t now = std::time(nullptr);
@@ -42,18 +34,17 @@ bool ReadSectorZero(CCardSession& session, std::uint8_t* sector) {
   IBlockDevice* device = session.m_Disk.GetDevice();
   int error = 0;
   if (device && ReadWhole(*device, 0, sector, SECTOR_SIZE, error)) return true;
-  session.m_Disk.ReportError(false);
-  return false;
+  return session.ReportCardError(false);
 }
 
-void TellCannotSave(const std::string& path, int error) {
-  if (ShowRefusedOutput(path, error)) return;
-  ShowMessageText(CANT_SAVE_TEXT, FormatText(CANT_SAVE_TEXT, path.c_str(), std::strerror(error)), MsgKind::ERROR);
+void TellCannotSave(CCardSession& session, const std::string& path, int error) {
+  if (ShowRefusedOutput(session, path, error)) return;
+  session.ShowFormatted(CANT_SAVE_DIRECTORY_TEXT, MsgKind::ERROR, path.c_str(), std::strerror(error));
 }
 
 // The whole file, at most one byte more than a backup holds.
-bool ReadBackupBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::uint64_t& size) {
-  CDataFile file;
+bool ReadBackupBytes(IFiles& files, const std::string& path, std::vector<std::uint8_t>& bytes, std::uint64_t& size) {
+  CDataFile file(files);
   if (!file.OpenFile(path, false)) return false;
   size = file.GetLength();
   bytes.resize(size < DIRECTORY_BACKUP_SIZE + 1 ? static_cast<std::size_t>(size) : DIRECTORY_BACKUP_SIZE + 1);
@@ -74,22 +65,22 @@ bool SaveDirectoryBackup(CCardSession& session, std::string& path) {
     IJournalStore* store = session.m_Journals;
     std::string name = BackupName(sector);
     if (!store || !store->Save(name, bytes)) {
-      TellCannotSave(store ? store->Location() + "/" + name : name, store ? errno : ENOENT);
+      TellCannotSave(session, store ? store->Location() + "/" + name : name, store ? errno : ENOENT);
       return false;
     }
     path = store->Location() + "/" + name;
-  } else if (!WriteWholeFile(path, bytes.data(), bytes.size())) {
-    TellCannotSave(path, errno);
+  } else if (!WriteWholeFile(session.Files(), path, bytes.data(), bytes.size())) {
+    TellCannotSave(session, path, errno);
     return false;
   }
-  LogMessage("directory saved to %s", path.c_str());
+  session.Log().LogMessage("directory saved to %s", path.c_str());
   return true;
 }
 
-bool IsDirectoryBackupFile(const std::string& path) {
+bool IsDirectoryBackupFile(IFiles& files, const std::string& path) {
   std::vector<std::uint8_t> bytes;
   std::uint64_t size = 0;
-  return ReadBackupBytes(path, bytes, size) && IsDirectoryBackup(bytes.data(), bytes.size());
+  return ReadBackupBytes(files, path, bytes, size) && IsDirectoryBackup(bytes.data(), bytes.size());
 }
 
 bool RestoreDirectoryBackup(CCardSession& session, const std::string& path) {
@@ -97,36 +88,34 @@ bool RestoreDirectoryBackup(CCardSession& session, const std::string& path) {
   if (!disk.m_Open || session.m_Busy) return false;
   std::vector<std::uint8_t> bytes;
   std::uint64_t size = 0;
-  if (!ReadBackupBytes(path, bytes, size)) {
-    ShowMessageText(ERROR_OPENING_FILE_TEXT, FormatText(ERROR_OPENING_FILE_TEXT, path.c_str()), MsgKind::ERROR);
+  if (!ReadBackupBytes(session.Files(), path, bytes, size)) {
+    session.ShowFormatted(ERROR_OPENING_FILE_TEXT, MsgKind::ERROR, path.c_str());
     return false;
   }
   std::uint8_t sector[SECTOR_SIZE];
   std::int32_t clusters = 0;
   CardFileCheck check = DecodeDirectoryBackup(bytes.data(), bytes.size(), size, sector, clusters);
   if (check != CardFileCheck::OK) {
-    int text = check == CardFileCheck::UNKNOWN_VERSION ? NEWER_FILE_TEXT : DAMAGED_FILE_TEXT;
-    ShowMessageText(text, FormatText(text, path.c_str()), MsgKind::ERROR);
+    int text = check == CardFileCheck::UNKNOWN_VERSION ? NEWER_CARD_FILE_TEXT : DAMAGED_CARD_FILE_TEXT;
+    session.ShowFormatted(text, MsgKind::ERROR, path.c_str());
     return false;
   }
   // The sector only means something on the card it came from.
   if (clusters != disk.m_TotalClusters) {
-    ShowMessageText(OTHER_CARD_TEXT, FormatText(OTHER_CARD_TEXT, clusters, disk.m_TotalClusters, path.c_str()),
-                    MsgKind::ERROR);
+    session.ShowFormatted(OTHER_CARD_TEXT, MsgKind::ERROR, clusters, disk.m_TotalClusters, path.c_str());
     return false;
   }
-  if (ShowMessageText(RESTORE_QUESTION_TEXT, FormatText(RESTORE_QUESTION_TEXT, path.c_str()),
-                      MsgKind::QUESTION_DEFAULT_NO) != ID_YES) {
+  if (session.ShowFormatted(RESTORE_DIRECTORY_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO, path.c_str()) != ID_YES) {
     return false;
   }
   int error = 0;
   bool wrote = WriteWhole(*disk.GetDevice(), 0, sector, SECTOR_SIZE, error);
-  LogMessage("directory restored from %s: %d, error: %d", path.c_str(), wrote ? 1 : 0, error);
-  if (!wrote) disk.ReportError(true);
-  bool written = wrote && disk.Flush();  // a failed flush tells the user itself
-  disk.ReadFAT();
+  session.Log().LogMessage("directory restored from %s: %d, error: %d", path.c_str(), wrote ? 1 : 0, error);
+  if (!wrote) session.ReportCardError(true);
+  bool written = wrote && (disk.Flush() || session.ReportCardFailure());
+  if (!disk.ReadFAT()) session.ReportCardFailure();
   FillClipList(session);
   session.Host().UpdateControls();
-  if (written) ShowMessage(WRITE_COMPLETED_TEXT, MsgKind::INFORMATION);
+  if (written) session.ShowMessage(WRITE_COMPLETED_TEXT, MsgKind::INFORMATION);
   return written;
 }

@@ -1,6 +1,6 @@
 // Text drawing and date formatting for pictures the core builds (title frames). The display layer
-// implements them with the platform's fonts and locale; front ends install them. Without a painter no
-// text is drawn; without a formatter dates are numeric year-month-day.
+// implements them with the platform's fonts and locale; the front ends hand them to the core's
+// services. Until they do, no text is drawn and dates are numeric year-month-day.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -31,14 +31,19 @@ public:
   virtual std::string FormatShortDate(int year, int month, int day) = 0;
 };
 
-// Install (not owned); nullptr removes.
-void SetTextPainter(ITextPainter* painter);
-ITextPainter* GetTextPainter();
-void SetDateFormatter(IDateFormatter* formatter);
-IDateFormatter* GetDateFormatter();
+// No fonts: nothing is drawn.
+class CNoTextPainter : public ITextPainter {
+public:
+  void DrawOutlinedText(CPicture&, const std::string&, int, int, int, int, std::uint32_t, std::uint32_t,
+                        const std::string&) override {}
+};
 
-// Through the installed painter; does nothing without one.
-void DrawOutlinedText(CPicture& picture, const std::string& face, int size, int x, int y, int alignment,
-                      std::uint32_t textColour, std::uint32_t outlineColour, const std::string& text);
-// Through the installed formatter, else "YYYY-MM-DD"; an all-zero date gives an empty text.
-std::string FormatShortDate(int year, int month, int day);
+// No locale: "YYYY-MM-DD".
+class CNumericDateFormatter : public IDateFormatter {
+public:
+  std::string FormatShortDate(int year, int month, int day) override;
+};
+
+// The formatter's short date; an all-zero date (the source file's date was not available) gives an
+// empty text.
+std::string FormatClipDate(IDateFormatter& formatter, int year, int month, int day);

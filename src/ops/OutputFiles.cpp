@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
+#include "ops/CCardSession.h"
 #include "video/CDataFile.h"
 
 namespace {
@@ -28,19 +30,20 @@ int RefusalTextId(const std::string& path) {
 }
 }  // namespace
 
-std::string RefusedOutputText(const std::string& path) {
-  return ReplacePercentOne(LoadText(RefusalTextId(path)), path);
+std::string RefusedOutputText(const CTexts& texts, const std::string& path) {
+  return ReplacePercentOne(texts.LoadText(RefusalTextId(path)), path);
 }
 
-bool ShowRefusedOutput(const std::string& path, int error) {
+bool ShowRefusedOutput(CCardSession& session, const std::string& path, int error) {
   if (error != EINVAL) return false;
-  ShowMessageText(RefusalTextId(path), RefusedOutputText(path), MsgKind::ERROR);
+  session.ShowMessageText(RefusalTextId(path), RefusedOutputText(session.Texts(), path), MsgKind::ERROR);
   return true;
 }
 
-bool ShowRefusedOrFull(const std::string& path, int error) {
-  if (ShowRefusedOutput(path, error == EINVAL || IsRefusedOutput(path) ? EINVAL : error)) return true;
+bool ShowRefusedOrFull(CCardSession& session, const std::string& path, int error) {
+  bool refused = error == EINVAL || session.Files().IsRefusedOutput(path);
+  if (ShowRefusedOutput(session, path, refused ? EINVAL : error)) return true;
   if (!IsDiskFull(path, error)) return false;
-  ShowMessageText(DISK_FULL_TEXT, ReplacePercentOne(LoadText(DISK_FULL_TEXT), path), MsgKind::ERROR);
+  session.ShowMessageWith(DISK_FULL_TEXT, path, MsgKind::ERROR);
   return true;
 }

@@ -2,17 +2,16 @@
 #pragma once
 #include <string>
 
-constexpr int REFUSED_OUTPUT_TEXT = 10079;
-constexpr int CARD_FILE_OUTPUT_TEXT = 10227;
-constexpr int DISK_FULL_TEXT = 10226;
+class CCardSession;
+class CTexts;
 
-// The refusal of path as an output, in the current language: no regular file, or a card (a card
+// The refusal of path as an output, in the language of texts: no regular file, or a card (a card
 // image, a file held as a card or backing a disk).
-std::string RefusedOutputText(const std::string& path);
+std::string RefusedOutputText(const CTexts& texts, const std::string& path);
 // True when error is the refusal of a target that is not a regular file or is a card; that
 // message has then been shown, naming path.
-bool ShowRefusedOutput(const std::string& path, int error);
+bool ShowRefusedOutput(CCardSession& session, const std::string& path, int error);
 // After path could not be written (error: errno, 0 when unknown): when it was refused, or the disk is
 // full (ENOSPC or EDQUOT, or an unknown error with no room left where path lies), that is told and
 // true returned; otherwise the caller tells its own message.
-bool ShowRefusedOrFull(const std::string& path, int error);
+bool ShowRefusedOrFull(CCardSession& session, const std::string& path, int error);

@@ -2,12 +2,10 @@
 
 #include <cstdio>
 
+#include "app/TextIds.h"
 #include "app/Texts.h"
 
 namespace {
-constexpr int RATE_AND_LEFT_TEXT = 10203;
-constexpr int LEFT_TEXT = 10204;
-
 std::string FormatLeft(std::uint64_t seconds) {
   char text[32];
   if (seconds >= 3600) {
@@ -20,14 +18,15 @@ std::string FormatLeft(std::uint64_t seconds) {
 }
 }  // namespace
 
-std::string FormatProgressRate(std::uint64_t done, std::uint64_t total, std::uint64_t bytesPerStep, double seconds) {
+std::string FormatProgressRate(const CTexts& texts, std::uint64_t done, std::uint64_t total, std::uint64_t bytesPerStep,
+                               double seconds) {
   if (done == 0 || seconds <= 0) return {};
   double stepsPerSecond = static_cast<double>(done) / seconds;
   std::uint64_t rest = total > done ? total - done : 0;
   // Rounded up: "0:00 left" only at the very end.
   auto left = static_cast<std::uint64_t>(static_cast<double>(rest) / stepsPerSecond + 0.999);
-  if (bytesPerStep == 0) return FormatText(LEFT_TEXT, FormatLeft(left).c_str());
+  if (bytesPerStep == 0) return texts.FormatText(LEFT_TEXT, FormatLeft(left).c_str());
   char rate[32];
   std::snprintf(rate, sizeof rate, "%.1f", stepsPerSecond * static_cast<double>(bytesPerStep) / 1e6);
-  return FormatText(RATE_AND_LEFT_TEXT, rate, FormatLeft(left).c_str());
+  return texts.FormatText(RATE_AND_LEFT_TEXT, rate, FormatLeft(left).c_str());
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "clock/CPicture.h"
 #include "ops/CCardSession.h"
@@ -12,11 +13,6 @@
 namespace {
 constexpr int FRAMES_PER_SECOND = 25;
 constexpr int KILOBYTES_PER_FRAME = 141;  // 282 sectors of 512 bytes
-constexpr int CLOCK_BACKGROUND_TEXT = 2029;
-constexpr int PREVIEW_WARNING_TEXT = 10042;
-constexpr int AT_RISK_LABEL_TEXT = 10222;
-
-bool g_PreviewWarned = false;
 
 struct FrameTime {
   int hours, minutes, seconds, frames;
@@ -31,12 +27,15 @@ FrameTime SplitFrames(int frames) {
 ThumbnailResult ReadThumbnail(CCardSession& session, int slot, CPicture& thumbnail) {
   if (!session.IsCardReady() || !session.IsSlotUsed(slot)) return ThumbnailResult::BLANK;
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
-  if (!session.m_Disk.ReadClipInfo(slot, cluster.data())) return ThumbnailResult::KEEP_OLD;
+  if (!session.m_Disk.ReadClipInfo(slot, cluster.data())) {
+    session.ReportCardFailure();
+    return ThumbnailResult::KEEP_OLD;
+  }
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
-  int result = DecodeDvFrame(cluster.data(), picture.GetBits());
+  int result = session.Services().codec->DecodeDvFrame(cluster.data(), picture.GetBits());
   if (result != MEDIA_DONE) {
-    ShowPreviewWarning(result);
+    ShowPreviewWarning(session, result);
     return ThumbnailResult::KEEP_OLD;
   }
   while (picture.GetWidth() > THUMBNAIL_WIDTH) picture.Halve();  // 720 -> 360 -> 180 -> 90
@@ -51,7 +50,7 @@ bool LoadThumbnail(CCardSession& session, int slot, CPicture& thumbnail) {
 std::string GetSlotLabel(CCardSession& session, int slot) {
   std::string label;
   if (slot == 0) {
-    label = LoadText(CLOCK_BACKGROUND_TEXT);
+    label = session.Texts().LoadText(CLOCK_BACKGROUND_TEXT);
   } else {
     char number[16];
     std::snprintf(number, sizeof number, "%02d", slot);
@@ -63,7 +62,7 @@ std::string GetSlotLabel(CCardSession& session, int slot) {
   label += "\n";
   label += FormatDuration(info.length - 1, true);
   if (info.loop) label += " oo";
-  if (slot == session.AtRiskSlot()) label += " (" + LoadText(AT_RISK_LABEL_TEXT) + ")";
+  if (slot == session.AtRiskSlot()) label += " (" + session.Texts().LoadText(AT_RISK_LABEL_TEXT) + ")";
   return label;
 }
 
@@ -85,13 +84,11 @@ std::string FormatTime(int frames) {
   return text;
 }
 
-void ShowPreviewWarning(int result) {
-  if (g_PreviewWarned || result != MEDIA_MISSING) return;
-  ShowMessage(PREVIEW_WARNING_TEXT, MsgKind::WARNING);
-  g_PreviewWarned = true;
+void ShowPreviewWarning(CCardSession& session, int result) {
+  if (session.m_PreviewWarned || result != MEDIA_MISSING) return;
+  session.ShowMessage(PREVIEW_WARNING_TEXT, MsgKind::WARNING);
+  session.m_PreviewWarned = true;
 }
-
-void ResetPreviewWarning() { g_PreviewWarned = false; }
 
 void OnLoopToggled(CCardSession& session, bool on) { SetSlotLoop(session, session.Host().GetSelectedSlot(), on); }
 
@@ -104,8 +101,8 @@ bool SetSlotLoop(CCardSession& session, int slot, bool on) {
   if (info.loop != wanted) {
     std::int32_t old = info.loop;
     info.loop = wanted;
-    done = session.m_Disk.WriteFAT();
-    if (!done) info.loop = old;  // the write error has been shown
+    done = session.m_Disk.WriteFAT() || session.ReportCardFailure();
+    if (!done) info.loop = old;
   }
   session.Host().UpdateSlotLabel(slot);
   return done;

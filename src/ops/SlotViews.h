@@ -24,12 +24,10 @@ std::string GetSlotLabel(CCardSession& session, int slot);
 std::string FormatDuration(int frames, bool twoLines);
 // "%d:%02d:%02d.%02d" of a number of frames at 25 frames a second.
 std::string FormatTime(int frames);
-// Warns once per run that previews need the media components (only for result 1).
-void ShowPreviewWarning(int result);
+// Warns once per session that previews need the media components (only for result 1).
+void ShowPreviewWarning(CCardSession& session, int result);
 // The Loop button (or Space) on the selected slot (1..8, used): its flag becomes on and the directory
 // is written at once; a failed write puts the flag back, so the label shows what the card holds.
 void OnLoopToggled(CCardSession& session, bool on);
-// The same for slot (1..8, used). False when the card did not take the directory.
+// The same for slot (1..8, used). False when the card did not take the directory (told to the user).
 bool SetSlotLoop(CCardSession& session, int slot, bool on);
-// Forgets that the preview warning was shown (tests).
-void ResetPreviewWarning();

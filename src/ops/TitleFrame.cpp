@@ -19,31 +19,32 @@ constexpr int TEXT_SIZE = 240;
 
 // The frame the title is made from: the clip's middle frame. A clip without frames has none, so it
 // gets the blank frame instead of whatever lies in the cluster after it.
-bool ReadTitleSource(CDisk& disk, const SlotInfo& info, std::uint8_t* buffer) {
-  if (info.length >= 2) return disk.ReadCluster(info.start + 1 + (info.length - 1) / 2, buffer);
+bool ReadTitleSource(CCardSession& session, const SlotInfo& info, std::uint8_t* buffer) {
+  if (info.length >= 2) {
+    return session.m_Disk.ReadCluster(info.start + 1 + (info.length - 1) / 2, buffer) || session.ReportCardFailure();
+  }
   std::span<const std::uint8_t> blank = LoadBinaryResource(RESOURCE_BLANK_FRAME);
   if (blank.size() != FRAME_SIZE) return false;
   std::memcpy(buffer, blank.data(), FRAME_SIZE);
   return true;
 }
 
-void DrawTitleTexts(CPicture& picture, int slot, const SlotInfo& info) {
-  if (slot != 0) {
-    DrawOutlinedText(picture, TITLE_FACE, NUMBER_SIZE, 32, 32, TEXT_ALIGN_TOP_LEFT, TEXT_WHITE, TEXT_BLACK,
-                     std::to_string(slot));
-  }
-  DrawTitleDuration(picture, info.length);
+void DrawTitleTexts(CServices& services, CPicture& picture, int slot, const SlotInfo& info) {
+  auto draw = [&](int size, int x, int y, int alignment, const std::string& text) {
+    services.painter->DrawOutlinedText(picture, TITLE_FACE, size, x, y, alignment, TEXT_WHITE, TEXT_BLACK, text);
+  };
+  if (slot != 0) draw(NUMBER_SIZE, 32, 32, TEXT_ALIGN_TOP_LEFT, std::to_string(slot));
+  DrawTitleDuration(*services.painter, picture, info.length);
   if (!info.info.IsValid()) return;
-  DrawOutlinedText(picture, TITLE_FACE, TEXT_SIZE, 360, 480, TEXT_ALIGN_BASELINE_CENTRE, TEXT_WHITE, TEXT_BLACK,
-                   info.info.GetName());
-  DrawOutlinedText(picture, TITLE_FACE, TEXT_SIZE, 360, 544, TEXT_ALIGN_BASELINE_CENTRE, TEXT_WHITE, TEXT_BLACK,
-                   FormatShortDate(info.info.year, info.info.month, info.info.day));
+  draw(TEXT_SIZE, 360, 480, TEXT_ALIGN_BASELINE_CENTRE, info.info.GetName());
+  draw(TEXT_SIZE, 360, 544, TEXT_ALIGN_BASELINE_CENTRE,
+       FormatClipDate(*services.dates, info.info.year, info.info.month, info.info.day));
 }
 }  // namespace
 
-void DrawTitleDuration(CPicture& picture, std::int32_t length) {
-  DrawOutlinedText(picture, TITLE_FACE, TEXT_SIZE, 688, 32, TEXT_ALIGN_TOP_RIGHT, TEXT_WHITE, TEXT_BLACK,
-                   FormatTime(length - 1));
+void DrawTitleDuration(ITextPainter& painter, CPicture& picture, std::int32_t length) {
+  painter.DrawOutlinedText(picture, TITLE_FACE, TEXT_SIZE, 688, 32, TEXT_ALIGN_TOP_RIGHT, TEXT_WHITE, TEXT_BLACK,
+                           FormatTime(length - 1));
 }
 
 namespace {
@@ -61,9 +62,11 @@ void PutTrailer(const SlotInfo& info, std::uint8_t* buffer) {
   if (info.info.IsValid()) WriteClipInfo(info.info, buffer + CLIP_INFO_OFFSET);
 }
 
-TitleResult WriteTitleCluster(CDisk& disk, const SlotInfo& info, const std::uint8_t* buffer) {
-  if (!disk.WriteCluster(info.start, buffer) || !disk.Flush()) return TitleResult::CARD_FAILED;
-  return TitleResult::WRITTEN;
+TitleResult WriteTitleCluster(CCardSession& session, const SlotInfo& info, const std::uint8_t* buffer) {
+  CDisk& disk = session.m_Disk;
+  if (disk.WriteCluster(info.start, buffer) && disk.Flush()) return TitleResult::WRITTEN;
+  session.ReportCardFailure();
+  return TitleResult::CARD_FAILED;
 }
 }  // namespace
 
@@ -73,14 +76,15 @@ TitleResult RenderTitleFrame(CCardSession& session, int slot) {
   if (!info) return TitleResult::NOT_BUILT;
 
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE, 0);
-  if (!ReadTitleSource(disk, *info, buffer.data())) return TitleResult::CARD_FAILED;
+  if (!ReadTitleSource(session, *info, buffer.data())) return TitleResult::CARD_FAILED;
   CPicture picture;
   picture.Create(DV_WIDTH, DV_HEIGHT);
-  if (DecodeDvFrame(buffer.data(), picture.GetBits()) != MEDIA_DONE) return TitleResult::NOT_BUILT;
-  DrawTitleTexts(picture, slot, *info);
+  IFrameCodec& codec = *session.Services().codec;
+  if (codec.DecodeDvFrame(buffer.data(), picture.GetBits()) != MEDIA_DONE) return TitleResult::NOT_BUILT;
+  DrawTitleTexts(session.Services(), picture, slot, *info);
   PutTrailer(*info, buffer.data());
-  if (EncodeDvFrame(picture.GetBits(), buffer.data()) != MEDIA_DONE) return TitleResult::NOT_BUILT;
-  return WriteTitleCluster(disk, *info, buffer.data());
+  if (codec.EncodeDvFrame(picture.GetBits(), buffer.data()) != MEDIA_DONE) return TitleResult::NOT_BUILT;
+  return WriteTitleCluster(session, *info, buffer.data());
 }
 
 TitleResult WriteUntitledFrame(CCardSession& session, int slot) {
@@ -88,7 +92,7 @@ TitleResult WriteUntitledFrame(CCardSession& session, int slot) {
   const SlotInfo* info = TitleSlot(disk, slot);
   if (!info) return TitleResult::NOT_BUILT;
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE, 0);
-  if (!ReadTitleSource(disk, *info, buffer.data())) return TitleResult::CARD_FAILED;
+  if (!ReadTitleSource(session, *info, buffer.data())) return TitleResult::CARD_FAILED;
   PutTrailer(*info, buffer.data());
-  return WriteTitleCluster(disk, *info, buffer.data());
+  return WriteTitleCluster(session, *info, buffer.data());
 }

@@ -7,28 +7,27 @@
 #include "clock/CPicture.h"
 #include "ops/CRecoveryScanner.h"
 #include "ops/TitleFrame.h"
-#include "video/IFrameCodec.h"
 
 namespace {
 constexpr int DURATION_ROWS = 96;  // the duration is drawn from row 32, in 24-point letters
 
 // False only when the card read failed; decoded says whether a picture came out of the frame.
-bool ReadPicture(CDisk& disk, std::int32_t cluster, std::vector<std::uint8_t>& buffer, CPicture& picture,
-                 bool& decoded) {
+bool ReadPicture(CDisk& disk, IFrameCodec& codec, std::int32_t cluster, std::vector<std::uint8_t>& buffer,
+                 CPicture& picture, bool& decoded) {
   decoded = false;
   if (!disk.ReadCluster(cluster, buffer.data())) return false;
   picture.Create(DV_WIDTH, DV_HEIGHT);
-  decoded = DecodeDvFrame(buffer.data(), picture.GetBits()) == MEDIA_DONE;
+  decoded = codec.DecodeDvFrame(buffer.data(), picture.GetBits()) == MEDIA_DONE;
   return true;
 }
 
 // Of the two lengths that share a middle frame, the one whose duration the title prints: compared
 // only where the two durations differ (their last digits).
-std::int32_t PrintedLength(const CPicture& title, const CPicture& middle, std::int32_t shorter) {
+std::int32_t PrintedLength(ITextPainter& painter, const CPicture& title, const CPicture& middle, std::int32_t shorter) {
   CPicture candidates[2];
   for (int i = 0; i < 2; ++i) {
     candidates[i] = CPicture(middle, 0, 0, DV_WIDTH, DV_HEIGHT);
-    DrawTitleDuration(candidates[i], shorter + i);
+    DrawTitleDuration(painter, candidates[i], shorter + i);
   }
   std::int64_t distance[2] = {0, 0};
   for (int y = 0; y < DURATION_ROWS; ++y) {
@@ -47,11 +46,12 @@ std::int32_t PrintedLength(const CPicture& title, const CPicture& middle, std::i
 }
 }  // namespace
 
-std::int32_t FindTitledLength(CDisk& disk, const FoundClip& clip, const std::function<bool()>& stop) {
+std::int32_t FindTitledLength(CDisk& disk, IFrameCodec& codec, ITextPainter& painter, const FoundClip& clip,
+                              const std::function<bool()>& stop) {
   std::vector<std::uint8_t> buffer(CLUSTER_SIZE);
   CPicture title;
   bool decoded = false;
-  if (clip.length < 3 || !ReadPicture(disk, clip.start, buffer, title, decoded) || !decoded) return 0;
+  if (clip.length < 3 || !ReadPicture(disk, codec, clip.start, buffer, title, decoded) || !decoded) return 0;
   int best = INT_MAX;
   std::int32_t bestFrame = -1;
   CPicture bestPicture;
@@ -59,7 +59,7 @@ std::int32_t FindTitledLength(CDisk& disk, const FoundClip& clip, const std::fun
   for (std::int32_t frame = 0; frame < (clip.length - 1) / 2; ++frame) {
     if (stop()) return 0;
     CPicture picture;
-    if (!ReadPicture(disk, clip.start + 1 + frame, buffer, picture, decoded)) return 0;
+    if (!ReadPicture(disk, codec, clip.start + 1 + frame, buffer, picture, decoded)) return 0;
     if (!decoded) continue;
     int distance = TitleBandDistance(title.GetBits(), picture.GetBits());
     if (distance < best) {
@@ -70,5 +70,5 @@ std::int32_t FindTitledLength(CDisk& disk, const FoundClip& clip, const std::fun
   }
   if (bestFrame < 0 || best > SAME_PICTURE_DISTANCE) return 0;
   // Lengths 2m + 1 and 2m + 2 have frame m in the middle.
-  return PrintedLength(title, bestPicture, 2 * bestFrame + 1);
+  return PrintedLength(painter, title, bestPicture, 2 * bestFrame + 1);
 }

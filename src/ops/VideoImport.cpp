@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
 #include "ops/ClipWriting.h"
@@ -16,13 +17,6 @@
 #include "video/IVideoImporter.h"
 
 namespace {
-constexpr int CANT_OPEN_FILE_TEXT = 10010;
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-constexpr int CONVERSION_FAILED_TEXT = 10043;
-constexpr int IMPORT_QUESTION_TEXT = 10120;
-constexpr int NO_SUCH_AUDIO_TEXT = 10122;
-constexpr int NO_ROOM_QUESTION_TEXT = 10240;
-constexpr int FRAMES_KEPT_TEXT = 10241;
 constexpr std::uint32_t PROGRESS_STEPS = 1000;
 
 // NAME.dv in the source's folder.
@@ -31,29 +25,27 @@ std::string ProposedDestination(const std::string& source) {
 }
 
 int RunImport(CCardSession& session, IVideoImporter& importer, const std::string& destination) {
-  session.BeginProgress(PROGRESS_STEPS);
-  session.Host().UpdateControls();
+  session.BeginOperation(PROGRESS_STEPS);
   int result = importer.Import(session.m_ClipPath, destination, session.m_ImportOptions,
                                [&session](std::uint32_t permille) {
                                  session.SetProgress(permille);
                                  return !session.PumpMessages();
                                });
   session.SetProgress(PROGRESS_STEPS);
-  session.EndProgress();
-  session.Host().UpdateControls();
+  session.EndOperation();
   return result;
 }
 
-void ShowImportFailure(int result, const std::string& destination) {
+void ShowImportFailure(CCardSession& session, int result, const std::string& destination) {
   if (result == MEDIA_FILE_FAILED) {
-    if (ShowRefusedOrFull(destination, 0)) return;
-    ShowMessageText(CANT_OPEN_FILE_TEXT, ReplacePercentOne(LoadText(CANT_OPEN_FILE_TEXT), destination), MsgKind::ERROR);
+    if (ShowRefusedOrFull(session, destination, 0)) return;
+    session.ShowMessageWith(CANT_OPEN_FILE_TEXT, destination, MsgKind::ERROR);
   } else if (result == IMPORT_ABORTED) {
-    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+    session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   } else if (result == MEDIA_MISSING) {
-    ShowPreviewWarning(result);
+    ShowPreviewWarning(session, result);
   } else {
-    ShowMessage(CONVERSION_FAILED_TEXT, MsgKind::ERROR);
+    session.ShowMessage(CONVERSION_FAILED_TEXT, MsgKind::ERROR);
   }
 }
 }  // namespace
@@ -62,38 +54,37 @@ bool ConfirmConversionRoom(CCardSession& session, std::int64_t frames) {
   std::int64_t room = RoomForClip(session);
   if (frames <= 0 || room < 0 || frames <= room) return true;
   auto time = [](std::int64_t count) { return FormatTime(static_cast<int>(std::min<std::int64_t>(count, INT32_MAX))); };
-  std::string question = FormatText(NO_ROOM_QUESTION_TEXT, time(frames).c_str(), time(room).c_str());
-  return ShowMessageText(NO_ROOM_QUESTION_TEXT, question, MsgKind::QUESTION_DEFAULT_NO) == ID_YES;
+  return session.ShowFormatted(NO_ROOM_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO, time(frames).c_str(),
+                               time(room).c_str()) == ID_YES;
 }
 
 bool AcceptKeptFrames(CCardSession& session) {
   const VideoImportOptions& options = session.m_ImportOptions;
   if (options.aspect == ImportAspect::AUTO && !options.fill) return true;
-  ShowMessageText(FRAMES_KEPT_TEXT, FormatText(FRAMES_KEPT_TEXT, session.m_ClipPath.c_str()), MsgKind::ERROR);
+  session.ShowFormatted(FRAMES_KEPT_TEXT, MsgKind::ERROR, session.m_ClipPath.c_str());
   return false;
 }
 
 ImportOutcome OfferVideoImport(CCardSession& session) {
-  IVideoImporter* importer = GetVideoImporter();
-  if (!importer) return ImportOutcome::NOT_OFFERED;
-  VideoProbe probe = importer->Probe(session.m_ClipPath);
+  IVideoImporter& importer = *session.Services().importer;
+  VideoProbe probe = importer.Probe(session.m_ClipPath);
   if (!probe.convertible) return ImportOutcome::NOT_OFFERED;
   session.m_Clip.Close();
   int audio = session.m_ImportOptions.audioStream;
   if (audio >= probe.audioStreams) {
-    std::string text = ReplacePercentOne(LoadText(NO_SUCH_AUDIO_TEXT), std::to_string(audio));
-    ShowMessageText(NO_SUCH_AUDIO_TEXT, text, MsgKind::ERROR);
+    session.ShowMessageWith(NO_SUCH_AUDIO_TEXT, std::to_string(audio), MsgKind::ERROR);
     return ImportOutcome::DECLINED;
   }
   if (probe.keepsFrames && !AcceptKeptFrames(session)) return ImportOutcome::DECLINED;
-  std::string question = ReplacePercentOne(LoadText(IMPORT_QUESTION_TEXT), session.m_ClipPath);
-  if (ShowMessageText(IMPORT_QUESTION_TEXT, question, MsgKind::QUESTION) != ID_YES) return ImportOutcome::DECLINED;
+  if (session.ShowMessageWith(IMPORT_QUESTION_TEXT, session.m_ClipPath, MsgKind::QUESTION) != ID_YES) {
+    return ImportOutcome::DECLINED;
+  }
   if (!ConfirmConversionRoom(session, probe.frames)) return ImportOutcome::DECLINED;
   std::string destination = ProposedDestination(session.m_ClipPath);
   if (!session.Host().PickFile(FileDialog::CONVERT_VIDEO, destination)) return ImportOutcome::DECLINED;
-  int result = RunImport(session, *importer, destination);
+  int result = RunImport(session, importer, destination);
   if (result != MEDIA_DONE) {
-    ShowImportFailure(result, destination);
+    ShowImportFailure(session, result, destination);
     return ImportOutcome::DECLINED;
   }
   session.m_ClipPath = destination;

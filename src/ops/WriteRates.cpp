@@ -14,9 +14,9 @@ constexpr std::size_t MAX_SIZES = 64;
 std::string RatesPath(const std::string& cacheFolder) { return cacheFolder + "/write-rates"; }
 
 // "SECTORS BYTES_PER_SECOND" a line; anything else is skipped.
-std::map<std::uint64_t, double> ReadRates(const std::string& cacheFolder) {
+std::map<std::uint64_t, double> ReadRates(IFiles& files, const std::string& cacheFolder) {
   std::map<std::uint64_t, double> rates;
-  CDataFile file;
+  CDataFile file(files);
   if (cacheFolder.empty() || !file.OpenFile(RatesPath(cacheFolder), false) || file.GetLength() > MAX_FILE_BYTES) {
     return rates;
   }
@@ -32,9 +32,9 @@ std::map<std::uint64_t, double> ReadRates(const std::string& cacheFolder) {
 }
 }  // namespace
 
-WriteRate LoadWriteRate(const std::string& cacheFolder, std::uint64_t sectors) {
+WriteRate LoadWriteRate(IFiles& files, const std::string& cacheFolder, std::uint64_t sectors) {
   WriteRate rate;
-  std::map<std::uint64_t, double> rates = ReadRates(cacheFolder);
+  std::map<std::uint64_t, double> rates = ReadRates(files, cacheFolder);
   auto found = rates.find(sectors);
   if (found != rates.end()) {
     rate.bytesPerSecond = found->second;
@@ -43,9 +43,10 @@ WriteRate LoadWriteRate(const std::string& cacheFolder, std::uint64_t sectors) {
   return rate;
 }
 
-void SaveWriteRate(const std::string& cacheFolder, std::uint64_t sectors, std::uint64_t bytes, double seconds) {
+void SaveWriteRate(IFiles& files, const std::string& cacheFolder, std::uint64_t sectors, std::uint64_t bytes,
+                   double seconds) {
   if (cacheFolder.empty() || bytes < MIN_MEASURED_BYTES || seconds <= 0) return;
-  std::map<std::uint64_t, double> rates = ReadRates(cacheFolder);
+  std::map<std::uint64_t, double> rates = ReadRates(files, cacheFolder);
   if (rates.size() >= MAX_SIZES && !rates.count(sectors)) rates.erase(rates.begin());
   rates[sectors] = static_cast<double>(bytes) / seconds;
   std::ostringstream text;
@@ -53,5 +54,5 @@ void SaveWriteRate(const std::string& cacheFolder, std::uint64_t sectors, std::u
   std::error_code code;
   std::filesystem::create_directories(cacheFolder, code);
   std::string bytesText = text.str();
-  WriteWholeFile(RatesPath(cacheFolder), bytesText.data(), bytesText.size());
+  WriteWholeFile(files, RatesPath(cacheFolder), bytesText.data(), bytesText.size());
 }

@@ -6,7 +6,10 @@
 
 #include "ops/DescriptionPlan.h"
 
+class IFiles;
+
 // The rate for cards of sectors sectors; a typical card's when none was measured.
-WriteRate LoadWriteRate(const std::string& cacheFolder, std::uint64_t sectors);
+WriteRate LoadWriteRate(IFiles& files, const std::string& cacheFolder, std::uint64_t sectors);
 // Remembers a rate measured over bytes written in seconds; too little writing to tell is ignored.
-void SaveWriteRate(const std::string& cacheFolder, std::uint64_t sectors, std::uint64_t bytes, double seconds);
+void SaveWriteRate(IFiles& files, const std::string& cacheFolder, std::uint64_t sectors, std::uint64_t bytes,
+                   double seconds);

@@ -5,6 +5,7 @@
 
 #include "app/Crc32.h"
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "card/CardLayout.h"
 #include "ops/CCardSession.h"
@@ -17,33 +18,21 @@
 #include "video/DvFrame.h"
 
 namespace {
-constexpr int READ_ERROR_TEXT = 10015;
-constexpr int OPERATION_ABORTED_TEXT = 10038;
-constexpr int CLUSTER_DIFFERS_TEXT = 10141;
-constexpr int CLOCK_RECORD_DIFFERS_TEXT = 10143;
-constexpr int DIRECTORY_DIFFERS_TEXT = 10144;
-constexpr int VERIFIED_TEXT = 10145;
-constexpr int FRAME_COUNT_DIFFERS_TEXT = 10146;
-constexpr int SLOT_MATCHES_TEXT = 10147;
-constexpr int CANT_OPEN_FILE_TEXT = 10010;
-constexpr int CHECK_AT_RISK_TEXT = 10223;
-constexpr int UNVERIFIED_REMOVED_TEXT = 10225;
 const std::uint64_t BLANK_FRAME_OFFSET = ClusterOffset(-1);
 
 // Names the place of a byte offset the way the user knows the card: its directory, a clock record
 // (as dial time) or a cluster (-1 is the blank frame).
-void ReportDifference(std::uint64_t offset) {
+void ReportDifference(CCardSession& session, std::uint64_t offset) {
   if (offset < CLOCK_AREA_OFFSET) {
-    ShowMessage(DIRECTORY_DIFFERS_TEXT, MsgKind::ERROR);
+    session.ShowMessage(DIRECTORY_DIFFERS_TEXT, MsgKind::ERROR);
   } else if (offset < BLANK_FRAME_OFFSET) {
     int record = static_cast<int>((offset - CLOCK_AREA_OFFSET) / CLOCK_RECORD_SIZE);
-    ShowMessageText(CLOCK_RECORD_DIFFERS_TEXT,
-                    FormatText(CLOCK_RECORD_DIFFERS_TEXT, record / 3600, record / 60 % 60, record % 60), MsgKind::ERROR);
+    session.ShowFormatted(CLOCK_RECORD_DIFFERS_TEXT, MsgKind::ERROR, record / 3600, record / 60 % 60, record % 60);
   } else {
     std::int64_t cluster = (static_cast<std::int64_t>(offset) - static_cast<std::int64_t>(DATA_AREA_OFFSET)) /
                            static_cast<std::int64_t>(CLUSTER_SIZE);
     if (offset < DATA_AREA_OFFSET) cluster = -1;
-    ShowMessageText(CLUSTER_DIFFERS_TEXT, FormatText(CLUSTER_DIFFERS_TEXT, static_cast<int>(cluster)), MsgKind::ERROR);
+    session.ShowFormatted(CLUSTER_DIFFERS_TEXT, MsgKind::ERROR, static_cast<int>(cluster));
   }
 }
 
@@ -51,31 +40,28 @@ void ReportDifference(std::uint64_t offset) {
 class CCheckProgress {
 public:
   CCheckProgress(CCardSession& session, std::size_t total) : m_Session(session) {
-    session.BeginProgress(static_cast<std::uint32_t>(total));
-    session.Host().UpdateControls();
+    session.BeginOperation(static_cast<std::uint32_t>(total));
   }
   ~CCheckProgress() {
-    m_Session.EndProgress();
-    m_Session.Host().UpdateControls();
+    m_Session.EndOperation();
   }
   // False (told) when Abort was pressed.
   bool Step(std::uint32_t position) {
     m_Session.SetProgress(position);
     if (!m_Session.PumpMessages()) return true;
-    ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+    m_Session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
     return false;
   }
 
 private:
   CCardSession& m_Session;
 };
-
 }  // namespace
 
 bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger, std::uint64_t* differsAt) {
   IBlockDevice* device = ledger.Device();
   if (!device || !device->Flush() || !device->DropCache()) {
-    ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
+    session.ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
     return false;
   }
   bool same = true;
@@ -87,11 +73,11 @@ bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger, std::uint64
       buffer.resize(written.size);
       int error = 0;
       if (!ReadWhole(*device, offset, buffer.data(), buffer.size(), error)) {
-        ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
+        session.ShowMessage(READ_ERROR_TEXT, MsgKind::ERROR);
         return false;
       }
       if (Crc32(buffer.data(), buffer.size()) != written.crc) {
-        ReportDifference(offset);
+        ReportDifference(session, offset);
         if (differsAt) *differsAt = offset;
         same = false;
         break;
@@ -99,7 +85,7 @@ bool VerifyWrites(CCardSession& session, const CWriteLedger& ledger, std::uint64
       if (!progress.Step(++position)) return false;
     }
   }
-  if (same) ShowMessage(VERIFIED_TEXT, MsgKind::INFORMATION);
+  if (same) session.ShowMessage(WRITE_VERIFIED_TEXT, MsgKind::INFORMATION);
   return same;
 }
 
@@ -108,23 +94,22 @@ bool VerifySlot(CCardSession& session, int slot, CDvSource& source) {
   if (!session.IsSlotUsed(slot) || !source.IsOpen()) return false;
   const SlotInfo info = disk.m_Slots[static_cast<std::size_t>(slot)];
   if (info.length - 1 != source.GetFrameCount()) {
-    ShowMessageText(FRAME_COUNT_DIFFERS_TEXT,
-                    FormatText(FRAME_COUNT_DIFFERS_TEXT, slot, info.length - 1, source.GetFrameCount()), MsgKind::ERROR);
+    session.ShowFormatted(FRAME_COUNT_DIFFERS_TEXT, MsgKind::ERROR, slot, info.length - 1, source.GetFrameCount());
     return false;
   }
-  if (!disk.DropCache()) return false;  // told
+  if (!disk.DropCache()) return session.ReportCardFailure();
   {
     CCheckProgress progress(session, static_cast<std::size_t>(info.length));
     std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
     std::vector<std::uint8_t> frame(CLUSTER_SIZE);
     for (std::int32_t j = 1; j < info.length; ++j) {
-      if (!disk.ReadCluster(info.start + j, cluster.data())) return false;  // told
+      if (!disk.ReadCluster(info.start + j, cluster.data())) return session.ReportCardFailure();
       if (!source.ReadFrame(j - 1, frame.data())) {
-        ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);  // the file, not the card
+        session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);  // the file, not the card
         return false;
       }
       if (std::memcmp(frame.data(), cluster.data(), FRAME_SIZE) != 0) {
-        ReportDifference(ClusterOffset(static_cast<std::int64_t>(info.start) + j));
+        ReportDifference(session, ClusterOffset(static_cast<std::int64_t>(info.start) + j));
         return false;
       }
       if (!progress.Step(static_cast<std::uint32_t>(j))) return false;
@@ -132,21 +117,19 @@ bool VerifySlot(CCardSession& session, int slot, CDvSource& source) {
   }
   // A clip an interrupted move had put at risk is whole after all.
   if (slot == session.AtRiskSlot()) ForgetInterruptedMove(session);
-  ShowMessageText(SLOT_MATCHES_TEXT, FormatText(SLOT_MATCHES_TEXT, slot), MsgKind::INFORMATION);
+  session.ShowFormatted(SLOT_MATCHES_TEXT, MsgKind::INFORMATION, slot);
   return true;
 }
 
 void OfferAtRiskCheck(CCardSession& session) {
   int slot = session.AtRiskSlot();
   if (slot < 0 || session.m_Busy) return;
-  if (ShowMessageText(CHECK_AT_RISK_TEXT, FormatText(CHECK_AT_RISK_TEXT, slot), MsgKind::QUESTION_DEFAULT_NO) != ID_YES) {
-    return;
-  }
+  if (session.ShowFormatted(CHECK_AT_RISK_TEXT, MsgKind::QUESTION_DEFAULT_NO, slot) != ID_YES) return;
   std::string path;
   if (!session.Host().PickFile(FileDialog::OPEN_CLIP, path)) return;
-  CDvSource source;
+  CDvSource source(session.Files(), session.Services().aviReaders);
   if (source.Open(path, !IsAviPath(path)) != 0) {
-    ShowMessageText(CANT_OPEN_FILE_TEXT, ReplacePercentOne(LoadText(CANT_OPEN_FILE_TEXT), path), MsgKind::ERROR);
+    session.ShowMessageWith(CANT_OPEN_FILE_TEXT, path, MsgKind::ERROR);
     return;
   }
   VerifySlot(session, slot, source);
@@ -163,6 +146,6 @@ void RemoveUnverifiedClips(CCardSession& session, int slot, std::uint64_t differ
                  differsAt < ClusterOffset(static_cast<std::int64_t>(info.start) + info.length);
     if (other != slot && !holds) continue;
     if (!session.IsSlotUsed(other) || !ClearSlotOnCard(session, other)) continue;
-    ShowMessageText(UNVERIFIED_REMOVED_TEXT, FormatText(UNVERIFIED_REMOVED_TEXT, other), MsgKind::ERROR);
+    session.ShowFormatted(UNVERIFIED_REMOVED_TEXT, MsgKind::ERROR, other);
   }
 }

@@ -5,17 +5,11 @@
 
 #include <cerrno>
 
-#include "app/Log.h"
-#include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "card/IBlockDevice.h"
 
 namespace {
-constexpr int UNMOUNT_QUESTION_TEXT = 10201;
-constexpr int UNMOUNT_BUSY_TEXT = 10101;
-constexpr int UNMOUNT_NO_RIGHTS_TEXT = 10102;
-constexpr int SERVICE_FAILED_TEXT = 10103;
-
 // Mount points of the running system's own files: a disk that holds one is never offered.
 bool IsSystemMountPoint(const std::string& point) {
   static const std::set<std::string> SYSTEM = {"/",    "/boot", "/boot/efi", "/efi", "/usr", "/var",
@@ -52,7 +46,7 @@ int CDesktopCards::OpenAfter(const std::string& node, int error, int& handle, co
   CUDisksDisk disk = m_Service.Describe(node);
   m_ServiceSeen = m_ServiceSeen || disk.known;
   if (!disk.known) {
-    if (!denied) LogMessage("drive %s is in use, skipped", node.c_str());
+    if (!denied) m_Log->LogMessage("drive %s is in use, skipped", node.c_str());
     return denied ? OPEN_ACCESS_DENIED : OPEN_NO_CARD;
   }
   if (disk.hintSystem) return OPEN_NO_CARD;
@@ -61,7 +55,7 @@ int CDesktopCards::OpenAfter(const std::string& node, int error, int& handle, co
     handle = ::open(node.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
     if (handle >= 0) return OPEN_OK;
     if (errno != EACCES && errno != EPERM) {
-      LogMessage("drive %s is in use, skipped", node.c_str());
+      m_Log->LogMessage("drive %s is in use, skipped", node.c_str());
       return OPEN_NO_CARD;
     }
   }
@@ -74,10 +68,10 @@ int CDesktopCards::OpenThroughService(const std::string& node, int& handle) {
   // A write-protected card still lists and reads, as when opened directly.
   if (result == UDisksResult::READ_ONLY) result = m_Service.OpenDevice(node, "r", handle);
   if (result == UDisksResult::OK) {
-    LogMessage("drive %s opened through the disk service", node.c_str());
+    m_Log->LogMessage("drive %s opened through the disk service", node.c_str());
     return OPEN_OK;
   }
-  LogMessage("disk service did not open %s: %s", node.c_str(), m_Service.LastError().c_str());
+  m_Log->LogMessage("disk service did not open %s: %s", node.c_str(), m_Service.LastError().c_str());
   switch (result) {
     case UDisksResult::NOT_AUTHORIZED:
     case UDisksResult::ABSENT:
@@ -87,7 +81,7 @@ int CDesktopCards::OpenThroughService(const std::string& node, int& handle) {
       return OPEN_IN_USE;
     default:
       // Shown once per card: discovery probes the card again at every refresh.
-      if (m_Reported.insert(node).second) ShowMessage(SERVICE_FAILED_TEXT, MsgKind::ERROR);
+      if (m_Reported.insert(node).second) m_Messages.ShowMessage(SERVICE_FAILED_TEXT, MsgKind::ERROR);
       return OPEN_NO_CARD;
   }
 }
@@ -95,30 +89,30 @@ int CDesktopCards::OpenThroughService(const std::string& node, int& handle) {
 bool CDesktopCards::ReleaseMounts(const std::string& node, const CUDisksDisk& disk, const std::string& cardName) {
   for (const std::string& point : disk.mountPoints) {
     if (IsSystemMountPoint(point)) {
-      LogMessage("drive %s holds the system's file system %s, skipped", node.c_str(), point.c_str());
+      m_Log->LogMessage("drive %s holds the system's file system %s, skipped", node.c_str(), point.c_str());
       return false;
     }
   }
   // Asked only for the card a command works on, and again at the next try after a No.
   std::string points = JoinLines(disk.mountPoints);
   std::string model = disk.model.empty() ? node : disk.model;
-  std::string question = FormatText(UNMOUNT_QUESTION_TEXT, (cardName.empty() ? node : cardName).c_str(),
-                                    static_cast<unsigned>(disk.size >> 20), model.c_str(), points.c_str());
-  if (ShowMessageText(UNMOUNT_QUESTION_TEXT, question, MsgKind::QUESTION_DEFAULT_NO) != ID_YES) {
-    LogMessage("drive %s is mounted and stays so", node.c_str());
+  if (m_Messages.ShowFormatted(UNMOUNT_QUESTION_TEXT, MsgKind::QUESTION_DEFAULT_NO,
+                               (cardName.empty() ? node : cardName).c_str(), static_cast<unsigned>(disk.size >> 20),
+                               model.c_str(), points.c_str()) != ID_YES) {
+    m_Log->LogMessage("drive %s is mounted and stays so", node.c_str());
     return false;
   }
   BeforeAuthorization();
   std::string failedAt;
   UDisksResult result = m_Service.UnmountAll(node, failedAt);
   if (result == UDisksResult::OK) return true;
-  LogMessage("disk service did not unmount %s: %s", failedAt.c_str(), m_Service.LastError().c_str());
+  m_Log->LogMessage("disk service did not unmount %s: %s", failedAt.c_str(), m_Service.LastError().c_str());
   if (result == UDisksResult::NOT_AUTHORIZED) {
-    ShowMessageText(UNMOUNT_NO_RIGHTS_TEXT, ReplacePercentOne(LoadText(UNMOUNT_NO_RIGHTS_TEXT), failedAt), MsgKind::WARNING);
+    m_Messages.ShowMessageWith(UNMOUNT_NO_RIGHTS_TEXT, failedAt, MsgKind::WARNING);
   } else if (result == UDisksResult::BUSY) {
-    ShowMessageText(UNMOUNT_BUSY_TEXT, ReplacePercentOne(LoadText(UNMOUNT_BUSY_TEXT), failedAt), MsgKind::WARNING);
+    m_Messages.ShowMessageWith(UNMOUNT_BUSY_TEXT, failedAt, MsgKind::WARNING);
   } else {
-    ShowMessage(SERVICE_FAILED_TEXT, MsgKind::ERROR);
+    m_Messages.ShowMessage(SERVICE_FAILED_TEXT, MsgKind::ERROR);
   }
   return false;
 }

@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "app/Log.h"
+#include "app/Messages.h"
 #include "platform/CUDisks2.h"
 
 class CDesktopCards {
@@ -24,6 +26,10 @@ public:
   int OpenAfter(const std::string& node, int error, int& handle, const std::string& cardName);
   // Runs once, before the first request that may have polkit ask for a password.
   void SetBeforeAuthorization(std::function<void()> hook) { m_BeforeAuthorization = std::move(hook); }
+  // Where the unmount questions and the service's failures are told, and where it logs (not owned;
+  // null: nowhere).
+  void SetMessages(const CMessages& messages) { m_Messages = messages; }
+  void SetLog(CLog* log) { m_Log = log ? log : &m_NoLog; }
   // The service has answered at least once in this process.
   bool ServiceSeen() const { return m_ServiceSeen; }
 
@@ -36,4 +42,7 @@ private:
   std::set<std::string> m_Reported;  // nodes whose service failure was shown once already
   std::function<void()> m_BeforeAuthorization;
   bool m_ServiceSeen = false;
+  CMessages m_Messages;
+  CLog m_NoLog;
+  CLog* m_Log = &m_NoLog;
 };

@@ -14,13 +14,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "app/Log.h"
-#include "app/Profile.h"
 #include "platform/CardFileGuard.h"
 #include "platform/CardImage.h"
 #include "platform/CardLock.h"
 #include "platform/RemovableRule.h"
-#include "video/CDataFile.h"
 #include "platform/CDesktopCards.h"
 #include "platform/CPolkitTextAgent.h"
 
@@ -49,14 +46,15 @@ bool IsExcluded(const std::string& name) {
 
 class CLinuxBlockDevice : public IBlockDevice {
 public:
-  CLinuxBlockDevice(int handle, bool removable, std::uint64_t sectors)
+  CLinuxBlockDevice(int handle, bool removable, std::uint64_t sectors, COpenCards* cards)
       : m_Handle(handle), m_Removable(removable), m_Sectors(sectors) {
     // An image file that is open as a card must never be replaced by a file the program writes.
     struct stat status {};
     if (::fstat(m_Handle, &status) == 0 && S_ISREG(status.st_mode)) {
       m_Device = status.st_dev;
       m_Inode = status.st_ino;
-      RegisterCardFile(m_Device, m_Inode);
+      m_Cards = cards;
+      if (m_Cards) m_Cards->Add(m_Device, m_Inode);
     }
     // A write-protected card, open for reading, refuses each write at once, as it should be told.
     m_ReadOnly = (::fcntl(m_Handle, F_GETFL) & O_ACCMODE) == O_RDONLY;
@@ -65,7 +63,7 @@ public:
   ~CLinuxBlockDevice() override {
     int error = 0;
     WriteGathered(error);
-    if (m_Inode != 0) UnregisterCardFile(m_Device, m_Inode);
+    if (m_Cards) m_Cards->Remove(m_Device, m_Inode);
     ::close(m_Handle);
   }
   bool IsRemovable() const override { return m_Removable; }
@@ -197,6 +195,7 @@ private:
   std::uint64_t m_Position = 0;
   std::uint64_t m_Device = 0;
   std::uint64_t m_Inode = 0;
+  COpenCards* m_Cards = nullptr;  // lists the image file while it is open
   bool m_ReadOnly = false;  // a write-protected card
   int m_FlushError = 0;
   bool m_Paced = false;  // a block device: its writes follow the card
@@ -270,28 +269,30 @@ DriveProbe ProbeCardDevice(const std::string& path, CDesktopCards* desktop) {
 }
 
 int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device,
-                   CDesktopCards* desktop, const std::string& cardName) {
+                   const CardOpening& opening) {
+  CLog silent;
+  CLog& log = opening.log ? *opening.log : silent;
   // O_EXCL on a block device fails while it is mounted or held, so a file system in use is never written.
   int handle = ::open(path.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
   if (handle < 0 && errno == EBUSY && HeldByAnotherProgram(path)) {
-    LogMessage("drive %s is in use by another program", path.c_str());
+    log.LogMessage("drive %s is in use by another program", path.c_str());
     return OPEN_IN_USE;
   }
   // A write-protected card still lists and reads; its writes then fail with the write-protection
   // message, as they would on a card opened for writing.
   if (handle < 0 && errno == EROFS) handle = ::open(path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
-  if (handle < 0 && desktop) {
-    int result = desktop->OpenAfter(path, errno, handle, cardName);
+  if (handle < 0 && opening.desktop) {
+    int result = opening.desktop->OpenAfter(path, errno, handle, opening.cardName);
     if (result != OPEN_OK) return result;
   }
   if (handle < 0) {
     int error = errno;
     if (error == EACCES || error == EPERM) return OPEN_ACCESS_DENIED;
-    if (error == EBUSY) LogMessage("drive %s is in use, skipped", path.c_str());
+    if (error == EBUSY) log.LogMessage("drive %s is in use, skipped", path.c_str());
     return OPEN_NO_CARD;
   }
   if (!LockCard(handle)) {
-    LogMessage("drive %s is in use by another program", path.c_str());
+    log.LogMessage("drive %s is in use by another program", path.c_str());
     ::close(handle);
     return OPEN_IN_USE;
   }
@@ -301,7 +302,7 @@ int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlo
     ::close(handle);
     return OPEN_NO_CARD;
   }
-  device = std::make_unique<CLinuxBlockDevice>(handle, removable, sectors);
+  device = std::make_unique<CLinuxBlockDevice>(handle, removable, sectors, opening.cards);
   return OPEN_OK;
 }
 
@@ -316,7 +317,20 @@ CLinuxDriveAccess::~CLinuxDriveAccess() = default;
 bool CLinuxDriveAccess::RetriesAfterDenial() const { return m_Desktop->ServiceSeen(); }
 
 void CLinuxDriveAccess::UseTerminalAgent() {
-  m_Desktop->SetBeforeAuthorization([] { StartTerminalAgent(); });
+  m_Desktop->SetBeforeAuthorization([this] {
+    if (!m_AgentStarted) m_AgentStarted = StartTerminalAgent(*m_Log);
+  });
+}
+
+void CLinuxDriveAccess::SetLog(CLog& log) {
+  m_Log = &log;
+  m_Desktop->SetLog(&log);
+}
+
+void CLinuxDriveAccess::SetMessages(const CMessages& messages) { m_Desktop->SetMessages(messages); }
+
+CardOpening CLinuxDriveAccess::Opening(const std::string& cardName) const {
+  return {m_Desktop.get(), m_Log, cardName, m_Cards};
 }
 
 void CLinuxDriveAccess::SetImage(int drive, const std::string& path) { m_Images[drive] = path; }
@@ -340,7 +354,7 @@ bool IsSameFile(const std::string& first, const std::string& second) {
 std::string CLinuxDriveAccess::ImageFor(int drive) const {
   auto found = m_Images.find(drive);
   if (found != m_Images.end()) return found->second;
-  return ConfiguredCardImage(drive);
+  return ConfiguredCardImage(*m_Settings, drive);
 }
 
 std::string CLinuxDriveAccess::ChoosePath(int physicalDrive, bool& image) const {
@@ -368,9 +382,9 @@ int CLinuxDriveAccess::OpenDrive(int physicalDrive, std::unique_ptr<IBlockDevice
   std::string cardName = "CARD" + std::to_string(physicalDrive);
   if (image) {
     auto isCardDisk = [this](const std::string& name) { return IsCardDisk(name); };
-    return OpenCardImage(path, m_SysRoot, isCardDisk, device, m_Desktop.get(), cardName);
+    return OpenCardImage(path, m_SysRoot, isCardDisk, device, Opening(cardName));
   }
-  return OpenCardDevice(path, true, device, m_Desktop.get(), cardName);
+  return OpenCardDevice(path, true, device, Opening(cardName));
 }
 
 DriveProbe CLinuxDriveAccess::ProbeDrive(int physicalDrive) {

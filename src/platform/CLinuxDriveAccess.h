@@ -9,11 +9,25 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "app/Log.h"
+#include "app/Messages.h"
+#include "app/Profile.h"
 #include "card/IBlockDevice.h"
+#include "platform/CardLock.h"
 
 class CDesktopCards;
 
 constexpr int MAX_IMAGE_DRIVE = 15;
+
+// What opening a card uses besides its path (none owned): the desktop's disk service, through which
+// a node this user may not open, or a mounted one, is tried (null: none), the log (null: nowhere)
+// and the card's name ("CARD2") for a question about it.
+struct CardOpening {
+  CDesktopCards* desktop = nullptr;
+  CLog* log = nullptr;
+  std::string cardName;
+  COpenCards* cards = nullptr;  // lists an image file opened as a card while it is open
+};
 
 class CLinuxDriveAccess : public IDriveAccess {
 public:
@@ -41,10 +55,19 @@ public:
   // A password that the desktop's disk service needs is asked for on this process's terminal
   // (the command line; the window relies on the desktop's own agent).
   void UseTerminalAgent();
+  // The front end's services (not owned; they outlive the drives): the settings file with the image
+  // entries (none until set), the log (nowhere until set) and the user's message boxes, which the
+  // desktop's disk service asks and tells through (questions answer No until set).
+  void SetSettings(IProfile& settings) { m_Settings = &settings; }
+  // The list of open cards that the program's file system refuses to write over (not owned).
+  void SetOpenCards(COpenCards& cards) { m_Cards = &cards; }
+  void SetLog(CLog& log);
+  void SetMessages(const CMessages& messages);
   // Whole-disk names by drive number: [0] is the root disk ("" when not found), then the others.
   std::vector<std::string> ListDrives() const;
 
 private:
+  CardOpening Opening(const std::string& cardName) const;
   // The path that stands for a drive and whether it is an image entry; empty when none.
   std::string ChoosePath(int physicalDrive, bool& image) const;
   std::string ImageFor(int drive) const;
@@ -58,6 +81,12 @@ private:
   std::string m_RootDisk;
   std::map<int, std::string> m_Images;
   bool m_ImagesOnly = false;
+  CNoProfile m_NoSettings;
+  IProfile* m_Settings = &m_NoSettings;
+  COpenCards* m_Cards = nullptr;
+  CLog m_NoLog;
+  CLog* m_Log = &m_NoLog;
+  bool m_AgentStarted = false;
   std::unique_ptr<CDesktopCards> m_Desktop;  // the desktop's disk service, for users without rights
 };
 
@@ -67,13 +96,11 @@ bool IsSameFile(const std::string& first, const std::string& second);
 // Opens a block device or an image file for reading and writing, exclusively for block devices.
 // The card stays locked (LockCard) while the device is open. OPEN_OK with device set,
 // OPEN_ACCESS_DENIED, OPEN_IN_USE, or OPEN_NO_CARD (missing, busy, or of size 0).
-// With desktop, a node this user may not open, or a mounted one, is tried through the disk service.
-// cardName ("CARD2") names the card in a question about it.
 int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlockDevice>& device,
-                   CDesktopCards* desktop = nullptr, const std::string& cardName = {});
+                   const CardOpening& opening = {});
 // A file system of the whole disk of block device number disk (or of a partition of it) is mounted.
 bool IsDiskMounted(dev_t disk);
 // Lists a block device or an image file as a card without writing, locking or unmounting anything;
 // OPEN_IN_USE when another program holds it. With desktop, a node this user may not open is
-// described by the disk service (no password asked).
+// listed through the disk service (no password asked).
 DriveProbe ProbeCardDevice(const std::string& path, CDesktopCards* desktop = nullptr);

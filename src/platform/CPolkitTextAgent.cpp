@@ -7,14 +7,12 @@
 
 #include "app/Log.h"
 
-bool StartTerminalAgent() {
-  static bool started = false;
-  if (started) return true;
+bool StartTerminalAgent(CLog& log) {
   if (!::isatty(STDIN_FILENO)) return false;
   GError* error = nullptr;
   PolkitAgentListener* listener = polkit_agent_text_listener_new(nullptr, &error);
   if (!listener) {
-    LogMessage("no terminal authentication agent: %s", error ? error->message : "");
+    log.LogMessage("no terminal authentication agent: %s", error ? error->message : "");
     if (error) g_error_free(error);
     return false;
   }
@@ -25,13 +23,12 @@ bool StartTerminalAgent() {
                                                          subject, nullptr, nullptr, &error);
   g_object_unref(subject);
   if (!registration) {
-    LogMessage("no terminal authentication agent: %s", error ? error->message : "");
+    log.LogMessage("no terminal authentication agent: %s", error ? error->message : "");
     if (error) g_error_free(error);
     g_object_unref(listener);
     return false;
   }
   // Listener and registration live as long as the process.
-  LogMessage("terminal authentication agent registered");
-  started = true;
+  log.LogMessage("terminal authentication agent registered");
   return true;
 }

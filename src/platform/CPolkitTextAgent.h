@@ -2,6 +2,8 @@
 // register one: a password that the disk service asks for is typed where the command runs.
 #pragma once
 
-// Registers the agent when standard input is a terminal. False (and nothing registered) without one
-// or when polkit refuses it. The agent stays for the rest of the process.
-bool StartTerminalAgent();
+class CLog;
+
+// Registers the agent when standard input is a terminal; call it once. False (and nothing registered)
+// without one or when polkit refuses it (told to log). The agent stays for the rest of the process.
+bool StartTerminalAgent(CLog& log);

@@ -56,7 +56,8 @@ std::string DefaultStateFolder() {
   return {};
 }
 
-CStateFolder::CStateFolder(std::string folder) : m_Folder(folder.empty() ? DefaultStateFolder() : std::move(folder)) {}
+CStateFolder::CStateFolder(IFiles& files, std::string folder)
+    : m_Files(files), m_Folder(folder.empty() ? DefaultStateFolder() : std::move(folder)) {}
 
 bool CStateFolder::MakeFolder() const { return !m_Folder.empty() && m_Folder[0] == '/' && MakeFolders(m_Folder); }
 
@@ -64,7 +65,7 @@ bool CStateFolder::Save(const std::string& name, const std::vector<std::uint8_t>
   if (!IsPlainName(name) || !MakeFolder()) return false;
   // The program's file writer: a temporary file beside the record, synced and renamed over it, and
   // the folder synced after the rename.
-  return WriteWholeFile(PathOf(name), bytes.data(), bytes.size());
+  return WriteWholeFile(m_Files, PathOf(name), bytes.data(), bytes.size());
 }
 
 bool CStateFolder::Load(const std::string& name, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {

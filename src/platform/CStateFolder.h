@@ -6,11 +6,13 @@
 #include <string>
 
 #include "ops/IJournalStore.h"
+#include "video/IFiles.h"
 
 class CStateFolder : public IJournalStore {
 public:
-  // folder: where the records go; empty: the user's state folder as above.
-  explicit CStateFolder(std::string folder = {});
+  // files: the program's file writer (not owned; it outlives the store). folder: where the records
+  // go; empty: the user's state folder as above.
+  explicit CStateFolder(IFiles& files, std::string folder = {});
 
   bool Save(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
   bool Load(const std::string& name, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) override;
@@ -22,6 +24,7 @@ private:
   bool MakeFolder() const;
   std::string PathOf(const std::string& name) const { return m_Folder + "/" + name; }
 
+  IFiles& m_Files;
   std::string m_Folder;
 };
 

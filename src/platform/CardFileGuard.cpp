@@ -11,7 +11,6 @@
 
 #include "app/Profile.h"
 #include "platform/CLinuxDriveAccess.h"
-#include "video/CDataFile.h"
 
 namespace fs = std::filesystem;
 
@@ -27,32 +26,27 @@ bool SameFile(const std::string& path, const std::string& image) {
   return !error && a == b;
 }
 
-bool IsCardOrDiskFile(const std::vector<std::string>& named, const std::string& path) {
-  for (const std::string& image : named) {
+}  // namespace
+
+bool IsCardOrDiskFile(IProfile& settings, const std::vector<std::string>& images, const std::string& path) {
+  for (const std::string& image : images) {
     if (SameFile(path, image)) return true;
   }
-  for (const std::string& image : ConfiguredCardImages()) {
+  for (const std::string& image : ConfiguredCardImages(settings)) {
     if (SameFile(path, image)) return true;
   }
   return IsHeldAsCard(path) || BacksLoopDevice(path);
 }
-}  // namespace
 
-void InstallCardFileGuard(std::vector<std::string> images) {
-  SetCardFileCheck([named = std::move(images)](const std::string& path) { return IsCardOrDiskFile(named, path); });
-}
-
-void RemoveCardFileGuard() { SetCardFileCheck(nullptr); }
-
-std::string ConfiguredCardImage(int drive) {
+std::string ConfiguredCardImage(IProfile& settings, int drive) {
   if (drive < 1 || drive > MAX_IMAGE_DRIVE) return {};
-  return GetProfileString("Cards", "Image" + std::to_string(drive), "");
+  return settings.GetString("Cards", "Image" + std::to_string(drive), "");
 }
 
-std::vector<std::string> ConfiguredCardImages() {
+std::vector<std::string> ConfiguredCardImages(IProfile& settings) {
   std::vector<std::string> images;
   for (int drive = 1; drive <= MAX_IMAGE_DRIVE; ++drive) {
-    std::string image = ConfiguredCardImage(drive);
+    std::string image = ConfiguredCardImage(settings, drive);
     if (!image.empty()) images.push_back(image);
   }
   return images;

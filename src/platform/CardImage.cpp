@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "app/Log.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "platform/RemovableRule.h"
 
@@ -16,10 +15,12 @@ bool IsAcceptedImage(const std::string& path, const std::string& sysRoot, const 
 }
 
 int OpenCardImage(const std::string& path, const std::string& sysRoot, const CardDiskRule& isCardDisk,
-                  std::unique_ptr<IBlockDevice>& device, CDesktopCards* desktop, const std::string& cardName) {
+                  std::unique_ptr<IBlockDevice>& device, const CardOpening& opening) {
   if (!IsAcceptedImage(path, sysRoot, isCardDisk)) {
-    LogMessage("card image %s is not a file or a removable disk, not opened", path.c_str());
+    if (opening.log) {
+      opening.log->LogMessage("card image %s is not a file or a removable disk, not opened", path.c_str());
+    }
     return OPEN_NO_CARD;
   }
-  return OpenCardDevice(path, true, device, desktop, cardName);
+  return OpenCardDevice(path, true, device, opening);
 }

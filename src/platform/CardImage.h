@@ -7,15 +7,14 @@
 
 #include "card/IBlockDevice.h"
 
-class CDesktopCards;
+struct CardOpening;
 
 // isCardDisk answers for the name of a whole disk in sysRoot/block.
 using CardDiskRule = std::function<bool(const std::string& name)>;
 
 // True when path is a regular file, or a block device whose whole disk isCardDisk accepts.
 bool IsAcceptedImage(const std::string& path, const std::string& sysRoot, const CardDiskRule& isCardDisk);
-// Opens path as a card when it is accepted (OpenCardDevice's results); OPEN_NO_CARD when it is not.
-// desktop is handed on to OpenCardDevice for block devices.
+// Opens path as a card when it is accepted (OpenCardDevice's results, with opening); OPEN_NO_CARD when
+// it is not.
 int OpenCardImage(const std::string& path, const std::string& sysRoot, const CardDiskRule& isCardDisk,
-                  std::unique_ptr<IBlockDevice>& device, CDesktopCards* desktop = nullptr,
-                  const std::string& cardName = {});
+                  std::unique_ptr<IBlockDevice>& device, const CardOpening& opening);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace {
 // udevd holds a shared lock on a disk for a moment while it probes it (after a program that wrote to
 // it closed it, for instance), longer on a busy machine: a disk is tried again for up to 10 s before
@@ -23,4 +25,26 @@ bool LockCard(int handle) {
     if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return true;
   }
   return false;
+}
+
+void COpenCards::Add(std::uint64_t device, std::uint64_t inode) {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  m_Files.emplace_back(device, inode);
+}
+
+void COpenCards::Remove(std::uint64_t device, std::uint64_t inode) {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  auto found = std::find(m_Files.begin(), m_Files.end(), std::make_pair(device, inode));
+  if (found != m_Files.end()) m_Files.erase(found);
+}
+
+bool COpenCards::Contains(std::uint64_t device, std::uint64_t inode) const {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  return std::find(m_Files.begin(), m_Files.end(), std::make_pair(device, inode)) != m_Files.end();
+}
+
+bool COpenCards::Holds(const std::string& path) const {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 &&
+         Contains(static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino));
 }

@@ -6,12 +6,15 @@
 #include "app/Profile.h"
 #include "display/DisplayLayer.h"
 #include "media/MediaLayer.h"
+#include "ops/CServices.h"
+#include "platform/CacheFolder.h"
 #include "platform/CIniFile.h"
 #include "platform/CInstanceLock.h"
 #include "platform/CLinuxDriveAccess.h"
-#include "platform/CardFileGuard.h"
+#include "platform/CLinuxFiles.h"
 #include "platform/ProgramPath.h"
-#include "ui/CCardApplication.h"
+#include "toml/CTomlDescriptionReader.h"
+#include "ui/CGuardedApplication.h"
 #include "ui/CMainWin.h"
 #include "ui/MainWinLayout.h"
 #include "ui/SessionEnd.h"
@@ -30,19 +33,38 @@ int CCardApp::Run(int& argc, char** argv) {
   // done (or after a few seconds, should it hang).
   CInstanceLock settingsTurn("Qiv_Vintrel.settings");
   settingsTurn.Acquire(SETTINGS_TURN_WAIT_MS);
-  CCardApplication application(argc, argv);
+  CGuardedApplication application(argc, argv);
   QApplication::setFont(DialogFont());
   CIniFile settings(SettingsFilePath(".ini"));
-  SetProfile(&settings);
-  SetLogPath(SettingsFilePath(".log"));
-  if (lock == InstanceLockResult::UNAVAILABLE) LogMessage("instance lock unavailable: %s", instance.GetPath().c_str());
-  InstallMediaLayer();
-  InstallDisplayLayer();
-  InstallCardFileGuard({});
+  CLog log(SettingsFilePath(".log"), settings);
+  if (lock == InstanceLockResult::UNAVAILABLE) log.LogMessage("instance lock unavailable: %s", instance.GetPath().c_str());
+  // The cards the window opens, which its file system never writes over.
+  COpenCards cards;
+  CLinuxFiles files(cards);
+  files.GuardCardImages(settings, {});
+  CMediaLayer media(files);
+  CDisplayLayer display;
+  CServices services(files);
+  services.settings = &settings;
+  services.log = &log;
+  services.codec = &media.Codec();
+  services.importer = &media.Importer();
+  services.aviReaders = CMediaLayer::AviReaders();
+  services.painter = &display.Painter();
+  services.dates = &display.Dates();
+  CTomlDescriptionReader descriptions;
+  services.descriptionReader = &descriptions;
+  services.cacheFolder = UserCacheFolder();
   // No card is ever made here: an image that took a drive number would hide a real card reader.
   CLinuxDriveAccess drives;
+  drives.SetOpenCards(cards);
+  drives.SetSettings(settings);
+  drives.SetLog(log);
   {
-    CMainWin window(&drives);
+    CMainWin window(&drives, services);
+    // The window is the one door to the user, also for the disk service and for running out of memory.
+    drives.SetMessages(window.Session().Messages());
+    application.SetMessages(window.Session().Messages());
     CSessionEnd sessionEnd([&window] { window.EndSession(); });
     window.StartDeviceMonitor([&drives](const std::string& name) { return drives.IsCardCandidate(name); });
     window.exec();
@@ -50,8 +72,7 @@ int CCardApp::Run(int& argc, char** argv) {
     // settings take to write on a busy disk.
     instance.Release();
   }
+  application.SetMessages(CMessages());
   settingsTurn.Release();
-  RemoveCardFileGuard();
-  SetProfile(nullptr);
   return application.RanOutOfMemory() ? 1 : 0;
 }

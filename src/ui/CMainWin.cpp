@@ -22,6 +22,7 @@
 
 #include "app/Log.h"
 #include "app/Profile.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CardDiscovery.h"
 #include "ops/ClipOpening.h"
@@ -48,8 +49,6 @@
 namespace {
 constexpr int PREVIEW_CANVAS_WIDTH = 180;
 constexpr int PREVIEW_CANVAS_HEIGHT = 144;
-constexpr int NOT_FORMATTED_TEXT = 10035;
-constexpr int UNREADABLE_TEXT = 10230;
 // The free-space label leaves out the directory's own share of the data area.
 constexpr int RESERVED_FREE_CLUSTERS = 9;
 // A window that shows without painting (minimised) still discovers its cards.
@@ -109,14 +108,13 @@ bool IsSwallowedKey(const QKeyEvent* event) {
 }
 }  // namespace
 
-CMainWin::CMainWin(IDriveAccess* drives, IFileDialogs* dialogs)
-    : QDialog(nullptr), m_Session(*this, drives), m_FileDialogs(dialogs) {
+CMainWin::CMainWin(IDriveAccess* drives, CServices& services, IFileDialogs* dialogs)
+    : QDialog(nullptr), m_StateFolder(*services.files), m_Session(*this, drives, services), m_FileDialogs(dialogs) {
   m_Session.m_Journals = &m_StateFolder;
   if (m_FileDialogs == nullptr) {
     m_OwnDialogs = std::make_unique<CQtFileDialogs>(this);
     m_FileDialogs = m_OwnDialogs.get();
   }
-  SetMessageSink(this);
   SetupControls();
   SetupConnections();
   OnInitDialog();
@@ -124,7 +122,6 @@ CMainWin::CMainWin(IDriveAccess* drives, IFileDialogs* dialogs)
 
 CMainWin::~CMainWin() {
   OnDestroy();
-  if (GetMessageSink() == this) SetMessageSink(nullptr);
   qApp->removeEventFilter(this);
   while (m_WaitCursorDepth > 0) SetWaitCursor(false);
 }
@@ -410,10 +407,10 @@ void CMainWin::SetupConnections() {
 }
 
 void CMainWin::OnInitDialog() {
-  LogMessage("CMainWin::OnInitDialog()");
+  m_Session.Log().LogMessage("CMainWin::OnInitDialog()");
   {
     QSignalBlocker blocker(m_LanguageList);
-    m_LanguageList->setCurrentIndex(ApplyStartLanguage());
+    m_LanguageList->setCurrentIndex(ApplyStartLanguage(m_Session.Settings(), m_Session.Services().texts));
   }
   SetCaptions();
   setWindowIcon(MakeApplicationIcon());
@@ -432,7 +429,7 @@ void CMainWin::OnDestroy() {
   if (m_Destroyed) return;
   m_Destroyed = true;
   SaveConfig();
-  LogMessage("CMainWin::OnDestroy()");
+  m_Session.Log().LogMessage("CMainWin::OnDestroy()");
 }
 
 PlacementRequest CMainWin::MakePlacementRequest(const QRect& saved) const {
@@ -478,39 +475,40 @@ void CMainWin::EnsureOnScreen() {
 }
 
 void CMainWin::LoadConfig() {
-  int left = GetProfileInt("Layout", "Left", -1);
-  int top = GetProfileInt("Layout", "Top", -1);
-  int width = GetProfileInt("Layout", "Width", -1);
-  int height = GetProfileInt("Layout", "Height", -1);
+  IProfile& settings = m_Session.Settings();
+  int left = settings.GetInt("Layout", "Left", -1);
+  int top = settings.GetInt("Layout", "Top", -1);
+  int width = settings.GetInt("Layout", "Width", -1);
+  int height = settings.GetInt("Layout", "Height", -1);
   QRect saved;
   if (left != -1 && top != -1) {
     QSize size = DefaultSize();
     saved = QRect(left, top, width > 0 ? width : size.width(), height > 0 ? height : size.height());
   }
   PlaceOnScreen(saved);
-  if (GetProfileInt("Layout", "Maximized", 0) != 0) setWindowState(windowState() | Qt::WindowMaximized);
-  m_Session.m_ClipPath = GetProfileString("General", "File", "");
+  if (settings.GetInt("Layout", "Maximized", 0) != 0) setWindowState(windowState() | Qt::WindowMaximized);
+  m_Session.m_ClipPath = settings.GetString("General", "File", "");
 }
 
 void CMainWin::SaveConfig() {
   bool maximized = isMaximized();
   QRect normal = (maximized || isFullScreen()) ? normalGeometry() : geometry();
   // One replacement of the settings file for all six keys.
-  WriteProfileEntries({{"Layout", "Left", std::to_string(normal.left())},
-                       {"Layout", "Top", std::to_string(normal.top())},
-                       {"Layout", "Width", std::to_string(normal.width())},
-                       {"Layout", "Height", std::to_string(normal.height())},
-                       {"Layout", "Maximized", maximized ? "1" : "0"},
-                       {"General", "File", m_Session.m_ClipPath}});
+  m_Session.Settings().WriteEntries({{"Layout", "Left", std::to_string(normal.left())},
+                                     {"Layout", "Top", std::to_string(normal.top())},
+                                     {"Layout", "Width", std::to_string(normal.width())},
+                                     {"Layout", "Height", std::to_string(normal.height())},
+                                     {"Layout", "Maximized", maximized ? "1" : "0"},
+                                     {"General", "File", m_Session.m_ClipPath}});
 }
 
 void CMainWin::SetCaptions() {
   // Message boxes, the wizard and the file dialogs made from now on take Qt's texts in this language.
-  UseQtTranslation(GetLanguage());
-  setWindowTitle(QString::fromStdString(LoadText(APPLICATION_TITLE_ID)));
-  SetMainWinAccessibleTexts(*this);
+  UseQtTranslation(m_Session.Texts().GetLanguage());
+  setWindowTitle(QString::fromStdString(m_Session.Texts().LoadText(APPLICATION_TITLE_ID)));
+  SetMainWinAccessibleTexts(m_Session.Texts(), *this);
   for (int id : CAPTION_CONTROL_IDS) {
-    QString text = CaptionWithMnemonic(id, QString::fromStdString(LoadText(id)));
+    QString text = CaptionWithMnemonic(m_Session.Texts(), id);
     QWidget* widget = Control(id);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       button->setText(text);
@@ -536,7 +534,6 @@ bool CMainWin::IsSelectedSlotUsable(int slot) const {
 void CMainWin::UpdateControls() {
   const CDisk& disk = m_Session.m_Disk;
   bool busy = m_Session.m_Busy;
-  if (m_SessionEnding && !busy) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
   bool ready = m_Session.IsCardReady();
   bool clipOpen = IsClipOpen();
   auto setText = [this](int id, const std::string& text) {
@@ -551,14 +548,14 @@ void CMainWin::UpdateControls() {
   } else {
     // A directory that could not be read says nothing about whether the card is formatted.
     int state = disk.m_DirectoryUnreadable ? UNREADABLE_TEXT : NOT_FORMATTED_TEXT;
-    setText(ID_FREE, disk.m_Open ? LoadText(state) : "");
+    setText(ID_FREE, disk.m_Open ? m_Session.Texts().LoadText(state) : "");
   }
   for (int slot = 0; slot < SLOT_ROWS; ++slot) UpdateSlotLabel(slot);
   SetEnabled(ID_CARD_LIST, !busy && !m_Session.m_NoCard);
   SetEnabled(ID_FORMAT, !busy && disk.m_Open && disk.m_TotalClusters != 0);
   SetEnabled(ID_WRITE_CLIP, !busy && clipOpen && ready);
   SetEnabled(ID_OPEN_CLIP, !busy);
-  SetEnabled(ID_PREVIEW, IsDirectX8Present() && !busy && clipOpen);
+  SetEnabled(ID_PREVIEW, m_Session.Services().codec->IsDirectX8Present() && !busy && clipOpen);
   SetEnabled(ID_REFRESH, !busy && !m_Session.m_RefreshLock);
   SetEnabled(ID_SLOT_LIST, !busy && ready);
   UpdateSelectionControls();
@@ -592,7 +589,7 @@ void CMainWin::Rediscover() {
 }
 
 void CMainWin::OnDeviceChange(int eventCode, int eventData) {
-  LogMessage("CMainWin::OnDeviceChange() = %d, %d", eventCode, eventData);
+  m_Session.Log().LogMessage("CMainWin::OnDeviceChange() = %d, %d", eventCode, eventData);
   if ((eventCode == DEVICE_ARRIVAL || eventCode == DEVICE_REMOVE_COMPLETE) && !m_Session.m_Busy) Rediscover();
 }
 
@@ -631,7 +628,7 @@ void CMainWin::OnCreateClock() {
 }
 
 void CMainWin::OnLanguageChanged(int index) {
-  ApplyLanguageChoice(index);
+  ApplyLanguageChoice(m_Session.Settings(), m_Session.Services().texts, index);
   SetCaptions();
   Rediscover();
 }
@@ -640,7 +637,7 @@ void CMainWin::OnCardListMenu(const QPoint& point) {
   if (m_Session.m_Busy) return;
   QMenu menu(this);
   FillCardMenu(menu, m_Session);
-  if (QAction* chosen = RunContextMenu(menu, m_CardList->mapToGlobal(point))) RunCardMenuAction(*chosen, m_Session, m_Descriptions.services);
+  if (QAction* chosen = RunContextMenu(menu, m_CardList->mapToGlobal(point))) RunCardMenuAction(*chosen, m_Session);
 }
 
 QAction* CMainWin::RunContextMenu(QMenu& menu, const QPoint& at) { return menu.exec(at); }
@@ -654,7 +651,8 @@ void CMainWin::PreviewSlot(int slot) {
 }
 
 bool CMainWin::RunClockWizard(ClockInputs& inputs) {
-  return RunCreateClockWizard(this, *m_FileDialogs, inputs, [this](QDialog& dialog) { return RunModalDialog(dialog); });
+  return RunCreateClockWizard(this, *m_FileDialogs, m_Session.Files(), m_Session.Settings(), m_Session.Messages(),
+                              inputs, [this](QDialog& dialog) { return RunModalDialog(dialog); });
 }
 
 int CMainWin::RunModalDialog(QDialog& dialog) { return dialog.exec(); }
@@ -662,7 +660,7 @@ int CMainWin::RunModalDialog(QDialog& dialog) { return dialog.exec(); }
 // CHost
 
 bool CMainWin::PickFile(FileDialog which, std::string& path) {
-  return m_FileDialogs->Run(GetFileDialogSpec(which), path);
+  return m_FileDialogs->Run(GetFileDialogRequest(m_Session.Texts(), which), path);
 }
 
 void CMainWin::ShowProgress(bool visible, std::uint32_t total) {
@@ -689,6 +687,11 @@ void CMainWin::ProcessEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   // Every later phase of the operation stops too, not only the one running when the session ended.
   if (m_SessionEnding) m_Session.RequestAbort();
+}
+
+void CMainWin::OperationEnded() {
+  // Queued: the operation's own tail (views, cursor) runs before the window goes.
+  if (m_SessionEnding) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void CMainWin::EndSession() {

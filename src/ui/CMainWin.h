@@ -1,5 +1,5 @@
 // The main window: the card, clip, clock and slot commands over one CCardSession, which it serves as
-// CHost (dialogs, progress, event pump, views) and as the message sink of every message box.
+// CHost: message boxes, file dialogs, progress, event pump and views.
 #pragma once
 #include <QDialog>
 #include <QTimer>
@@ -12,7 +12,6 @@
 #include "ops/CCardSession.h"
 #include "ops/CHost.h"
 #include "platform/CStateFolder.h"
-#include "ui/CardMenu.h"
 #include "ui/FileDialogs.h"
 
 class QComboBox;
@@ -34,12 +33,12 @@ struct ControlTemplate;
 struct PlacementRequest;
 enum class Arrangement;
 
-class CMainWin : public QDialog, public CHost, public IMessageSink {
+class CMainWin : public QDialog, public CHost {
   Q_OBJECT
 public:
-  // drives: how cards are opened (not owned; may be null). dialogs: the file dialogs (not owned);
-  // null for the real ones.
-  explicit CMainWin(IDriveAccess* drives, IFileDialogs* dialogs = nullptr);
+  // drives: how cards are opened (not owned; may be null). services: the start-up's (not owned).
+  // dialogs: the file dialogs (not owned); null for the real ones.
+  CMainWin(IDriveAccess* drives, CServices& services, IFileDialogs* dialogs = nullptr);
   ~CMainWin() override;
 
   CCardSession& Session() { return m_Session; }
@@ -75,6 +74,7 @@ public:
   void SetProgressRate(const std::string& text) override;
   void ProcessEvents() override;
   void SetWaitCursor(bool on) override;
+  void OperationEnded() override;
   void UpdateControls() override;
   void UpdateThumbnail(int slot) override;
   void UpdateSlotLabel(int slot) override;
@@ -86,7 +86,7 @@ public:
   void ShowClipPreview(const CPicture* picture) override;
   void ShowClockPreview(const CPicture* picture) override;
 
-  // IMessageSink
+  // CHost: the message boxes
   int ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string& title) override;
 
   // Command handlers (the buttons, lists and keys call these).
@@ -137,7 +137,6 @@ private:
   bool IsSelectedSlotUsable(int slot) const;
 
   CStateFolder m_StateFolder;  // the journals of interrupted compactions
-  CWindowDescriptions m_Descriptions;
   CCardSession m_Session;
   std::unique_ptr<IFileDialogs> m_OwnDialogs;
   IFileDialogs* m_FileDialogs;

@@ -8,8 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/TextIds.h"
 #include "app/Texts.h"
-#include "clock/HandsCentre.h"
+#include "ops/ClockPictures.h"
 #include "ui/AccessibleTexts.h"
 #include "ui/CWizClock.h"
 #include "ui/MainWinLayout.h"
@@ -21,17 +22,13 @@ constexpr int PAGE_HEIGHT_DU = 205;
 constexpr int ROW_HEIGHT_DU = 12;
 constexpr int FIRST_ROW_DU = 16;
 constexpr int ROW_STEP_DU = 20;
-constexpr int FIRST_NAME_LABEL = 1080;
 constexpr int LIGHT_LABEL = 1084, HEIGHT_LABEL = 1085, OPTIONS_GROUP = 2089, PRECISION_LABEL = 2090;
-constexpr int FIRST_LIGHT_HORIZONTAL_TEXT = 10067;
-constexpr int FIRST_LIGHT_VERTICAL_TEXT = 10070;
 constexpr int LIGHT_COUNT = 3;
 constexpr int HAND_HEIGHT_COUNT = 8;
 const char* const PRECISION_ITEMS[] = {"60", "30", "15", "10", "5", "1"};
 constexpr int PRECISION_COUNT = 6;
 const char* const KEY_LETTERS = "HMSC";  // in picture order
 
-QString Text(int id) { return QString::fromStdString(LoadText(id)); }
 
 char Upper(char letter) { return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter; }
 
@@ -118,7 +115,7 @@ void CPageClock1::SetupControls() {
   addGroup(0, 4, 4, 304, 92);
   for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i) {
     int y = FIRST_ROW_DU + i * ROW_STEP_DU;
-    addLabel(FIRST_NAME_LABEL + i, 12, y, 68);
+    addLabel(FIRST_PICTURE_NAME_TEXT + i, 12, y, 68);
     // A path may be typed or pasted as well as chosen; Finish loads whatever the field holds.
     m_NameEdits[i] = new QLineEdit(this);
     m_NameEdits[i]->setClearButtonEnabled(false);
@@ -147,7 +144,7 @@ void CPageClock1::SetupControls() {
   m_PrecisionList = AddList(ID_CLOCK_PRECISION, 256, 120, 44);
   for (const char* item : PRECISION_ITEMS) m_PrecisionList->addItem(QString::fromLatin1(item));
   // The labels' mnemonics go to the fields and lists they name.
-  for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i) static_cast<QLabel*>(Control(FIRST_NAME_LABEL + i))->setBuddy(m_NameEdits[i]);
+  for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i) static_cast<QLabel*>(Control(FIRST_PICTURE_NAME_TEXT + i))->setBuddy(m_NameEdits[i]);
   static_cast<QLabel*>(Control(LIGHT_LABEL))->setBuddy(m_LightHorizontalList);
   static_cast<QLabel*>(Control(HEIGHT_LABEL))->setBuddy(m_HandHeightList);
   static_cast<QLabel*>(Control(PRECISION_LABEL))->setBuddy(m_PrecisionList);
@@ -167,28 +164,29 @@ QWidget* CPageClock1::Control(int id) const {
 
 void CPageClock1::OnInitDialog() {
   m_Initialised = true;
+  const CTexts& texts = m_Sheet.m_Messages.Texts();
   for (int id : {1080, 1081, 1082, 1083, LIGHT_LABEL, HEIGHT_LABEL, ID_CLOCK_SHADOWS, ID_CLOCK_DIFFERENT_HEIGHTS,
                  OPTIONS_GROUP, PRECISION_LABEL, ID_CLOCK_PREVIEW_ONLY}) {
     QWidget* widget = Control(id);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      button->setText(CaptionWithMnemonic(id, Text(id)));
+      button->setText(CaptionWithMnemonic(texts, id));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-      label->setText(CaptionWithMnemonic(id, Text(id)));
+      label->setText(CaptionWithMnemonic(texts, id));
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
-      group->setTitle(Text(id));
+      group->setTitle(QString::fromStdString(texts.LoadText(id)));
     }
   }
   m_LightHorizontalList->clear();
   m_LightVerticalList->clear();
   m_HandHeightList->clear();
   for (int i = 0; i < LIGHT_COUNT; ++i) {
-    m_LightHorizontalList->addItem(Text(FIRST_LIGHT_HORIZONTAL_TEXT + i));
-    m_LightVerticalList->addItem(Text(FIRST_LIGHT_VERTICAL_TEXT + i));
+    m_LightHorizontalList->addItem(QString::fromStdString(texts.LoadText(FIRST_LIGHT_HORIZONTAL_TEXT + i)));
+    m_LightVerticalList->addItem(QString::fromStdString(texts.LoadText(FIRST_LIGHT_VERTICAL_TEXT + i)));
   }
   for (int i = 1; i <= HAND_HEIGHT_COUNT; ++i) m_HandHeightList->addItem(QString::asprintf("%d", i));
   DoDataExchange(false);
   OnShadows();
-  SetClockPageAccessibleTexts(*this);
+  SetClockPageAccessibleTexts(texts, *this);
 }
 
 void CPageClock1::DoDataExchange(bool save) {
@@ -269,9 +267,10 @@ bool CPageClock1::OnWizardFinish() {
   DoDataExchange(true);
   CWaitCursor wait;
   for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i) {
-    if (!LoadClockPicture(m_FileNames[i], m_Sheet.m_Pictures[i])) return false;
+    if (!LoadClockPicture(m_Sheet.m_Files, m_Sheet.m_Messages, m_FileNames[i], m_Sheet.m_Pictures[i])) return false;
   }
-  if (!FindHandsCentre(m_Sheet.m_Pictures[MARKER_PICTURE], m_Sheet.m_CentreX, m_Sheet.m_CentreY)) return false;
+  const CPicture& marker = m_Sheet.m_Pictures[MARKER_PICTURE];
+  if (!FindHandsCentre(m_Sheet.m_Messages, marker, m_Sheet.m_CentreX, m_Sheet.m_CentreY)) return false;
   m_Sheet.m_Finished = 1;
   return true;
 }

@@ -49,7 +49,7 @@ QImage CPictureBox::ToImage() const {
 void CPictureBox::paintEvent(QPaintEvent*) {
   if (!m_HasCanvas) return;
   QPainter painter(this);
-  // No smoothing: stretching drops or repeats rows and columns, as the original control did.
+  // No smoothing: stretching drops or repeats rows and columns, so the box shows the clip's own pixels.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   QImage image = ToImage();
   if (image.size() == size()) {

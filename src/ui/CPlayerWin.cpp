@@ -12,10 +12,12 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "card/CardLayout.h"
 #include "card/CDisk.h"
 #include "ops/CCardSession.h"
+#include "ops/CServices.h"
 #include "ui/AccessibleTexts.h"
 #include "ui/CPictureBox.h"
 #include "ui/MainWinLayout.h"
@@ -24,7 +26,6 @@
 
 namespace {
 const char* const PLAYER_CAPTION = "Video Player";
-constexpr int READOUT_TEXT = 10260;  // "%s   frame %d"
 constexpr int FRAMES_PER_SECOND = 1000 / PLAYER_FRAME_PERIOD_MS;
 
 std::uint32_t SystemTicks() {
@@ -33,8 +34,10 @@ std::uint32_t SystemTicks() {
 }
 }  // namespace
 
-CPlayerWin::CPlayerWin(QWidget* parent, TickSource ticks)
-    : QDialog(parent), m_Ticks(ticks ? std::move(ticks) : TickSource(SystemTicks)), m_FrameBuffer(CLUSTER_SIZE) {
+CPlayerWin::CPlayerWin(CServices& services, QWidget* parent, TickSource ticks)
+    : QDialog(parent), m_Services(services), m_Ticks(ticks ? std::move(ticks) : TickSource(SystemTicks)),
+      m_FrameBuffer(CLUSTER_SIZE) {
+
   SetupControls();
 }
 
@@ -104,7 +107,7 @@ void CPlayerWin::SetFileSource(CDvSource& source) {
   m_LastFrame = source.GetFrameCount() - 1;
 }
 
-void CPlayerWin::SetCardSource(CDisk& card, std::int32_t startCluster, std::int32_t clusterCount) {
+void CPlayerWin::SetCardSource(CCardSession& card, std::int32_t startCluster, std::int32_t clusterCount) {
   m_FromFile = false;
   m_Card = &card;
   m_StartCluster = startCluster;
@@ -120,11 +123,11 @@ void CPlayerWin::showEvent(QShowEvent* event) {
 
 void CPlayerWin::OnInitDialog() {
   m_Initialised = true;
-  m_PlayButton->setText(QString::fromStdString(LoadText(ID_PLAYER_PLAY)));
-  m_StopButton->setText(QString::fromStdString(LoadText(ID_PLAYER_STOP)));
-  m_CloseButton->setText(QString::fromStdString(LoadText(ID_PLAYER_CLOSE)));
+  m_PlayButton->setText(QString::fromStdString(m_Services.texts.LoadText(ID_PLAYER_PLAY)));
+  m_StopButton->setText(QString::fromStdString(m_Services.texts.LoadText(ID_PLAYER_STOP)));
+  m_CloseButton->setText(QString::fromStdString(m_Services.texts.LoadText(ID_PLAYER_CLOSE)));
   // ">", "[]" and "X" read out as words.
-  SetPlayerAccessibleTexts(*this);
+  SetPlayerAccessibleTexts(m_Services.texts, *this);
   m_PictureBox->CreateCanvas(PLAYER_CANVAS_WIDTH, PLAYER_CANVAS_HEIGHT);
   m_PictureBox->ShowPicture(nullptr);
   {
@@ -143,8 +146,9 @@ void CPlayerWin::OnInitDialog() {
 bool CPlayerWin::ReadFrame(std::int32_t index) {
   if (m_FromFile) return m_Source != nullptr && m_Source->ReadFrame(index, m_FrameBuffer.data());
   if (m_Card == nullptr) return false;
-  if (m_Card->ReadCluster(m_StartCluster + index, m_FrameBuffer.data())) return true;
-  // The card has shown its message; playing on would show it again for every frame.
+  if (m_Card->m_Disk.ReadCluster(m_StartCluster + index, m_FrameBuffer.data())) return true;
+  // One message: playing on would show it again for every frame.
+  m_Card->ReportCardFailure();
   Stop();
   return false;
 }
@@ -152,7 +156,7 @@ bool CPlayerWin::ReadFrame(std::int32_t index) {
 void CPlayerWin::ShowFrame(std::int32_t index) {
   if (ReadFrame(index)) {
     m_Decoded.Create(DV_WIDTH, DV_HEIGHT);
-    if (DecodeDvFrame(m_FrameBuffer.data(), m_Decoded.GetBits()) == MEDIA_DONE) {
+    if (m_Services.codec->DecodeDvFrame(m_FrameBuffer.data(), m_Decoded.GetBits()) == MEDIA_DONE) {
       while (m_Decoded.GetWidth() > PLAYER_CANVAS_WIDTH) m_Decoded.Halve();
       m_PictureBox->GetPicture().Blit(m_Decoded, 0, 0, PLAYER_CANVAS_WIDTH, PLAYER_CANVAS_HEIGHT, 0, 0,
                                       BlitMode::COPY);
@@ -168,7 +172,7 @@ QString CPlayerWin::GetReadout() const {
   int frame = HasFrames() ? m_CurrentFrame - m_FirstFrame : 0;
   int seconds = frame / FRAMES_PER_SECOND;
   QString time = QString::asprintf("%02d:%02d.%02d", seconds / 60, seconds % 60, frame % FRAMES_PER_SECOND);
-  return QString::fromStdString(FormatText(READOUT_TEXT, time.toUtf8().constData(), frame));
+  return QString::fromStdString(m_Services.texts.FormatText(PLAYER_READOUT_TEXT, time.toUtf8().constData(), frame));
 }
 
 void CPlayerWin::GoToFrame(std::int32_t index) {
@@ -271,15 +275,15 @@ void CPlayerWin::done(int result) {
 }
 
 void OnPreview(QWidget* parent, CCardSession& session, const DialogRunner& run) {
-  CPlayerWin player(parent);
+  CPlayerWin player(session.Services(), parent);
   player.SetFileSource(session.m_Clip);
   run(player);
 }
 
 void PreviewSlot(QWidget* parent, CCardSession& session, int slot, const DialogRunner& run) {
-  if (!IsDirectX8Present() || !session.m_Disk.m_Open || !session.IsSlotUsed(slot)) return;
+  if (!session.Services().codec->IsDirectX8Present() || !session.m_Disk.m_Open || !session.IsSlotUsed(slot)) return;
   const SlotInfo& info = session.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
-  CPlayerWin player(parent);
-  player.SetCardSource(session.m_Disk, info.start, info.length);
+  CPlayerWin player(session.Services(), parent);
+  player.SetCardSource(session, info.start, info.length);
   run(player);
 }

@@ -12,9 +12,9 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class CCardSession;
-class CDisk;
 class CDvSource;
 class CPictureBox;
+class CServices;
 
 constexpr int PLAYER_CANVAS_WIDTH = 360;
 constexpr int PLAYER_CANVAS_HEIGHT = 288;
@@ -30,14 +30,16 @@ public:
   // Milliseconds of a monotonic clock; wraps around like a 32-bit tick count.
   using TickSource = std::function<std::uint32_t()>;
 
-  // ticks: the clock playback keeps time with (the system's monotonic clock when empty).
-  explicit CPlayerWin(QWidget* parent = nullptr, TickSource ticks = {});
+  // services: the frame codec and the texts' language (not owned). ticks: the clock playback keeps
+  // time with (the system's monotonic clock when empty).
+  explicit CPlayerWin(CServices& services, QWidget* parent = nullptr, TickSource ticks = {});
   ~CPlayerWin() override;
 
   // Frames 0 .. frame count - 1 of an open clip file (not owned; must outlive the dialog).
   void SetFileSource(CDvSource& source);
-  // Frames 1 .. clusterCount - 1 of a card clip whose frame 0 (its title frame) is startCluster.
-  void SetCardSource(CDisk& card, std::int32_t startCluster, std::int32_t clusterCount);
+  // Frames 1 .. clusterCount - 1 of a card clip whose frame 0 (its title frame) is startCluster, on
+  // the session's card (not owned), which a failed read is told through.
+  void SetCardSource(CCardSession& card, std::int32_t startCluster, std::int32_t clusterCount);
 
   // Sets the texts, the canvas and the slider range and shows the first frame. Runs on the first show.
   void OnInitDialog();
@@ -82,13 +84,14 @@ private:
   QPushButton* m_StopButton = nullptr;
   QPushButton* m_CloseButton = nullptr;
   QLabel* m_Readout = nullptr;
+  CServices& m_Services;
   TickSource m_Ticks;
 
   std::int32_t m_FirstFrame = 0;
   std::int32_t m_LastFrame = -1;
   bool m_FromFile = true;
   CDvSource* m_Source = nullptr;
-  CDisk* m_Card = nullptr;
+  CCardSession* m_Card = nullptr;
   std::int32_t m_StartCluster = 0;
   std::vector<std::uint8_t> m_FrameBuffer;  // one cluster
   CPicture m_Decoded;                       // 720 x 576, reused for every frame

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "clock/CPicture.h"
 #include "ops/CCardSession.h"
@@ -18,47 +19,38 @@
 #include "ui/CPictureBox.h"
 
 namespace {
-constexpr int TITLE_TEXT = 2151;
-constexpr int INTRO_TEXT = 2152;
-constexpr int NOT_LISTED_TEXT = 2153;
-constexpr int WRITE_TEXT = 2154;
-constexpr int CANCEL_TEXT = 2155;
-constexpr int BACKUP_TEXT = 2156;
-constexpr int CHANGE_TEXT = 2157;
 constexpr int COLUMN_TEXTS[] = {2009, 2158, 2159, 2160, 2161, 2162};  // clip, clusters, duration, date, certainty, slot
-constexpr int CLOCK_BACKGROUND_TEXT = 2029;
-constexpr int NO_NAME_TEXT = 10311;
 constexpr int SLOT_COLUMN = 5;
 constexpr int ROW_MARGIN = 4;
 constexpr int VISIBLE_ROWS = 4;
 constexpr const char* BACKUP_NAME = "directory.card";
 
-QString Text(int id) { return QString::fromStdString(LoadText(id)); }
+QString Text(const CTexts& texts, int id) { return QString::fromStdString(texts.LoadText(id)); }
 
-QString SlotText(int slot) {
-  if (slot == NO_SLOT) return Text(NOT_LISTED_TEXT);
-  if (slot == 0) return Text(CLOCK_BACKGROUND_TEXT).trimmed();
+QString SlotText(const CTexts& texts, int slot) {
+  if (slot == NO_SLOT) return Text(texts, NOT_LISTED_TEXT);
+  if (slot == 0) return Text(texts, CLOCK_BACKGROUND_TEXT).trimmed();
   return QString::asprintf("%02d", slot);
 }
 
-QString DateOf(const FoundClip& clip) {
+QString DateOf(IDateFormatter& dates, const FoundClip& clip) {
   const ClipInfo& info = clip.info;
-  if (!clip.titled || !info.IsValid() || (info.year == 0 && info.month == 0 && info.day == 0)) return {};
-  return QString::fromStdString(FormatShortDate(info.year, info.month, info.day));
+  if (!clip.titled || !info.IsValid()) return {};
+  return QString::fromStdString(FormatClipDate(dates, info.year, info.month, info.day));
 }
 }  // namespace
 
 CRecoverDialog::CRecoverDialog(QWidget* parent, CCardSession& session, const RecoveryScan& scan, std::vector<int> choice)
     : QDialog(parent), m_Session(session), m_Scan(scan), m_Choice(std::move(choice)) {
-  setWindowTitle(Text(TITLE_TEXT));
+  setWindowTitle(Text(session.Texts(), RECOVER_TITLE_TEXT));
   auto* layout = new QVBoxLayout(this);
-  auto* intro = new QLabel(Text(INTRO_TEXT), this);
+  auto* intro = new QLabel(Text(session.Texts(), RECOVER_INTRO_TEXT), this);
   intro->setWordWrap(true);
   layout->addWidget(intro);
 
   m_Table = new QTableWidget(static_cast<int>(scan.clips.size()), static_cast<int>(std::size(COLUMN_TEXTS)), this);
   QStringList headers;
-  for (int id : COLUMN_TEXTS) headers << Text(id);
+  for (int id : COLUMN_TEXTS) headers << Text(session.Texts(), id);
   m_Table->setHorizontalHeaderLabels(headers);
   m_Table->verticalHeader()->hide();
   m_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -79,14 +71,14 @@ CRecoverDialog::CRecoverDialog(QWidget* parent, CCardSession& session, const Rec
   auto* backupRow = new QHBoxLayout();
   m_BackupLabel = new QLabel(this);
   m_BackupLabel->setTextFormat(Qt::PlainText);
-  m_Change = new QPushButton(Text(CHANGE_TEXT), this);
+  m_Change = new QPushButton(Text(session.Texts(), CHANGE_BACKUP_TEXT), this);
   backupRow->addWidget(m_BackupLabel, 1);
   backupRow->addWidget(m_Change);
   layout->addLayout(backupRow);
 
   auto* buttons = new QHBoxLayout();
-  m_Write = new QPushButton(Text(WRITE_TEXT), this);
-  auto* cancel = new QPushButton(Text(CANCEL_TEXT), this);
+  m_Write = new QPushButton(Text(session.Texts(), WRITE_DIRECTORY_TEXT), this);
+  auto* cancel = new QPushButton(Text(session.Texts(), RECOVER_CANCEL_TEXT), this);
   m_Write->setDefault(true);
   buttons->addStretch(1);
   buttons->addWidget(m_Write);
@@ -99,17 +91,18 @@ CRecoverDialog::CRecoverDialog(QWidget* parent, CCardSession& session, const Rec
 }
 
 void CRecoverDialog::AddRow(int row, const FoundClip& clip) {
-  std::string name = clip.titled && !clip.info.GetName().empty() ? clip.info.GetName() : LoadText(NO_NAME_TEXT);
+  const CTexts& texts = m_Session.Texts();
+  std::string name = clip.titled && !clip.info.GetName().empty() ? clip.info.GetName() : texts.LoadText(NO_NAME_TEXT);
   auto* title = new QTableWidgetItem(QString::fromStdString(name));
   CPicture thumbnail;
   if (ReadFoundThumbnail(m_Session, clip, thumbnail)) title->setIcon(QIcon(QPixmap::fromImage(PictureToImage(thumbnail))));
   m_Table->setItem(row, 0, title);
   m_Table->setItem(row, 1, new QTableWidgetItem(QString::asprintf("%d - %d", clip.start, clip.start + clip.length - 1)));
   m_Table->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(FormatTime(clip.Frames()))));
-  m_Table->setItem(row, 3, new QTableWidgetItem(DateOf(clip)));
-  m_Table->setItem(row, 4, new QTableWidgetItem(QString::fromStdString(DescribeCertainty(m_Scan, clip))));
+  m_Table->setItem(row, 3, new QTableWidgetItem(DateOf(*m_Session.Services().dates, clip)));
+  m_Table->setItem(row, 4, new QTableWidgetItem(QString::fromStdString(DescribeCertainty(texts, m_Scan, clip))));
   auto* slotList = new QComboBox(m_Table);
-  for (int slot = NO_SLOT; slot < SLOT_COUNT; ++slot) slotList->addItem(SlotText(slot), slot);
+  for (int slot = NO_SLOT; slot < SLOT_COUNT; ++slot) slotList->addItem(SlotText(texts, slot), slot);
   m_Table->setCellWidget(row, SLOT_COLUMN, slotList);
   connect(slotList, &QComboBox::activated, this, [this, row, slotList](int index) { ChooseSlot(row, slotList->itemData(index).toInt()); });
 }
@@ -131,7 +124,7 @@ void CRecoverDialog::ShowChoice() {
     slotList->setCurrentIndex(slotList->findData(m_Choice[static_cast<std::size_t>(row)]));
   }
   std::string place = m_Backup.empty() && m_Session.m_Journals ? m_Session.m_Journals->Location() : m_Backup;
-  m_BackupLabel->setText(Text(BACKUP_TEXT) + " " + QString::fromStdString(place));
+  m_BackupLabel->setText(Text(m_Session.Texts(), BACKUP_FOLDER_TEXT) + " " + QString::fromStdString(place));
   m_Write->setEnabled(IsRecoveryChoiceValid(m_Scan, m_Choice) && !place.empty());
 }
 

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/Messages.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
 #include "ops/CardDiscovery.h"
@@ -11,9 +12,6 @@
 #include "ui/Mnemonics.h"
 
 namespace {
-constexpr int RECOVER_TEXT = 2150;
-constexpr int LOOKING_TEXT = 10302;
-constexpr int NOTHING_FOUND_TEXT = 10306;
 // A slice of the background scan: short enough that the window stays quick.
 constexpr std::chrono::milliseconds SLICE{15};
 }  // namespace
@@ -39,7 +37,7 @@ CRecoveryHint::CRecoveryHint(QWidget& window, CCardSession& session, DialogRunne
 CRecoveryHint::~CRecoveryHint() = default;
 
 void CRecoveryHint::SetCaptions() {
-  m_Button->setText(CaptionWithMnemonic(RECOVER_TEXT, QString::fromStdString(LoadText(RECOVER_TEXT))));
+  m_Button->setText(CaptionWithMnemonic(m_Session.Texts(), RECOVER_TEXT));
   ShowHint();
 }
 
@@ -49,7 +47,7 @@ bool CRecoveryHint::IsDamagedCard() const {
 }
 
 void CRecoveryHint::Restart() {
-  m_Scanner = std::make_unique<CRecoveryScanner>(m_Session.m_Disk);
+  m_Scanner = std::make_unique<CRecoveryScanner>(m_Session.m_Disk, *m_Session.Services().codec, m_Session.Log());
   m_Directory = m_Session.m_Disk.m_DirectoryReads;
   m_Done = false;
   m_Scan = RecoveryScan();
@@ -82,7 +80,10 @@ void CRecoveryHint::OnSlice() {
   m_Scanning = true;
   bool more = m_Scanner->Step(SLICE);
   if (!more) {
-    if (m_Scanner->Failed() || !m_Scanner->Finish(m_Scan)) m_Scan = RecoveryScan();
+    if (m_Scanner->Failed() || !m_Scanner->Finish(m_Scan)) {
+      m_Session.ReportCardFailure();
+      m_Scan = RecoveryScan();
+    }
     m_Done = true;
     m_Scanner.reset();
   }
@@ -94,8 +95,8 @@ void CRecoveryHint::OnSlice() {
 void CRecoveryHint::ShowHint() {
   bool damaged = IsDamagedCard();
   std::string text;
-  if (damaged && m_Done && !m_Scan.clips.empty()) text = RecoverableClipsText(m_Scan.clips.size());
-  if (damaged && !m_Done) text = LoadText(LOOKING_TEXT);
+  if (damaged && m_Done && !m_Scan.clips.empty()) text = RecoverableClipsText(m_Session.Texts(), m_Scan.clips.size());
+  if (damaged && !m_Done) text = m_Session.Texts().LoadText(LOOKING_TEXT);
   m_Hint->setText(QString::fromStdString(text));
   m_Hint->setVisible(!text.empty());
 }
@@ -138,7 +139,7 @@ void CRecoveryHint::OnRecover() {
   RecoveryScan scan;
   if (!CompleteScan(scan)) return;
   if (scan.clips.empty()) {
-    ShowMessage(NOTHING_FOUND_TEXT, MsgKind::INFORMATION);
+    m_Session.ShowMessage(NOTHING_FOUND_TEXT, MsgKind::INFORMATION);
     return;
   }
   CRecoverDialog dialog(&m_Window, m_Session, scan, DefaultRecoverySlots(scan));

@@ -1,18 +1,20 @@
 #include "ui/CWizClock.h"
 
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/ClockTransfer.h"
 #include "ui/CPageClock1.h"
 #include "ui/QtTranslation.h"
 
-CWizClock::CWizClock(QWidget* parent, IFileDialogs& dialogs)
-    : QWizard(parent), m_PictureFilter(GetClockPictureDialogSpec()), m_FileDialogs(dialogs) {
+CWizClock::CWizClock(QWidget* parent, IFileDialogs& dialogs, IFiles& files, const CMessages& messages)
+    : QWizard(parent), m_PictureFilter(GetClockPictureDialogRequest(messages.Texts())), m_FileDialogs(dialogs),
+      m_Files(files), m_Messages(messages) {
   // Finish and Cancel are Qt's texts; they follow the language like the page's own.
-  UseQtTranslation(GetLanguage());
+  UseQtTranslation(messages.Texts().GetLanguage());
   setWizardStyle(QWizard::ClassicStyle);
   // One page: Back has nowhere to go.
   setOptions(QWizard::NoBackButtonOnStartPage);
-  setWindowTitle(QString::fromStdString(LoadText(CLOCK_WIZARD_TITLE)));
+  setWindowTitle(QString::fromStdString(messages.Texts().LoadText(CLOCK_WIZARD_TITLE_TEXT)));
   m_Page = new CPageClock1(*this);
   addPage(m_Page);
 }
@@ -61,16 +63,17 @@ void CWizClock::TakeInputs(ClockInputs& inputs) {
   inputs.previewOnly = m_Page->m_PreviewOnly != 0;
 }
 
-bool RunCreateClockWizard(QWidget* parent, IFileDialogs& dialogs, ClockInputs& inputs, const DialogRunner& run) {
-  CClockSettings settings;
-  settings.Load();
-  CWizClock wizard(parent, dialogs);
-  wizard.LoadSettings(settings);
+bool RunCreateClockWizard(QWidget* parent, IFileDialogs& dialogs, IFiles& files, IProfile& settings,
+                          const CMessages& messages, ClockInputs& inputs, const DialogRunner& run) {
+  CClockSettings choices;
+  choices.Load(settings);
+  CWizClock wizard(parent, dialogs, files, messages);
+  wizard.LoadSettings(choices);
   run(wizard);
   if (wizard.m_Finished != 1) return false;
   // Stored before the question about writing, so the choices survive a No.
-  wizard.StoreSettings(settings);
-  settings.Save();
+  wizard.StoreSettings(choices);
+  choices.Save(settings);
   wizard.TakeInputs(inputs);
   return true;
 }

@@ -3,28 +3,20 @@
 #include <QMenu>
 #include <vector>
 
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CardCopy.h"
 #include "ops/DescribeCard.h"
 #include "ops/DescriptionApply.h"
-#include "platform/CacheFolder.h"
 #include "ui/Mnemonics.h"
 
 namespace {
-constexpr int SAVE_CARD_TEXT = 2040;
-constexpr int RESTORE_CARD_TEXT = 2041;
-constexpr int COPY_CARD_TEXT = 2042;
-constexpr int ALL_OTHER_CARDS_TEXT = 2043;
-constexpr int SAVE_DESCRIPTION_TEXT = 2170;
-constexpr int APPLY_DESCRIPTION_TEXT = 2171;
 // Action data: the command, or the card number n (0 and up) of a copy target.
 constexpr int SAVE_ACTION = -1;
 constexpr int RESTORE_ACTION = -2;
 constexpr int COPY_ALL_ACTION = -3;
 constexpr int SAVE_DESCRIPTION_ACTION = -4;
 constexpr int APPLY_DESCRIPTION_ACTION = -5;
-
-QString Text(int id) { return CaptionWithMnemonic(id, QString::fromStdString(LoadText(id))); }
 
 std::vector<int> OtherCards(const CCardSession& session) {
   std::vector<int> drives;
@@ -43,16 +35,12 @@ QAction* AddAction(QMenu& menu, const QString& text, int data, bool enabled) {
 }
 }  // namespace
 
-CWindowDescriptions::CWindowDescriptions() {
-  services.reader = &reader;
-  services.cacheFolder = UserCacheFolder();
-}
-
 void FillCardMenu(QMenu& menu, const CCardSession& session) {
+  const CTexts& texts = session.Texts();
   bool idle = !session.m_Busy;
-  AddAction(menu, Text(SAVE_CARD_TEXT), SAVE_ACTION, idle && session.IsCardReady());
-  AddAction(menu, Text(RESTORE_CARD_TEXT), RESTORE_ACTION, idle && session.m_Disk.m_Open);
-  QMenu* copy = menu.addMenu(Text(COPY_CARD_TEXT));
+  AddAction(menu, CaptionWithMnemonic(texts, SAVE_CARD_TEXT), SAVE_ACTION, idle && session.IsCardReady());
+  AddAction(menu, CaptionWithMnemonic(texts, RESTORE_CARD_TEXT), RESTORE_ACTION, idle && session.m_Disk.m_Open);
+  QMenu* copy = menu.addMenu(CaptionWithMnemonic(texts, COPY_CARD_TEXT));
   std::vector<int> others = OtherCards(session);
   copy->setEnabled(idle && session.IsCardReady() && !others.empty());
   for (std::size_t i = 0; i < session.m_CardList.size(); ++i) {
@@ -63,14 +51,15 @@ void FillCardMenu(QMenu& menu, const CCardSession& session) {
   }
   if (others.size() > 1) {
     copy->addSeparator();
-    AddAction(*copy, Text(ALL_OTHER_CARDS_TEXT), COPY_ALL_ACTION, true);
+    AddAction(*copy, CaptionWithMnemonic(texts, ALL_OTHER_CARDS_TEXT), COPY_ALL_ACTION, true);
   }
   menu.addSeparator();
-  AddAction(menu, Text(SAVE_DESCRIPTION_TEXT), SAVE_DESCRIPTION_ACTION, idle && session.IsCardReady());
-  AddAction(menu, Text(APPLY_DESCRIPTION_TEXT), APPLY_DESCRIPTION_ACTION, idle && session.IsCardReady());
+  bool ready = idle && session.IsCardReady();
+  AddAction(menu, CaptionWithMnemonic(texts, SAVE_DESCRIPTION_TEXT), SAVE_DESCRIPTION_ACTION, ready);
+  AddAction(menu, CaptionWithMnemonic(texts, APPLY_DESCRIPTION_TEXT), APPLY_DESCRIPTION_ACTION, ready);
 }
 
-void RunCardMenuAction(const QAction& action, CCardSession& session, const DescriptionServices& descriptions) {
+void RunCardMenuAction(const QAction& action, CCardSession& session) {
   bool isNumber = false;
   int data = action.data().toInt(&isNumber);
   if (!isNumber) return;
@@ -79,7 +68,7 @@ void RunCardMenuAction(const QAction& action, CCardSession& session, const Descr
     case RESTORE_ACTION: OnRestoreCard(session); break;
     case COPY_ALL_ACTION: CopyCardToDrives(session, OtherCards(session)); break;
     case SAVE_DESCRIPTION_ACTION: OnSaveDescription(session); break;
-    case APPLY_DESCRIPTION_ACTION: OnApplyDescription(session, descriptions); break;
+    case APPLY_DESCRIPTION_ACTION: OnApplyDescription(session); break;
     default: CopyCardToDrives(session, {data}); break;
   }
 }

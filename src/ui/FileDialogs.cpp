@@ -6,31 +6,25 @@
 #include <QStringList>
 #include <array>
 
+#include "app/TextIds.h"
 #include "app/Texts.h"
 
 namespace {
 constexpr std::array<const char*, 8> EXTENSIONS = {".*", ".tga", ".bmp", ".dv", ".avi", ".clk", ".card", ".toml"};
-constexpr int ALL_SUPPORTED_TEXT = 10022;
-constexpr int FIRST_TYPE_NAME_TEXT = 10023;
-constexpr int VIDEO_FILES_TEXT = 10121;
 // The usual names of the video files FFmpeg reads (phones, cameras, AVCHD, the web, DVD).
 constexpr const char* VIDEO_PATTERNS =
     "*.mp4;*.m4v;*.mov;*.mkv;*.webm;*.mts;*.m2ts;*.ts;*.mpg;*.mpeg;*.vob;*.3gp;*.wmv;*.asf;*.flv;*.ogv;*.mxf";
 
 // The open-clip list: DV and AVI as ever, with the video files in the combined entry and in an entry
 // of their own before "All files".
-std::string OpenClipFilter() {
-  std::string filter = BuildFileFilter(FILE_TYPE_DV, FILE_TYPE_AVI, FILE_TYPE_ALL, true);
+std::string OpenClipFilter(const CTexts& texts) {
+  std::string filter = BuildFileFilter(texts, FILE_TYPE_DV, FILE_TYPE_AVI, FILE_TYPE_ALL, true);
   std::size_t combinedEnd = filter.find('|', filter.find('|') + 1);
   filter.insert(combinedEnd, std::string(";") + VIDEO_PATTERNS);
-  std::string allFiles = BuildFileFilter(FILE_TYPE_ALL, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
-  filter.insert(filter.size() - allFiles.size(), LoadText(VIDEO_FILES_TEXT) + "|" + VIDEO_PATTERNS + "|");
+  std::string allFiles = BuildFileFilter(texts, FILE_TYPE_ALL, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+  filter.insert(filter.size() - allFiles.size(), texts.LoadText(VIDEO_FILES_TEXT) + "|" + VIDEO_PATTERNS + "|");
   return filter;
 }
-
-constexpr int CARD_FILES_TEXT = 10195;  // the card file type came later than the others' block of texts
-
-constexpr int DESCRIPTION_FILES_TEXT = 2172;
 
 int TypeNameText(int type) {
   if (type == FILE_TYPE_DESCRIPTION) return DESCRIPTION_FILES_TEXT;
@@ -51,7 +45,7 @@ std::string FileTypeExtension(int type) {
   return EXTENSIONS[static_cast<std::size_t>(type)];
 }
 
-std::string BuildFileFilter(int first, int second, int third, bool withAllSupported) {
+std::string BuildFileFilter(const CTexts& texts, int first, int second, int third, bool withAllSupported) {
   std::vector<int> types;
   for (int type : {first, second, third}) {
     if (type < 0 || type >= static_cast<int>(EXTENSIONS.size())) break;
@@ -59,7 +53,7 @@ std::string BuildFileFilter(int first, int second, int third, bool withAllSuppor
   }
   std::string filter;
   if (withAllSupported) {
-    filter += LoadText(ALL_SUPPORTED_TEXT) + " |";
+    filter += texts.LoadText(ALL_SUPPORTED_TEXT) + " |";
     std::string patterns;
     for (int type : types) {
       if (type == FILE_TYPE_ALL) continue;
@@ -70,7 +64,7 @@ std::string BuildFileFilter(int first, int second, int third, bool withAllSuppor
   }
   for (int type : types) {
     std::string extension = FileTypeExtension(type);
-    filter += LoadText(TypeNameText(type)) + " (*" + extension + ")|*" + extension + "|";
+    filter += texts.LoadText(TypeNameText(type)) + " (*" + extension + ")|*" + extension + "|";
   }
   return filter;
 }
@@ -90,55 +84,55 @@ std::vector<std::pair<std::string, std::string>> SplitFileFilter(const std::stri
   return entries;
 }
 
-FileDialogSpec GetFileDialogSpec(FileDialog which) {
-  FileDialogSpec request;
+FileDialogRequest GetFileDialogRequest(const CTexts& texts, FileDialog which) {
+  FileDialogRequest request;
   switch (which) {
     case FileDialog::OPEN_CLIP:
-      request.filter = OpenClipFilter();
+      request.filter = OpenClipFilter(texts);
       break;
     case FileDialog::READ_CLIP:
     case FileDialog::CONVERT_CLIP:
     case FileDialog::CONVERT_VIDEO:
       request.save = true;
-      request.filter = BuildFileFilter(FILE_TYPE_DV, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      request.filter = BuildFileFilter(texts, FILE_TYPE_DV, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
       request.defaultExtension = FileTypeExtension(FILE_TYPE_DV);
       break;
     case FileDialog::WRITE_CLOCK:
-      request.filter = BuildFileFilter(FILE_TYPE_CLOCK, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      request.filter = BuildFileFilter(texts, FILE_TYPE_CLOCK, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
       break;
     case FileDialog::READ_CLOCK:
       request.save = true;
-      request.filter = BuildFileFilter(FILE_TYPE_CLOCK, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      request.filter = BuildFileFilter(texts, FILE_TYPE_CLOCK, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
       request.defaultExtension = FileTypeExtension(FILE_TYPE_CLOCK);
       break;
     case FileDialog::RESTORE_CARD:
-      request.filter = BuildFileFilter(FILE_TYPE_CARD, FILE_TYPE_ALL, FILE_TYPE_NONE, false);
+      request.filter = BuildFileFilter(texts, FILE_TYPE_CARD, FILE_TYPE_ALL, FILE_TYPE_NONE, false);
       break;
     case FileDialog::SAVE_CARD:
       request.save = true;
-      request.filter = BuildFileFilter(FILE_TYPE_CARD, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      request.filter = BuildFileFilter(texts, FILE_TYPE_CARD, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
       request.defaultExtension = FileTypeExtension(FILE_TYPE_CARD);
       break;
     case FileDialog::APPLY_DESCRIPTION:
-      request.filter = BuildFileFilter(FILE_TYPE_DESCRIPTION, FILE_TYPE_ALL, FILE_TYPE_NONE, false);
+      request.filter = BuildFileFilter(texts, FILE_TYPE_DESCRIPTION, FILE_TYPE_ALL, FILE_TYPE_NONE, false);
       break;
     case FileDialog::SAVE_DESCRIPTION:
       request.save = true;
-      request.filter = BuildFileFilter(FILE_TYPE_DESCRIPTION, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
+      request.filter = BuildFileFilter(texts, FILE_TYPE_DESCRIPTION, FILE_TYPE_NONE, FILE_TYPE_NONE, false);
       request.defaultExtension = FileTypeExtension(FILE_TYPE_DESCRIPTION);
       break;
   }
   return request;
 }
 
-FileDialogSpec GetClockPictureDialogSpec() {
-  FileDialogSpec request;
-  request.filter = BuildFileFilter(FILE_TYPE_BMP, FILE_TYPE_TGA, FILE_TYPE_NONE, true);
+FileDialogRequest GetClockPictureDialogRequest(const CTexts& texts) {
+  FileDialogRequest request;
+  request.filter = BuildFileFilter(texts, FILE_TYPE_BMP, FILE_TYPE_TGA, FILE_TYPE_NONE, true);
   request.keepWorkingFolder = false;
   return request;
 }
 
-bool CQtFileDialogs::Run(const FileDialogSpec& request, std::string& path) {
+bool CQtFileDialogs::Run(const FileDialogRequest& request, std::string& path) {
   QFileDialog dialog(m_Parent);
   QStringList filters;
   for (const auto& [name, pattern] : SplitFileFilter(request.filter)) filters << ToQtNameFilter(name, pattern);

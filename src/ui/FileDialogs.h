@@ -7,6 +7,7 @@
 
 #include "ops/CHost.h"
 
+class CTexts;
 class QWidget;
 
 constexpr int FILE_TYPE_ALL = 0;
@@ -23,35 +24,35 @@ constexpr int FILE_TYPE_NONE = -1;  // ends a BuildFileFilter list early
 std::string FileTypeExtension(int type);
 // "name|pattern|" entries for up to three types (FILE_TYPE_NONE ends the list), led by the combined
 // "All supported file types |*.a;*.b|" entry when withAllSupported is set.
-std::string BuildFileFilter(int first, int second, int third, bool withAllSupported);
+std::string BuildFileFilter(const CTexts& texts, int first, int second, int third, bool withAllSupported);
 // The entries of a type list as (display name, pattern) pairs, in order.
 std::vector<std::pair<std::string, std::string>> SplitFileFilter(const std::string& filter);
 
-struct FileDialogSpec {
+struct FileDialogRequest {
   bool save = false;
   std::string filter;            // a BuildFileFilter text
   std::string defaultExtension;  // added to a typed name without extension (".dv"); empty for none
   bool keepWorkingFolder = true; // only the clock picture dialogs may change it
 };
 
-// The window's dialogs, built in the current language.
-FileDialogSpec GetFileDialogSpec(FileDialog which);
+// The window's dialogs, built in the texts' language.
+FileDialogRequest GetFileDialogRequest(const CTexts& texts, FileDialog which);
 // The clock wizard's four browse buttons.
-FileDialogSpec GetClockPictureDialogSpec();
+FileDialogRequest GetClockPictureDialogRequest(const CTexts& texts);
 
 // Runs one dialog. path: the initial file name on entry (may be empty), the chosen path on return.
 // False when the user cancelled.
 class IFileDialogs {
 public:
   virtual ~IFileDialogs() = default;
-  virtual bool Run(const FileDialogSpec& request, std::string& path) = 0;
+  virtual bool Run(const FileDialogRequest& request, std::string& path) = 0;
 };
 
 // The real dialogs (QFileDialog) over parent.
 class CQtFileDialogs : public IFileDialogs {
 public:
   explicit CQtFileDialogs(QWidget* parent) : m_Parent(parent) {}
-  bool Run(const FileDialogSpec& request, std::string& path) override;
+  bool Run(const FileDialogRequest& request, std::string& path) override;
 
 private:
   QWidget* m_Parent;

@@ -87,7 +87,7 @@ struct DialogBaseUnits {
   QRect ToPixels(int left, int top, int width, int height) const;
 };
 
-// The dialog font, "MS Sans Serif" 8 pt on the original system: the first of these proportional
+// The dialog font, the size the dialog-unit layout is drawn for: the first of these proportional
 // sans-serif faces that is installed, at 8 points.
 inline const QStringList DIALOG_FONT_FAMILIES = {"DejaVu Sans", "Liberation Sans", "Noto Sans", "sans-serif"};
 constexpr int DIALOG_FONT_POINTS = 8;

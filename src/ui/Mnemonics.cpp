@@ -21,12 +21,12 @@ const std::map<int, std::pair<const char*, const char*>> MNEMONICS = {
 };
 }  // namespace
 
-QString CaptionWithMnemonic(int textId, const QString& caption) {
-  QString marked = caption;
+QString CaptionWithMnemonic(const CTexts& texts, int textId) {
+  QString marked = QString::fromStdString(texts.LoadText(textId));
   marked.replace(QLatin1Char('&'), QLatin1String("&&"));
   auto found = MNEMONICS.find(textId);
   if (found == MNEMONICS.end()) return marked;
-  QString letter = QString::fromUtf8(GetLanguage() == 0 ? found->second.first : found->second.second);
+  QString letter = QString::fromUtf8(texts.GetLanguage() == 0 ? found->second.first : found->second.second);
   qsizetype at = marked.indexOf(letter, 0, Qt::CaseInsensitive);
   if (at >= 0) marked.insert(at, QLatin1Char('&'));
   return marked;

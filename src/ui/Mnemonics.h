@@ -3,6 +3,8 @@
 #pragma once
 #include <QString>
 
-// The caption of text id with its mnemonic marked ("&") in the current language; the caption as it
+class CTexts;
+
+// The caption of text id in the texts' language with its mnemonic marked ("&"); the caption as it
 // stands when the id has none. An "&" of the caption itself is doubled.
-QString CaptionWithMnemonic(int textId, const QString& caption);
+QString CaptionWithMnemonic(const CTexts& texts, int textId);

@@ -2,34 +2,36 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QPointer>
 #include <QTranslator>
 
 namespace {
-// Owned by the application object, so it goes with it.
-QPointer<QTranslator> g_Translator;
-bool g_Installed = false;
+// The translator is a child of the application object, found again by its name, so it goes with the
+// application; whether it is installed is kept on it.
+const char* const TRANSLATOR_NAME = "vintrel-qtbase";
+const char* const INSTALLED = "vintrelInstalled";
 }  // namespace
 
 bool UseQtTranslation(int language) {
   QCoreApplication* application = QCoreApplication::instance();
   if (application == nullptr) return false;
   bool russian = language != 0;
-  if (g_Translator.isNull()) g_Installed = false;
+  auto* translator = application->findChild<QTranslator*>(TRANSLATOR_NAME, Qt::FindDirectChildrenOnly);
+  bool installed = translator != nullptr && translator->property(INSTALLED).toBool();
   if (!russian) {
-    if (g_Installed) QCoreApplication::removeTranslator(g_Translator);
-    g_Installed = false;
+    if (installed) QCoreApplication::removeTranslator(translator);
+    if (translator != nullptr) translator->setProperty(INSTALLED, false);
     return true;
   }
-  if (g_Installed) return true;
-  if (g_Translator.isNull()) {
-    auto* translator = new QTranslator(application);
+  if (installed) return true;
+  if (translator == nullptr) {
+    translator = new QTranslator(application);
     if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
       delete translator;
       return false;
     }
-    g_Translator = translator;
+    translator->setObjectName(TRANSLATOR_NAME);
   }
-  g_Installed = QCoreApplication::installTranslator(g_Translator);
-  return g_Installed;
+  installed = QCoreApplication::installTranslator(translator);
+  translator->setProperty(INSTALLED, installed);
+  return installed;
 }

@@ -1,14 +1,16 @@
-// The program's file class: whole clip, picture and clock files are read and written through it.
-// Short reads and failed writes throw CFileException; callers catch it where the documents say.
-// A file opened for writing is built in a temporary file beside its target and only replaces the
-// target at Commit(), so an abort, a failure or a kill never leaves a cut-off file under the
-// target's name nor destroys the file that was there.
+// The program's file class: whole clip, picture and clock files are read and written through it, on
+// the file system it is given (video/IFiles.h). Short reads and failed writes throw CFileException;
+// callers catch it and report the file as unreadable. A file opened for writing is built in a
+// temporary file beside its target and only replaces the target at Commit(), so an abort, a failure
+// or a kill never leaves a cut-off file under the target's name nor destroys the file that was there.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "video/IFiles.h"
 
 class CFileException : public std::runtime_error {
 public:
@@ -23,13 +25,14 @@ constexpr int READ_FAULT_ERROR = 30;  // the error code a short ReadExact report
 
 class CDataFile {
 public:
-  CDataFile() = default;
+  // files: where the file lives (not owned; it outlives the file).
+  explicit CDataFile(IFiles& files) : m_Files(&files) {}
   ~CDataFile();
   CDataFile(const CDataFile&) = delete;
   CDataFile& operator=(const CDataFile&) = delete;
 
   // forWrite: start a new file that replaces path at Commit(). Refused (false, errno EINVAL) when
-  // path exists and is not a regular file, or is an open card; false with errno for other failures.
+  // path may not be written (IFiles::IsRefusedOutput); false with errno for other failures.
   // Otherwise open the file for reading only, which refuses (errno EINVAL) anything that is not a
   // regular file, without blocking on it.
   bool OpenFile(const std::string& path, bool forWrite);
@@ -51,43 +54,17 @@ public:
   bool Commit();
   // Closes the file; a written file that was not committed is thrown away.
   void Close();
-  bool IsOpen() const { return m_Handle >= 0; }
+  bool IsOpen() const { return m_File != nullptr; }
   const std::string& GetFilePath() const { return m_Path; }
   void SetFilePath(const std::string& path) { m_Path = path; }
 
 private:
-  bool OpenForWriting(const std::string& path);
-  bool OpenForReading(const std::string& path);
-  bool LinkTemporary();
-
-  int m_Handle = -1;
+  IFiles* m_Files;
+  std::unique_ptr<IFile> m_File;
   std::string m_Path;
-  std::string m_Target;     // the name a written file takes at Commit()
-  std::string m_Temporary;  // its temporary name beside the target, once it has one
-  bool m_Writing = false;
 };
 
 // Writes a whole file through a CDataFile (temporary file, then Commit). False with errno on failure.
-bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size);
+bool WriteWholeFile(IFiles& files, const std::string& path, const void* bytes, std::size_t size);
 // A file of size bytes that reads as zeros (sparse where the file system allows), replacing path.
-bool WriteEmptyFile(const std::string& path, std::uint64_t size);
-
-// The files that are open cards (device and inode numbers of an image file): no file the program
-// writes may replace one. Registered by whoever opens a card, for as long as it is open.
-void RegisterCardFile(std::uint64_t device, std::uint64_t inode);
-void UnregisterCardFile(std::uint64_t device, std::uint64_t inode);
-// True when path names an open card file.
-bool IsOpenCardFile(const std::string& path);
-// The platform's word on files that are cards or disks without being open here (card images named
-// for the run or in the settings, a file another program holds as a card, one that backs a disk):
-// true when path must not be replaced. Installed once by the front end; none: no such files.
-using CardImageCheck = std::function<bool(const std::string& path)>;
-void SetCardFileCheck(CardImageCheck check);
-// True when a file written to path would be refused: it exists and is not a regular file, or it is
-// a card (open here, or known to the check above).
-bool IsRefusedOutput(const std::string& path);
-
-// Temporary files of this program's writers that a killed writer left behind in folder (on file
-// systems without unnamed temporary files) are removed; a writer still at work keeps its own. Every
-// write into a folder does this first.
-void RemoveLeftTemporaries(const std::string& folder);
+bool WriteEmptyFile(IFiles& files, const std::string& path, std::uint64_t size);

@@ -4,17 +4,6 @@
 
 #include "video/DvFrame.h"
 
-namespace {
-AviReaderFactory& Factory() {
-  static AviReaderFactory factory;
-  return factory;
-}
-}  // namespace
-
-void SetAviReaderFactory(AviReaderFactory factory) { Factory() = std::move(factory); }
-
-std::unique_ptr<IAviReader> CreateAviReader() { return Factory() ? Factory()() : nullptr; }
-
 CDvSource::~CDvSource() { Close(); }
 
 int CDvSource::Open(const std::string& path, bool raw) {
@@ -44,7 +33,7 @@ int CDvSource::OpenRaw(const std::string& path) {
 }
 
 int CDvSource::OpenAvi(const std::string& path) {
-  std::unique_ptr<IAviReader> reader = CreateAviReader();
+  std::unique_ptr<IAviReader> reader = m_AviReaders && *m_AviReaders ? (*m_AviReaders)() : nullptr;
   if (!reader) return 1;
   int result = reader->Open(path);
   if (result != 0) return result;

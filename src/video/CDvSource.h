@@ -10,7 +10,10 @@
 
 class CDvSource {
 public:
-  CDvSource() = default;
+  // files: where raw DV files are read. aviReaders makes the reader of each AVI file opened; without
+  // one AVI files cannot be opened. Neither is copied; they outlive the source.
+  explicit CDvSource(IFiles& files) : m_File(files) {}
+  CDvSource(IFiles& files, const AviReaderFactory& aviReaders) : m_AviReaders(&aviReaders), m_File(files) {}
   virtual ~CDvSource();
   CDvSource(const CDvSource&) = delete;
   CDvSource& operator=(const CDvSource&) = delete;
@@ -28,7 +31,9 @@ private:
   int OpenRaw(const std::string& path);
   int OpenAvi(const std::string& path);
 
+  const AviReaderFactory* m_AviReaders = nullptr;
   bool m_RawMode = false;
+
   CDataFile m_File;
   std::unique_ptr<IAviReader> m_Avi;
   std::int32_t m_FrameCount = 0;

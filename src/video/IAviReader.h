@@ -1,5 +1,6 @@
 // What CDvSource needs from a DV AVI file: stream 0's frames by index. The media layer implements it;
-// the front ends install the factory at start-up (without one, AVI files cannot be opened: result 1).
+// the front ends hand its factory to the core's services (without one, AVI files cannot be opened:
+// result 1).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -19,5 +20,4 @@ public:
 };
 
 using AviReaderFactory = std::function<std::unique_ptr<IAviReader>()>;
-void SetAviReaderFactory(AviReaderFactory factory);
-std::unique_ptr<IAviReader> CreateAviReader();
+

@@ -1,6 +1,6 @@
 // What the core needs from the media platform: one DV frame to 720 x 576 pixels and back, and the
-// conversion of a type-2 DV AVI into a raw DV file. The media layer implements it; front ends install it.
-// Without an installed codec every call answers "DirectX 8 missing" (result 1).
+// conversion of a type-2 DV AVI into a raw DV file. The media layer implements it; the front ends hand
+// it to the core's services (ops/CServices.h), where CNoFrameCodec stands in until they do.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -29,11 +29,12 @@ public:
   virtual int ConvertAviToDv(const std::string& source, const std::string& destination, int audioStream) = 0;
 };
 
-// Installs the codec (not owned); nullptr removes it.
-void SetFrameCodec(IFrameCodec* codec);
-IFrameCodec* GetFrameCodec();
+// No media platform: every call answers "DirectX 8 missing" (result 1).
+class CNoFrameCodec : public IFrameCodec {
+public:
+  bool IsDirectX8Present() override { return false; }
+  int DecodeDvFrame(const std::uint8_t*, std::uint32_t*) override { return MEDIA_MISSING; }
+  int EncodeDvFrame(const std::uint32_t*, std::uint8_t*) override { return MEDIA_MISSING; }
+  int ConvertAviToDv(const std::string&, const std::string&, int) override { return MEDIA_MISSING; }
+};
 
-bool IsDirectX8Present();
-int DecodeDvFrame(const std::uint8_t* frame, std::uint32_t* pixels);
-int EncodeDvFrame(const std::uint32_t* pixels, std::uint8_t* frame);
-int ConvertAviToDv(const std::string& source, const std::string& destination, int audioStream = -1);

@@ -1,10 +1,13 @@
 // What the core needs from the media platform to take any video file onto the card: whether a file
 // holds a video stream that can be converted, and its conversion into a PAL DV raw file (720 x 576,
-// 25 frames a second, 48 kHz stereo sound inside). The media layer implements it; front ends install it.
+// 25 frames a second, 48 kHz stereo sound inside). The media layer implements it; the front ends hand
+// it to the core's services, where CNoVideoImporter stands in until they do.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "video/IFrameCodec.h"
 
 // Results of Import besides MEDIA_DONE, MEDIA_MISSING, MEDIA_FILE_FAILED and MEDIA_GRAPH_FAILED
 // (video/IFrameCodec.h): the user aborted, or the audio stream asked for does not exist.
@@ -40,6 +43,12 @@ public:
                      const ImportProgress& progress) = 0;
 };
 
-// Installs the importer (not owned); nullptr removes it, and every file is then "not convertible".
-void SetVideoImporter(IVideoImporter* importer);
-IVideoImporter* GetVideoImporter();
+// No media platform: every file is "not convertible".
+class CNoVideoImporter : public IVideoImporter {
+public:
+  VideoProbe Probe(const std::string&) override { return {}; }
+  int Import(const std::string&, const std::string&, const VideoImportOptions&, const ImportProgress&) override {
+    return MEDIA_MISSING;
+  }
+};
+

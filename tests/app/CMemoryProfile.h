@@ -1,4 +1,4 @@
-// A settings file held in memory for the app tests: installs itself as the process profile while alive.
+// A settings file held in memory for the tests.
 #pragma once
 #include <map>
 #include <string>
@@ -7,9 +7,6 @@
 
 class CMemoryProfile : public IProfile {
 public:
-  CMemoryProfile() { SetProfile(this); }
-  ~CMemoryProfile() override { SetProfile(nullptr); }
-
   int GetInt(const std::string& section, const std::string& key, int defaultValue) override {
     auto found = m_Values.find(section + "/" + key);
     return found == m_Values.end() ? defaultValue : std::stoi(found->second);

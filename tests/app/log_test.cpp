@@ -28,28 +28,27 @@ std::vector<std::string> Messages(const std::string& log) {
 
 class LogTest : public ::testing::Test {
 protected:
-  void SetUp() override { SetLogPath(m_LogPath); }
-  void TearDown() override { SetLogPath(""); }
   CTempDir m_Folder;
   std::string m_LogPath = m_Folder.File("vintrel.log");
   CMemoryProfile m_Profile;
+  CLog m_Log{m_LogPath, m_Profile};
 };
 
 TEST_F(LogTest, OffWithoutTheSettingAndNothingIsCreated) {
-  LogMessage("CMainWin::OnInitDialog()");
+  m_Log.LogMessage("CMainWin::OnInitDialog()");
   EXPECT_FALSE(std::filesystem::exists(m_LogPath));
   m_Profile.WriteInt("Debug", "Log", 0);
-  ResetLogState();
-  LogMessage("CMainWin::OnInitDialog()");
+  m_Log.ResetDecision();
+  m_Log.LogMessage("CMainWin::OnInitDialog()");
   EXPECT_FALSE(std::filesystem::exists(m_LogPath));
 }
 
 TEST_F(LogTest, OnLinesAreStampMessageAndCrLfAppendedToWhatIsThere) {
   WriteWholeFile(m_LogPath, "01.01.2026 00:00:00 - earlier run\r\n");
   m_Profile.WriteInt("Debug", "Log", 1);
-  LogMessage("CMainWin::OnInitDialog()");
-  LogMessage("seek: %08X:%08X", 1u, 0x234u);
-  LogMessage("CMainWin::OnDeviceChange() = %d, %d", 0x8000, -1);
+  m_Log.LogMessage("CMainWin::OnInitDialog()");
+  m_Log.LogMessage("seek: %08X:%08X", 1u, 0x234u);
+  m_Log.LogMessage("CMainWin::OnDeviceChange() = %d, %d", 0x8000, -1);
   EXPECT_EQ(Messages(ReadWholeFile(m_LogPath)),
             (std::vector<std::string>{"earlier run", "CMainWin::OnInitDialog()", "seek: 00000001:00000234",
                                       "CMainWin::OnDeviceChange() = 32768, -1"}));
@@ -57,27 +56,27 @@ TEST_F(LogTest, OnLinesAreStampMessageAndCrLfAppendedToWhatIsThere) {
 
 TEST_F(LogTest, AnyNonZeroValueSwitchesItOn) {
   m_Profile.WriteInt("Debug", "Log", -3);
-  LogMessage("CDisk::Format()");
+  m_Log.LogMessage("CDisk::Format()");
   EXPECT_EQ(Messages(ReadWholeFile(m_LogPath)), std::vector<std::string>{"CDisk::Format()"});
 }
 
 TEST_F(LogTest, TheDecisionIsMadeOnceAtTheFirstCall) {
-  LogMessage("decided off");
+  m_Log.LogMessage("decided off");
   m_Profile.WriteInt("Debug", "Log", 1);
-  LogMessage("still off");
+  m_Log.LogMessage("still off");
   EXPECT_FALSE(std::filesystem::exists(m_LogPath));
 
-  ResetLogState();
-  LogMessage("decided on");
+  m_Log.ResetDecision();
+  m_Log.LogMessage("decided on");
   m_Profile.WriteInt("Debug", "Log", 0);
-  LogMessage("still on");
+  m_Log.LogMessage("still on");
   EXPECT_EQ(Messages(ReadWholeFile(m_LogPath)), (std::vector<std::string>{"decided on", "still on"}));
 }
 
 TEST_F(LogTest, AMessageLongerThanALineBufferIsWrittenWhole) {
   m_Profile.WriteInt("Debug", "Log", 1);
   const std::string path(2000, 'x');
-  LogMessage("open: %s", path.c_str());
+  m_Log.LogMessage("open: %s", path.c_str());
   EXPECT_EQ(Messages(ReadWholeFile(m_LogPath)), std::vector<std::string>{"open: " + path});
 }
 
@@ -85,9 +84,9 @@ TEST_F(LogTest, ALineThatCannotBeWrittenIsLostAndTheNextCallTriesAgain) {
   m_Profile.WriteInt("Debug", "Log", 1);
   // A folder in the log's place cannot be opened as a file, whoever runs the test.
   std::filesystem::create_directory(m_LogPath);
-  LogMessage("lost");
+  m_Log.LogMessage("lost");
   std::filesystem::remove(m_LogPath);
-  LogMessage("kept");
+  m_Log.LogMessage("kept");
   EXPECT_EQ(Messages(ReadWholeFile(m_LogPath)), std::vector<std::string>{"kept"});
 }
 

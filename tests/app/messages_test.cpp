@@ -18,8 +18,7 @@ struct ShownBox {
 // Records every box and answers with a fixed button.
 class CRecordingSink : public IMessageSink {
 public:
-  explicit CRecordingSink(int answer) : m_Answer(answer) { SetMessageSink(this); }
-  ~CRecordingSink() override { SetMessageSink(nullptr); }
+  explicit CRecordingSink(int answer) : m_Answer(answer) {}
   int ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string& title) override {
     m_Shown.push_back({textId, kind, text, title});
     return m_Answer;
@@ -32,14 +31,15 @@ private:
 
 class MessagesTest : public ::testing::Test {
 protected:
-  void TearDown() override { SetLanguage(0); }
+  CTexts m_Texts;
 };
 
 TEST_F(MessagesTest, ShowMessageHandsTextKindAndTitleToTheFrontEnd) {
   CRecordingSink sink(ID_YES);
-  EXPECT_EQ(ShowMessage(10031, MsgKind::QUESTION_DEFAULT_NO), ID_YES);
-  SetLanguage(1);
-  ShowMessage(10015, MsgKind::ERROR);
+  CMessages messages(&sink, &m_Texts);
+  EXPECT_EQ(messages.ShowMessage(10031, MsgKind::QUESTION_DEFAULT_NO), ID_YES);
+  m_Texts.SetLanguage(1);
+  messages.ShowMessage(10015, MsgKind::ERROR);
   ASSERT_EQ(sink.m_Shown.size(), 2u);
   EXPECT_EQ(sink.m_Shown[0].textId, 10031);
   EXPECT_EQ(sink.m_Shown[0].kind, MsgKind::QUESTION_DEFAULT_NO);
@@ -53,33 +53,36 @@ TEST_F(MessagesTest, ShowMessageHandsTextKindAndTitleToTheFrontEnd) {
 
 TEST_F(MessagesTest, ShowMessageFormatsNothing) {
   CRecordingSink sink(ID_NO);
-  EXPECT_EQ(ShowMessage(10032, MsgKind::QUESTION_DEFAULT_NO), ID_NO);
-  ShowMessage(10010, MsgKind::ERROR);
+  CMessages messages(&sink, &m_Texts);
+  EXPECT_EQ(messages.ShowMessage(10032, MsgKind::QUESTION_DEFAULT_NO), ID_NO);
+  messages.ShowMessage(10010, MsgKind::ERROR);
   EXPECT_EQ(sink.m_Shown[0].text, "Delete clip %02d?");
   EXPECT_EQ(sink.m_Shown[1].text, "Can't open file:\n\n%1");
 }
 
 TEST_F(MessagesTest, MissingTextStillShowsABox) {
   CRecordingSink sink(ID_OK);
-  ShowMessage(12345, MsgKind::WARNING);
+  CMessages messages(&sink, &m_Texts);
+  messages.ShowMessage(12345, MsgKind::WARNING);
   ASSERT_EQ(sink.m_Shown.size(), 1u);
   EXPECT_EQ(sink.m_Shown[0].text, "");
 }
 
 TEST_F(MessagesTest, ShowMessageTextPassesTheFilledTextThrough) {
   CRecordingSink sink(ID_OK);
-  const std::string text = ReplacePercentOne(LoadText(10011), "/media/clip.dv");
-  ShowMessageText(10011, text, MsgKind::ERROR);
+  CMessages messages(&sink, &m_Texts);
+  const std::string text = ReplacePercentOne(m_Texts.LoadText(10011), "/media/clip.dv");
+  messages.ShowMessageText(10011, text, MsgKind::ERROR);
   EXPECT_EQ(sink.m_Shown[0].text,
             "Can't read file:\n\n/media/clip.dv\n\nFile doesn't contain 720x576 DV video stream.");
   EXPECT_EQ(sink.m_Shown[0].textId, 10011);
 }
 
 TEST_F(MessagesTest, WithoutAFrontEndQuestionsAnswerNo) {
-  ASSERT_EQ(GetMessageSink(), nullptr);
-  EXPECT_EQ(ShowMessage(10047, MsgKind::QUESTION), ID_NO);
-  EXPECT_EQ(ShowMessage(10031, MsgKind::QUESTION_DEFAULT_NO), ID_NO);
-  EXPECT_EQ(ShowMessage(10039, MsgKind::INFORMATION), ID_OK);
+  CMessages messages;
+  EXPECT_EQ(messages.ShowMessage(10047, MsgKind::QUESTION), ID_NO);
+  EXPECT_EQ(messages.ShowMessage(10031, MsgKind::QUESTION_DEFAULT_NO), ID_NO);
+  EXPECT_EQ(messages.ShowMessage(10039, MsgKind::INFORMATION), ID_OK);
 }
 
 TEST(ReplacePercentOneTest, Cases) {

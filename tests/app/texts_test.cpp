@@ -10,13 +10,13 @@
 #include "CMemoryProfile.h"
 #include "app/StringTable.h"
 #include "app/Texts.h"
-#include "support/DocumentedCaptions.h"
+#include "support/WindowCaptions.h"
 
 namespace {
 
-using TextCase = DocumentedText;
+using TextCase = TextInBothLanguages;
 
-// Every other text with an id that the user can see, as the documents give it in both languages.
+// Every other text with an id that the user can see, in both languages.
 const TextCase OTHER_TEXTS[] = {
     {2029, "Clock background", "Фон часов "},
     {10035, "Not formatted", "Не отформатирована"},
@@ -107,7 +107,7 @@ const TextCase OTHER_TEXTS[] = {
     {10202, "The memory card was removed or has failed.\nPut it back in and press Refresh.", "Карта памяти извлечена или неисправна.\nВставьте её снова и нажмите «Обновить»."},
 };
 
-// Texts this program adds for what the card's original platform never needed.
+// Texts of the later features: refused output files, the card lock, video conversion, card copies.
 const TextCase ADDED_TEXTS[] = {
     {10079, "This file cannot be written:\n\n%1\n\nIt is not a regular file, or it is the memory card itself.", "Этот файл нельзя записать:\n\n%1\n\nЭто не обычный файл или это сама карта памяти."},
     {10080, "The memory card is in use by another program.", "Карта памяти используется другой программой."},
@@ -295,9 +295,9 @@ const TextCase ADDED_TEXTS[] = {
      "Не читается"},
 };
 
-// The captions and every other documented text.
-std::vector<TextCase> AllDocumentedTexts() {
-  std::vector<TextCase> texts(std::begin(DOCUMENTED_CAPTIONS), std::end(DOCUMENTED_CAPTIONS));
+// The captions and every other text the user can see.
+std::vector<TextCase> AllUserTexts() {
+  std::vector<TextCase> texts(std::begin(WINDOW_CAPTIONS), std::end(WINDOW_CAPTIONS));
   texts.insert(texts.end(), std::begin(OTHER_TEXTS), std::end(OTHER_TEXTS));
   texts.insert(texts.end(), std::begin(ADDED_TEXTS), std::end(ADDED_TEXTS));
   return texts;
@@ -305,78 +305,78 @@ std::vector<TextCase> AllDocumentedTexts() {
 
 class TextsTest : public ::testing::Test {
 protected:
-  void TearDown() override { SetLanguage(0); }
+  CTexts m_Texts;
 };
 
 TEST_F(TextsTest, EveryTextInBothLanguages) {
-  for (const TextCase& text : AllDocumentedTexts()) {
-    SetLanguage(0);
-    EXPECT_EQ(LoadText(text.id), text.english) << text.id;
-    SetLanguage(1);
-    EXPECT_EQ(LoadText(text.id), text.russian) << text.id;
+  for (const TextCase& text : AllUserTexts()) {
+    m_Texts.SetLanguage(0);
+    EXPECT_EQ(m_Texts.LoadText(text.id), text.english) << text.id;
+    m_Texts.SetLanguage(1);
+    EXPECT_EQ(m_Texts.LoadText(text.id), text.russian) << text.id;
     EXPECT_EQ(LoadRawText(text.id + RUSSIAN_OFFSET), text.russian) << text.id;
   }
 }
 
-TEST_F(TextsTest, TableHasEachIdOnceAndNothingUndocumented) {
-  std::set<int> documented = {APPLICATION_TITLE_ID};
-  for (const TextCase& text : AllDocumentedTexts()) {
-    documented.insert(text.id);
-    documented.insert(text.id + RUSSIAN_OFFSET);
+TEST_F(TextsTest, TableHasEachIdOnceAndNothingUnlisted) {
+  std::set<int> listed = {APPLICATION_TITLE_ID};
+  for (const TextCase& text : AllUserTexts()) {
+    listed.insert(text.id);
+    listed.insert(text.id + RUSSIAN_OFFSET);
   }
   std::set<int> seen;
   for (std::size_t i = 0; i < STRING_TABLE_SIZE; ++i) {
     EXPECT_TRUE(seen.insert(STRING_TABLE[i].id).second) << "duplicate id " << STRING_TABLE[i].id;
-    EXPECT_TRUE(documented.count(STRING_TABLE[i].id)) << "undocumented id " << STRING_TABLE[i].id;
+    EXPECT_TRUE(listed.count(STRING_TABLE[i].id)) << "unlisted id " << STRING_TABLE[i].id;
   }
-  EXPECT_EQ(seen, documented);
+  EXPECT_EQ(seen, listed);
 }
 
 TEST_F(TextsTest, LineBreaksAndTrailingSpaceAreKept) {
-  EXPECT_EQ(LoadText(10063), "Invalid image file dimensions:\n\n%s\n\n\nPlease use %d x %d pixels image files.");
-  SetLanguage(1);
-  EXPECT_EQ(LoadText(2029), "Фон часов ");
+  EXPECT_EQ(m_Texts.LoadText(10063), "Invalid image file dimensions:\n\n%s\n\n\nPlease use %d x %d pixels image files.");
+  m_Texts.SetLanguage(1);
+  EXPECT_EQ(m_Texts.LoadText(2029), "Фон часов ");
 }
 
 TEST_F(TextsTest, ApplicationTitleIsTheSameInBothLanguages) {
-  EXPECT_EQ(LoadText(APPLICATION_TITLE_ID), "Vintrel");
-  SetLanguage(1);
-  EXPECT_EQ(LoadText(APPLICATION_TITLE_ID), "Vintrel");
+  EXPECT_EQ(m_Texts.LoadText(APPLICATION_TITLE_ID), "Vintrel");
+  m_Texts.SetLanguage(1);
+  EXPECT_EQ(m_Texts.LoadText(APPLICATION_TITLE_ID), "Vintrel");
   EXPECT_EQ(LoadRawText(APPLICATION_TITLE_ID + RUSSIAN_OFFSET), "");
 }
 
 TEST_F(TextsTest, AnyNonZeroLanguageIsRussianWithoutFallback) {
-  SetLanguage(2);
-  EXPECT_EQ(LoadText(10015), "Ошибка доступа к карте памяти!");
+  m_Texts.SetLanguage(2);
+  EXPECT_EQ(m_Texts.LoadText(10015), "Ошибка доступа к карте памяти!");
   // A Russian id looked up as English goes another 1000 up and finds nothing: no fallback to
   // the English text or to the id itself.
-  EXPECT_EQ(LoadText(11015), "");
-  EXPECT_EQ(LoadText(12345), "");
-  SetLanguage(0);
-  EXPECT_EQ(LoadText(12345), "");
+  EXPECT_EQ(m_Texts.LoadText(11015), "");
+  EXPECT_EQ(m_Texts.LoadText(12345), "");
+  m_Texts.SetLanguage(0);
+  EXPECT_EQ(m_Texts.LoadText(12345), "");
 }
 
 TEST_F(TextsTest, CaptionsAreTheMainWindowControlsInOrderAndAllTranslated) {
   EXPECT_EQ(CAPTION_CONTROL_IDS.front(), 2021);
   EXPECT_EQ(CAPTION_CONTROL_IDS.back(), 2018);
   for (int id : CAPTION_CONTROL_IDS) {
-    SetLanguage(0);
-    const std::string english = LoadText(id);
-    SetLanguage(1);
+    m_Texts.SetLanguage(0);
+    const std::string english = m_Texts.LoadText(id);
+    m_Texts.SetLanguage(1);
     EXPECT_FALSE(english.empty()) << id;
-    EXPECT_NE(LoadText(id), english) << id;
+    EXPECT_NE(m_Texts.LoadText(id), english) << id;
   }
 }
 
 TEST_F(TextsTest, FormatTextFillsPrintfPlaceholdersInTheCurrentLanguage) {
-  EXPECT_EQ(FormatText(10032, 3), "Delete clip 03?");
-  EXPECT_EQ(FormatText(10063, "/tmp/a.bmp", 720, 576),
+  EXPECT_EQ(m_Texts.FormatText(10032, 3), "Delete clip 03?");
+  EXPECT_EQ(m_Texts.FormatText(10063, "/tmp/a.bmp", 720, 576),
             "Invalid image file dimensions:\n\n/tmp/a.bmp\n\n\nPlease use 720 x 576 pixels image files.");
-  SetLanguage(1);
-  EXPECT_EQ(FormatText(10033, 8), "Записать видеоклип в ячейку 08?");
+  m_Texts.SetLanguage(1);
+  EXPECT_EQ(m_Texts.FormatText(10033, 8), "Записать видеоклип в ячейку 08?");
   // A path longer than any fixed buffer comes through whole.
   const std::string path(5000, 'p');
-  EXPECT_EQ(FormatText(10060, path.c_str()), "Ошибка открытия файла:\n\n" + path);
+  EXPECT_EQ(m_Texts.FormatText(10060, path.c_str()), "Ошибка открытия файла:\n\n" + path);
 }
 
 TEST(LocaleTest, OnlyRussiaRussianCounts) {
@@ -406,10 +406,10 @@ protected:
       if (m_Saved[i]) ::setenv(NAMES[i], m_Saved[i]->c_str(), 1);
       else ::unsetenv(NAMES[i]);
     }
-    SetLanguage(0);
   }
   static constexpr std::array<const char*, 3> NAMES = {"LC_ALL", "LC_MESSAGES", "LANG"};
   std::vector<std::optional<std::string>> m_Saved;
+  CTexts m_Texts;
 };
 
 TEST_F(LocaleEnvironmentTest, FirstSetVariableDecides) {
@@ -425,32 +425,32 @@ TEST_F(LocaleEnvironmentTest, FirstSetVariableDecides) {
 TEST_F(LocaleEnvironmentTest, StartLanguageComesFromTheSettingElseFromTheLocale) {
   CMemoryProfile profile;
   ::setenv("LANG", "ru_RU.UTF-8", 1);
-  EXPECT_EQ(ApplyStartLanguage(), 1);
-  EXPECT_EQ(GetLanguage(), 1);
+  EXPECT_EQ(ApplyStartLanguage(profile, m_Texts), 1);
+  EXPECT_EQ(m_Texts.GetLanguage(), 1);
   ::setenv("LANG", "uk_UA.UTF-8", 1);
-  EXPECT_EQ(ApplyStartLanguage(), 0);
-  EXPECT_EQ(GetLanguage(), 0);
+  EXPECT_EQ(ApplyStartLanguage(profile, m_Texts), 0);
+  EXPECT_EQ(m_Texts.GetLanguage(), 0);
   // The setting wins over the locale, and a hand-edited 2 is kept as read and shows Russian.
   profile.WriteInt("Layout", "Language", 2);
-  EXPECT_EQ(ApplyStartLanguage(), 1);
-  EXPECT_EQ(GetLanguage(), 2);
-  EXPECT_EQ(LoadText(2003), "Прервать");
+  EXPECT_EQ(ApplyStartLanguage(profile, m_Texts), 1);
+  EXPECT_EQ(m_Texts.GetLanguage(), 2);
+  EXPECT_EQ(m_Texts.LoadText(2003), "Прервать");
   // Reading never writes the setting.
   CMemoryProfile fresh;
-  ApplyStartLanguage();
+  ApplyStartLanguage(fresh, m_Texts);
   EXPECT_FALSE(fresh.Has("Layout", "Language"));
 }
 
 TEST_F(LocaleEnvironmentTest, PickingALanguageStoresZeroOrOneAtOnce) {
   CMemoryProfile profile;
-  EXPECT_EQ(ApplyLanguageChoice(1), 1);
+  EXPECT_EQ(ApplyLanguageChoice(profile, m_Texts, 1), 1);
   EXPECT_EQ(profile.GetInt("Layout", "Language", -1), 1);
-  EXPECT_EQ(LoadText(10037), "Нет");
-  EXPECT_EQ(ApplyLanguageChoice(0), 0);
+  EXPECT_EQ(m_Texts.LoadText(10037), "Нет");
+  EXPECT_EQ(ApplyLanguageChoice(profile, m_Texts, 0), 0);
   EXPECT_EQ(profile.GetInt("Layout", "Language", -1), 0);
-  EXPECT_EQ(LoadText(10037), "Empty");
+  EXPECT_EQ(m_Texts.LoadText(10037), "Empty");
   // No selection (-1) is English.
-  EXPECT_EQ(ApplyLanguageChoice(-1), 0);
+  EXPECT_EQ(ApplyLanguageChoice(profile, m_Texts, -1), 0);
 }
 
 }  // namespace

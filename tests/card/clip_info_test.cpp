@@ -40,6 +40,7 @@ TEST(ClipInfoTest, NameIsCutToSixtyThreeBytesOnACharacterBoundary) {
       {std::string(80, 'x'), 63, "cut"},
       {std::string(62, 'x') + cyrillic, 62, "a two-byte character would straddle byte 63"},
       {std::string(61, 'x') + cyrillic + "y", 63, "a two-byte character ends at byte 63"},
+      {std::string(62, 'x') + "\x80\x80", 63, "bytes that are not UTF-8 are characters of their own"},
   };
   for (const Case& test : cases) {
     ClipInfo info;

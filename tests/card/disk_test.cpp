@@ -12,12 +12,9 @@
 #include "app/Log.h"
 #include "card/CDisk.h"
 #include "support/CMemoryDevice.h"
-#include "support/CScriptedHost.h"
 #include "support/TempDir.h"
 
 namespace {
-constexpr int READ_ERROR = 10015;
-constexpr int WRITE_ERROR = 10016;
 
 // Moves only half of every write, as a device that gives up part way does.
 class CShortWriteDevice : public IBlockDevice {
@@ -50,7 +47,6 @@ protected:
   void OpenImage(const std::string& path) { ASSERT_EQ(m_Disk.OpenDevice(OpenImageDevice(path), 0), OPEN_OK); }
 
   CTempDir m_Folder;
-  CScriptedHost m_Host;
   CDisk m_Disk;
   int m_Images = 0;
 };
@@ -134,7 +130,7 @@ TEST_F(DiskTest, OpenNumbersDrivesFromOneAndLogsThem) {
   CMemoryProfile profile;
   profile.WriteInt("Debug", "Log", 1);
   std::string log = m_Folder.File("vintrel.log");
-  SetLogPath(log);
+  CLog logFile(log, profile);
   std::string path = MakeImage(ONE_GIB);
   CImageDrives drives;
   int asked = -1;
@@ -142,13 +138,12 @@ TEST_F(DiskTest, OpenNumbersDrivesFromOneAndLogsThem) {
     asked = drive;
     return OpenImageDevice(path);
   };
-  CDisk disk(&drives);
+  CDisk disk(&drives, &logFile);
   EXPECT_EQ(disk.Open(0), OPEN_OK);
   EXPECT_EQ(asked, 1);
   drives.m_DeniedDrive = 3;
   EXPECT_EQ(disk.Open(2), OPEN_ACCESS_DENIED);
   EXPECT_FALSE(disk.m_Open);
-  SetLogPath({});
   EXPECT_NE(ReadWholeFile(log).find("open disk: 1, total clusters: 1308"), std::string::npos);
 }
 
@@ -156,6 +151,7 @@ TEST_F(DiskTest, FormattedCardReadsBackAsNineEmptySlots) {
   std::string path = MakeImage(ONE_GIB);
   OpenImage(path);
   EXPECT_FALSE(m_Disk.ReadFAT());  // all zero: slot 0 with a one-cluster run at sector 0
+  EXPECT_EQ(m_Disk.GetFailure(), CardFailure::NONE) << "a directory that does not decode is no card failure";
   EXPECT_FALSE(m_Disk.m_DirectoryUnreadable) << "read, and not a directory";
   m_Disk.Format();
   EXPECT_EQ(m_Disk.m_FreeClusters, 1308);
@@ -167,7 +163,6 @@ TEST_F(DiskTest, FormattedCardReadsBackAsNineEmptySlots) {
   EXPECT_TRUE(m_Disk.m_DirectoryValid);
   for (const SlotInfo& slot : m_Disk.m_Slots) EXPECT_EQ(slot.length, 0);
   EXPECT_EQ(m_Disk.m_FreeClusters, 1308);
-  EXPECT_TRUE(m_Host.m_Messages.empty());
 }
 
 TEST_F(DiskTest, TooSmallCardNeverHasAValidDirectory) {
@@ -177,7 +172,7 @@ TEST_F(DiskTest, TooSmallCardNeverHasAValidDirectory) {
   ASSERT_TRUE(m_Disk.WriteFAT());  // a valid empty directory is on the card...
   EXPECT_FALSE(m_Disk.ReadFAT());  // ...but without clusters it is never read
   EXPECT_FALSE(m_Disk.m_DirectoryValid);
-  EXPECT_TRUE(m_Host.m_Messages.empty());
+  EXPECT_EQ(m_Disk.GetFailure(), CardFailure::NONE);
 }
 
 TEST_F(DiskTest, UnitsLandAtTheirByteOffsets) {
@@ -197,35 +192,38 @@ TEST_F(DiskTest, UnitsLandAtTheirByteOffsets) {
   EXPECT_EQ(ReadFileRange(path, 884880895, 2), std::string("\xC1\xC2"));     // cluster 0 at 884880896
 }
 
-TEST_F(DiskTest, ShortWriteFailsWithTheWriteMessageOnce) {
+TEST_F(DiskTest, ShortWriteFailsAsAWriteError) {
   std::string path = MakeImage(ONE_GIB);
   CMemoryProfile profile;
   profile.WriteInt("Debug", "Log", 1);
   std::string log = m_Folder.File("vintrel.log");
-  SetLogPath(log);
-  ASSERT_EQ(m_Disk.OpenDevice(std::make_unique<CShortWriteDevice>(OpenImageDevice(path)), 0), OPEN_OK);
+  CLog logFile(log, profile);
+  CDisk disk(nullptr, &logFile);
+  ASSERT_EQ(disk.OpenDevice(std::make_unique<CShortWriteDevice>(OpenImageDevice(path)), 0), OPEN_OK);
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
-  EXPECT_FALSE(m_Disk.WriteCluster(4, cluster.data()));
-  EXPECT_EQ(m_Host.m_Messages, std::vector<int>{WRITE_ERROR});
-  m_Host.m_Messages.clear();
+  EXPECT_FALSE(disk.WriteCluster(4, cluster.data()));
+  EXPECT_EQ(disk.GetFailure(), CardFailure::WRITE);
   std::vector<std::uint8_t> record(CLOCK_RECORD_SIZE);
-  EXPECT_FALSE(m_Disk.WriteClockRecord(1, 2, 3, record.data()));
-  m_Disk.Format();
-  EXPECT_FALSE(m_Disk.WriteFAT());
-  EXPECT_EQ(m_Host.m_Messages, (std::vector<int>{WRITE_ERROR, WRITE_ERROR}));
-  SetLogPath({});
+  EXPECT_TRUE(disk.ReadClockRecord(1, 2, 3, record.data()));
+  EXPECT_EQ(disk.GetFailure(), CardFailure::NONE) << "a success clears the failure";
+  EXPECT_FALSE(disk.WriteClockRecord(1, 2, 3, record.data()));
+  EXPECT_EQ(disk.GetFailure(), CardFailure::WRITE);
+  disk.Format();
+  EXPECT_FALSE(disk.WriteFAT());
+  EXPECT_EQ(disk.GetFailure(), CardFailure::WRITE);
   std::string lines = ReadWholeFile(log);
   EXPECT_NE(lines.find("write cluster # 4: 0, error: 28"), std::string::npos);
   EXPECT_NE(lines.find("write clock file: 0, error: 28"), std::string::npos);
   EXPECT_NE(lines.find("write FAT: 0, error: 28"), std::string::npos);
 }
 
-TEST_F(DiskTest, FailedReadsReportTheReadErrorOnce) {
+TEST_F(DiskTest, FailedReadsAreReadErrors) {
   std::string path = MakeImage(ONE_GIB);
   auto faulty = std::make_unique<CFaultyDevice>(OpenImageDevice(path));
   faulty->m_FailRead = [](std::uint64_t) { return true; };
   ASSERT_EQ(m_Disk.OpenDevice(std::move(faulty), 0), OPEN_OK);
   EXPECT_FALSE(m_Disk.ReadFAT());
+  EXPECT_EQ(m_Disk.GetFailure(), CardFailure::READ);
   EXPECT_TRUE(m_Disk.m_DirectoryUnreadable) << "not the same as a card that is not formatted";
   m_Disk.Format();
   m_Disk.m_Slots[1] = {3, 7, 0, {}};
@@ -233,7 +231,7 @@ TEST_F(DiskTest, FailedReadsReportTheReadErrorOnce) {
   std::vector<std::uint8_t> cluster(CLUSTER_SIZE);
   EXPECT_FALSE(m_Disk.ReadClipInfo(1, cluster.data()));
   EXPECT_FALSE(m_Disk.m_Slots[1].info.IsValid());
-  EXPECT_EQ(m_Host.m_Messages, (std::vector<int>{READ_ERROR, READ_ERROR}));  // one per failed call
+  EXPECT_EQ(m_Disk.GetFailure(), CardFailure::READ);
 }
 
 TEST_F(DiskTest, ReadClipInfoTakesTheTrailerOnlyWithItsMagic) {

@@ -8,6 +8,7 @@
 #include "cli/CliFixture.h"
 #include "card/CDisk.h"
 #include "cli/JsonText.h"
+#include "cli/TerminalText.h"
 
 namespace {
 using CardCli = CliFixture;
@@ -105,9 +106,7 @@ TEST_F(CardCli, FormatFollowsTheAnswerAndInfoShowsTheResult) {
 }
 
 TEST_F(CardCli, LanguageForOneRunIsNotStored) {
-  SetLanguage(1);
-  std::string russian = LoadText(10030);
-  SetLanguage(0);
+  std::string russian = CTexts(1).LoadText(10030);
   ASSERT_FALSE(russian.empty());
   ASSERT_EQ(Run("--lang ru --yes format"), 0) << Err();
   EXPECT_TRUE(ErrHas(russian)) << Err();
@@ -124,9 +123,7 @@ TEST_F(CardCli, SharesTheSettingsFileBesideTheProgram) {
   WriteWholeFile((folder / "vintrel.ini").string(),
                  "[Cards]\nImage1=" + m_Folder.File("card.img") + "\n[Layout]\nLanguage=1\n");
   ASSERT_EQ(RunBare("--yes format", (folder / "vintrel-cli").string()), 0) << Err();
-  SetLanguage(1);
-  EXPECT_TRUE(ErrHas(LoadText(10030))) << Err();
-  SetLanguage(0);
+  EXPECT_TRUE(ErrHas(CTexts(1).LoadText(10030))) << Err();
   EXPECT_FALSE(std::filesystem::exists(folder / "vintrel-cli.ini"));
 }
 
@@ -181,6 +178,23 @@ TEST(JsonText, EscapesAndKeepsOutputValidUtf8) {
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"", "a surrogate"},
   };
   for (const Case& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.why;
+}
+
+TEST(TerminalText, EscapesControlsAndEveryByteThatIsNotUtf8) {
+  struct Case {
+    std::string text;
+    std::string shown;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"\xD0\x9A\xD0\xB8 a\\b", "\xD0\x9A\xD0\xB8 a\\\\b", "Cyrillic stays, a backslash doubles"},
+      {"\x1B[2J\n\x7F", "\\x1B[2J\\x0A\\x7F", "C0 controls and DEL"},
+      {"\xC2\x9B", "\\xC2\\x9B", "the C1 control CSI"},
+      {"\xC0\xAF", "\\xC0\\xAF", "an overlong slash"},
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80", "a surrogate"},
+      {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80", "a value above U+10FFFF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TerminalText(c.text), c.shown) << c.why;
 }
 
 namespace {

@@ -100,7 +100,7 @@ TEST_F(ClipCli, TitleFrameAndInfoJsonOfAWrittenClip) {
   EXPECT_NE(title, Png("middle.png"));
 }
 
-TEST_F(ClipCli, OpenClipPrintsTheWindowsFiguresAndPreview) {
+TEST_F(ClipCli, OpenClipPrintsFramesDurationAndPreview) {
   std::string clip = MakeDvClip();
   ASSERT_EQ(Run("open-clip '" + clip + "' --preview " + Quoted("preview.png")), 0) << Err();
   EXPECT_EQ(Out(), "frames 5\nseparate_audio 0\nduration 0:00:00.05   (0.6 MB)\n");
@@ -307,10 +307,8 @@ TEST_F(ClipCli, ACardHeldByAnotherProgramIsRefusedAndUntouched) {
                                          {"info", 0}}) {
     SCOPED_TRACE(c.arguments);
     EXPECT_EQ(Run(c.arguments), 1);
-    SetLanguage(c.language);
-    EXPECT_TRUE(ErrHas(LoadText(10080) + "\n")) << Err();
+    EXPECT_TRUE(ErrHas(CTexts(c.language).LoadText(10080) + "\n")) << Err();
     EXPECT_FALSE(ErrHas("vintrel-cli:")) << Err();  // nothing else said or done
-    SetLanguage(0);
   }
   EXPECT_EQ(ReadFileRange(image, 0, 64 * 1024) + ReadFileRange(image, ClusterOffset(0), CLUSTER_SIZE), before);
   held.reset();

@@ -23,6 +23,7 @@
 #include "ops/ClockRecordSource.h"
 #include "ops/ClockTransfer.h"
 #include "cli/CliFixture.h"
+#include "support/TestFiles.h"
 
 
 namespace {
@@ -42,8 +43,12 @@ protected:
     ASSERT_EQ(RunCommand("bash '" VINTREL_SOURCE_DIR "/tools/make_clock_pictures.sh' " + Quoted("pictures") +
                          " tga >/dev/null"),
               0);
-    for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i) ASSERT_TRUE(LoadClockPicture(PicturePath(i), m_Inputs.pictures[i]));
-    ASSERT_TRUE(FindHandsCentre(m_Inputs.pictures[MARKER_PICTURE], m_Inputs.centreX, m_Inputs.centreY));
+    CTestFiles files;
+    for (int i = 0; i < CLOCK_PICTURE_COUNT; ++i) {
+      ASSERT_EQ(ReadClockPicture(files.files, PicturePath(i), m_Inputs.pictures[i]), PICTURE_LOADED);
+    }
+    ASSERT_EQ(LocateHandsCentre(m_Inputs.pictures[MARKER_PICTURE], m_Inputs.centreX, m_Inputs.centreY),
+              HandsCentreResult::FOUND);
   }
   std::string PicturePath(int index) const {
     const char* names[] = {"hour", "minute", "second", "marker"};
@@ -56,12 +61,7 @@ protected:
   }
 
   ClockRun RunOf(const ClockOptions& options) const {
-    ClockRun run;
-    run.hourHand = &m_Inputs.pictures[HOUR_PICTURE];
-    run.minuteHand = &m_Inputs.pictures[MINUTE_PICTURE];
-    run.secondHand = &m_Inputs.pictures[SECOND_PICTURE];
-    run.centreX = m_Inputs.centreX;
-    run.centreY = m_Inputs.centreY;
+    ClockRun run = MakeClockRun(m_Inputs);
     run.options = options;
     return run;
   }

@@ -126,7 +126,7 @@ TEST_F(DescriptionCardsCli, ACardDescribedIsMadeOnOtherCardsOnceAndThenLeftAlone
   ASSERT_EQ(OnDrive(1, "write-clip 4 '" + promo + "'"), 0) << Err();
   ASSERT_EQ(OnDrive(1, "loop 4 on"), 0) << Err();
   // A clock of a few records: the rest of its area stays as it was never written.
-  ASSERT_TRUE(WriteEmptyFile(m_Folder.File("few.clk"), 884736000));
+  ASSERT_TRUE(CreateSparseImage(m_Folder.File("few.clk"), 884736000));
   WriteWholeFile(m_Folder.File("record"), std::string(20480 * 3, '\x42'));
   ASSERT_EQ(RunCommand("dd status=none conv=notrunc bs=20480 seek=100 if=" + Quoted("record") + " of=" +
                        Quoted("few.clk")),

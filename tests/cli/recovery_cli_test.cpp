@@ -99,7 +99,7 @@ TEST_F(RecoveryCli, RefusesWhatCannotBeDone) {
   std::unique_ptr<IBlockDevice> held;
   ASSERT_EQ(OpenCardDevice(m_Folder.File("card.img"), true, held), OPEN_OK);
   EXPECT_EQ(Run("recover --apply --yes"), 1);
-  EXPECT_TRUE(ErrHas(LoadText(10080))) << Err();
+  EXPECT_TRUE(ErrHas(CTexts().LoadText(10080))) << Err();
   EXPECT_EQ(Sector(), m_Damaged);
 }
 }  // namespace

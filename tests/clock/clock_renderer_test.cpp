@@ -1,4 +1,5 @@
 #include "clock/CClockRenderer.h"
+#include "clock/ClockRendererReference.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +232,7 @@ CPicture MakeHaloHand(int length, int halfThickness, std::uint32_t colour, int c
   return hand;
 }
 
-// The rectangle-only rendering must give the very pixels of the whole-frame description, with and
+// The rectangle-only rendering must give the very pixels of the plain whole-frame renderer, with and
 // without shadows, at the coarsest and finest steps, with a centre off the middle and a hand cut by
 // the frame.
 TEST(ClockRenderer, RectanglesOnlyMatchWholeFrames) {
@@ -252,8 +253,7 @@ TEST(ClockRenderer, RectanglesOnlyMatchWholeFrames) {
     options.lightHorizontal = c.lightHorizontal;
     options.lightVertical = c.lightVertical;
     CClockRenderer fast;
-    CClockRenderer reference;
-    reference.SetWholeFrames(true);
+    CClockRendererReference reference;
     fast.Prepare(hour, minute, second, 300, 250, options);
     reference.Prepare(hour, minute, second, 300, 250, options);
     // Seconds spread over the dial, with runs of consecutive ones.

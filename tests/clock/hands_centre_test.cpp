@@ -5,24 +5,11 @@
 #include <functional>
 #include <vector>
 
-#include "app/Messages.h"
 #include "clock/CPicture.h"
 
 namespace {
 constexpr std::uint32_t WHITE = 0x00FFFFFFu;
 constexpr std::uint32_t BLACK = 0x00000000u;
-
-struct CRecordedMessages : public IMessageSink {
-  CRecordedMessages() { SetMessageSink(this); }
-  ~CRecordedMessages() override { SetMessageSink(nullptr); }
-  int ShowMessageBox(int textId, MsgKind kind, const std::string&, const std::string&) override {
-    ids.push_back(textId);
-    kinds.push_back(kind);
-    return ID_OK;
-  }
-  std::vector<int> ids;
-  std::vector<MsgKind> kinds;
-};
 
 CPicture Marker(const std::function<std::uint32_t(int x, int y)>& colour) {
   CPicture picture;
@@ -54,48 +41,40 @@ TEST(HandsCentre, FindsTheMarkedPoint) {
       {[](int x, int y) { return x == 400 && y == 300 ? WHITE : 0xFF000000u | WHITE; }, -1, -1, "only transparency differs"},
   };
   for (const Case& item : cases) {
-    CRecordedMessages messages;
     int x = -1;
     int y = -1;
-    bool found = FindHandsCentre(Marker(item.colour), x, y);
+    HandsCentreResult result = LocateHandsCentre(Marker(item.colour), x, y);
     if (item.x < 0) {
-      EXPECT_FALSE(found) << item.why;
-      EXPECT_EQ(messages.ids, std::vector<int>{NO_HANDS_CENTRE_MESSAGE}) << item.why;
+      EXPECT_EQ(result, HandsCentreResult::NO_MARK) << item.why;
       continue;
     }
-    EXPECT_TRUE(found) << item.why;
+    EXPECT_EQ(result, HandsCentreResult::FOUND) << item.why;
     EXPECT_EQ(x, item.x) << item.why;
     EXPECT_EQ(y, item.y) << item.why;
-    EXPECT_TRUE(messages.ids.empty()) << item.why;
   }
 }
 
 TEST(HandsCentre, RefusesMissingOrEdgeMarks) {
   struct Case {
     std::function<std::uint32_t(int, int)> colour;
-    int message;
+    HandsCentreResult result;
     const char* why;
   };
   const Case cases[] = {
-      {[](int, int) { return WHITE; }, NO_HANDS_CENTRE_MESSAGE, "one colour everywhere"},
-      {[](int x, int) { return x % 2 ? WHITE : BLACK; }, NO_HANDS_CENTRE_MESSAGE, "vertical stripes"},
-      {Dot(10, 288), HANDS_CENTRE_OUT_OF_RANGE_MESSAGE, "too near the left edge"},
-      {Dot(360, 15), HANDS_CENTRE_OUT_OF_RANGE_MESSAGE, "too near the top"},
-      {Dot(704, 288), HANDS_CENTRE_OUT_OF_RANGE_MESSAGE, "too near the right edge"},
-      {Dot(360, 560), HANDS_CENTRE_OUT_OF_RANGE_MESSAGE, "too near the bottom"},
+      {[](int, int) { return WHITE; }, HandsCentreResult::NO_MARK, "one colour everywhere"},
+      {[](int x, int) { return x % 2 ? WHITE : BLACK; }, HandsCentreResult::NO_MARK, "vertical stripes"},
+      {Dot(10, 288), HandsCentreResult::NEAR_EDGE, "too near the left edge"},
+      {Dot(360, 15), HandsCentreResult::NEAR_EDGE, "too near the top"},
+      {Dot(704, 288), HandsCentreResult::NEAR_EDGE, "too near the right edge"},
+      {Dot(360, 560), HandsCentreResult::NEAR_EDGE, "too near the bottom"},
   };
   for (const Case& item : cases) {
-    CRecordedMessages messages;
     int x = 7;
     int y = 7;
-    EXPECT_FALSE(FindHandsCentre(Marker(item.colour), x, y)) << item.why;
-    EXPECT_EQ(messages.ids, std::vector<int>{item.message}) << item.why;
-    EXPECT_EQ(messages.kinds.at(0), MsgKind::ERROR) << item.why;
+    EXPECT_EQ(LocateHandsCentre(Marker(item.colour), x, y), item.result) << item.why;
     EXPECT_EQ(x, 7) << item.why;
   }
-  CRecordedMessages messages;
   int x = 0;
   int y = 0;
-  EXPECT_FALSE(FindHandsCentre(CPicture(), x, y));
-  EXPECT_EQ(messages.ids, std::vector<int>{NO_HANDS_CENTRE_MESSAGE});
+  EXPECT_EQ(LocateHandsCentre(CPicture(), x, y), HandsCentreResult::NO_MARK);
 }

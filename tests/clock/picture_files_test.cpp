@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "support/TempDir.h"
-#include "app/Messages.h"
 #include "clock/CPicture.h"
 #include "clock/PixelConversion.h"
+#include "support/BadPictures.h"
+#include "support/TestFiles.h"
 
 namespace {
 constexpr std::uint32_t RED = 0x00FF0000u;
@@ -39,21 +40,6 @@ void PatchByte(const std::string& path, std::size_t offset, std::uint8_t value) 
   bytes.at(offset) = static_cast<char>(value);
   WriteWholeFile(path, bytes);
 }
-
-// Counts message boxes instead of showing them.
-struct CRecordedMessages : public IMessageSink {
-  CRecordedMessages() { SetMessageSink(this); }
-  ~CRecordedMessages() override { SetMessageSink(nullptr); }
-  int ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string&) override {
-    ids.push_back(textId);
-    texts.push_back(text);
-    kinds.push_back(kind);
-    return ID_OK;
-  }
-  std::vector<int> ids;
-  std::vector<std::string> texts;
-  std::vector<MsgKind> kinds;
-};
 }  // namespace
 
 TEST(PixelConversion, SixteenBitIgnoresTheTopBit) {
@@ -66,6 +52,7 @@ TEST(PixelConversion, SixteenBitIgnoresTheTopBit) {
 }
 
 TEST(PictureFiles, ReadsEveryAcceptedVariant) {
+  CTestFiles files;
   CTempDir folder;
   struct Case {
     const char* name;
@@ -99,7 +86,8 @@ TEST(PictureFiles, ReadsEveryAcceptedVariant) {
     ASSERT_EQ(RunCommand(std::string("convert ") + SCENE + " " + (isBmp ? options + path : options + " " + path)), 0);
     if (item.patchOffset >= 0) PatchByte(path, static_cast<std::size_t>(item.patchOffset), item.patchValue);
     CPicture picture;
-    ASSERT_EQ(isBmp ? picture.LoadBmp(path) : picture.LoadTga(path), PICTURE_LOADED) << item.name;
+    int result = isBmp ? picture.LoadBmp(files.files, path) : picture.LoadTga(files.files, path);
+    ASSERT_EQ(result, PICTURE_LOADED) << item.name;
     ASSERT_EQ(picture.GetWidth(), 3) << item.name;
     ASSERT_EQ(picture.GetHeight(), 2) << item.name;
     for (int y = 0; y < 2; ++y)
@@ -110,6 +98,7 @@ TEST(PictureFiles, ReadsEveryAcceptedVariant) {
 }
 
 TEST(PictureFiles, NegativeBmpHeightMeansTopRowFirst) {
+  CTestFiles files;
   CTempDir folder;
   std::string path = MakeScene(folder, "up.bmp", "-type TrueColor", "bmp3:");
   // Turn the bottom-up file into a top-down one: rows swapped, height negated.
@@ -119,13 +108,14 @@ TEST(PictureFiles, NegativeBmpHeightMeansTopRowFirst) {
   WriteLittle32(reinterpret_cast<std::uint8_t*>(flipped.data()) + 22, static_cast<std::uint32_t>(-2));
   WriteWholeFile(path, flipped);
   CPicture picture;
-  ASSERT_EQ(picture.LoadBmp(path), PICTURE_LOADED);
+  ASSERT_EQ(picture.LoadBmp(files.files, path), PICTURE_LOADED);
   ASSERT_EQ(picture.GetHeight(), 2);
   EXPECT_EQ(picture.GetPixel(0, 0), RED);
   EXPECT_EQ(picture.GetPixel(2, 1), BLUE);
 }
 
 TEST(PictureFiles, RefusedAndBrokenFiles) {
+  CTestFiles files;
   CTempDir folder;
   std::string bmp = MakeScene(folder, "good.bmp", "-type TrueColor", "bmp3:");
   std::string tga = MakeScene(folder, "good.tga", "-type TrueColor -compress None");
@@ -180,17 +170,19 @@ TEST(PictureFiles, RefusedAndBrokenFiles) {
   PatchByte(folder.File("idpast.tga"), 2, 10);
   for (const Case& item : cases) {
     CPicture picture;
-    EXPECT_EQ(item.isBmp ? picture.LoadBmp(item.path) : picture.LoadTga(item.path), item.expected) << item.why;
+    int result = item.isBmp ? picture.LoadBmp(files.files, item.path) : picture.LoadTga(files.files, item.path);
+    EXPECT_EQ(result, item.expected) << item.why;
   }
 }
 
 TEST(PictureFiles, BmpOfWidthZeroLoadsEmpty) {
+  CTestFiles files;
   CTempDir folder;
   std::string bytes = ReadWholeFile(MakeScene(folder, "a.bmp", "-type TrueColor", "bmp3:"));
   WriteLittle32(reinterpret_cast<std::uint8_t*>(bytes.data()) + 18, 0);
   WriteWholeFile(folder.File("zero.bmp"), bytes);
   CPicture picture;
-  EXPECT_EQ(picture.LoadBmp(folder.File("zero.bmp")), PICTURE_LOADED);
+  EXPECT_EQ(picture.LoadBmp(files.files, folder.File("zero.bmp")), PICTURE_LOADED);
   EXPECT_EQ(picture.GetWidth(), 0);
 }
 
@@ -207,6 +199,7 @@ std::string RunLengthTga(const std::string& packets) {
 }  // namespace
 
 TEST(PictureFiles, RunLengthPacketsAreCutAtThePictureAndTheData) {
+  CTestFiles files;
   CTempDir folder;
   struct Case {
     std::string packets;
@@ -224,85 +217,68 @@ TEST(PictureFiles, RunLengthPacketsAreCutAtThePictureAndTheData) {
   for (const Case& item : cases) {
     WriteWholeFile(folder.File("rle.tga"), RunLengthTga(item.packets));
     CPicture picture;
-    ASSERT_EQ(picture.LoadTga(folder.File("rle.tga")), PICTURE_LOADED) << item.why;
+    ASSERT_EQ(picture.LoadTga(files.files, folder.File("rle.tga")), PICTURE_LOADED) << item.why;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(picture.GetPixel(i % 2, i / 2), item.expected[i]) << item.why << " pixel " << i;
   }
 }
 
 TEST(PictureFiles, PairIsCombinedWhicheverNameIsChosen) {
+  CTestFiles files;
   CTempDir folder;
   // A red dot drawn once on white and once on black.
   ASSERT_EQ(RunCommand("convert -size 3x2 xc:white -fill red -draw 'point 1,1' -type TrueColor bmp3:" + folder.File("dial_W.bmp")), 0);
   ASSERT_EQ(RunCommand("convert -size 3x2 xc:black -fill red -draw 'point 1,1' -type TrueColor bmp3:" + folder.File("dial.bmp")), 0);
-  CRecordedMessages messages;
   for (const char* name : {"dial.bmp", "dial_W.bmp"}) {
     CPicture picture;
-    ASSERT_EQ(picture.LoadBmpPair(folder.File(name)), PICTURE_LOADED) << name;
+    ASSERT_EQ(picture.LoadBmpPair(files.files, folder.File(name)), PICTURE_LOADED) << name;
     EXPECT_EQ(picture.GetPixel(1, 1), 0x00FE0000u) << name;   // opaque red, 255 * 254 / 255
     EXPECT_EQ(picture.GetPixel(0, 0), PIXEL_CLEAR) << name;  // background: clear
   }
-  EXPECT_TRUE(messages.ids.empty());
 }
 
 TEST(PictureFiles, CompanionOfAnotherSizeIsIgnored) {
+  CTestFiles files;
   CTempDir folder;
   ASSERT_EQ(RunCommand("convert -size 4x2 xc:white -type TrueColor bmp3:" + folder.File("dial_W.bmp")), 0);
   ASSERT_EQ(RunCommand("convert -size 3x2 xc:black -fill red -draw 'point 1,1' -type TrueColor bmp3:" + folder.File("dial.bmp")), 0);
-  CRecordedMessages messages;
   CPicture picture;
-  ASSERT_EQ(picture.LoadBmpPair(folder.File("dial.bmp")), PICTURE_LOADED);
+  ASSERT_EQ(picture.LoadBmpPair(files.files, folder.File("dial.bmp")), PICTURE_LOADED);
   EXPECT_EQ(picture.GetPixel(1, 1), RED);
   EXPECT_EQ(picture.GetPixel(0, 0), 0u);  // opaque black, as drawn
-  EXPECT_TRUE(messages.ids.empty());
 }
 
-TEST(LoadClockPicture, ChoosesTheReaderByExtension) {
+TEST(ReadClockPicture, ChoosesTheReaderByExtension) {
+  CTestFiles files;
   CTempDir folder;
   std::string tgaNamedPng = folder.File("hands.png");
   ASSERT_EQ(RunCommand("convert -size 720x576 xc:white -type TrueColor -compress RLE tga:" + tgaNamedPng), 0);
   std::string upperBmp = folder.File("dial.BMP");
   ASSERT_EQ(RunCommand("convert -size 720x576 xc:white -type TrueColor bmp3:" + upperBmp), 0);
-  CRecordedMessages messages;
   CPicture picture;
-  EXPECT_TRUE(LoadClockPicture(tgaNamedPng, picture));
-  EXPECT_TRUE(LoadClockPicture(upperBmp, picture));
+  EXPECT_EQ(ReadClockPicture(files.files, tgaNamedPng, picture), PICTURE_LOADED);
+  EXPECT_EQ(ReadClockPicture(files.files, upperBmp, picture), PICTURE_LOADED);
   EXPECT_EQ(picture.GetPixel(719, 575), WHITE);
-  EXPECT_TRUE(messages.ids.empty());
 }
 
-TEST(LoadClockPicture, ShowsOneMessageWithThePath) {
+TEST(ReadClockPicture, GivesTheReadersFailureOrTheWrongSize) {
+  CTestFiles files;
   CTempDir folder;
-  std::string wrongSize = folder.File("small.tga");
-  ASSERT_EQ(RunCommand("convert -size 720x575 xc:white -type TrueColor " + wrongSize), 0);
-  std::string missing = folder.File("missing.bmp");
-  std::string garbage = folder.File("garbage.tga");
-  WriteWholeFile(garbage, std::string(18, '\x01'));
-  std::string truncated = folder.File("cut.bmp");
-  WriteWholeFile(truncated, "BM");
-  struct Case {
+  BadPictures bad;
+  ASSERT_TRUE(MakeBadPictures(folder, bad));
+  const struct {
     std::string path;
-    int message;
-    const char* textStart;
+    int result;
+  } cases[] = {
+      {bad.missing, PICTURE_OPEN_FAILED},
+      {bad.garbage, PICTURE_UNSUPPORTED},
+      {bad.truncated, PICTURE_TRUNCATED},
+      {bad.wrongSize, PICTURE_WRONG_SIZE},
   };
-  const Case cases[] = {
-      {missing, 10060, "Error opening file:\n\n"},
-      {garbage, 10061, "Unsupported file format:\n\n"},
-      {truncated, 10062, "Invalid file format:\n\n"},
-      {wrongSize, 10063, "Invalid image file dimensions:\n\n"},
-  };
-  for (const Case& item : cases) {
-    CRecordedMessages messages;
+  for (const auto& item : cases) {
     CPicture picture;
-    EXPECT_FALSE(LoadClockPicture(item.path, picture)) << item.message;
-    ASSERT_EQ(messages.ids.size(), 1u) << item.message;
-    EXPECT_EQ(messages.ids[0], item.message);
-    EXPECT_EQ(messages.kinds[0], MsgKind::ERROR);
-    EXPECT_EQ(messages.texts[0].rfind(std::string(item.textStart) + item.path, 0), 0u) << messages.texts[0];
+    EXPECT_EQ(ReadClockPicture(files.files, item.path, picture), item.result) << item.path;
+    EXPECT_TRUE(picture.IsEmpty()) << item.path;
   }
-  CRecordedMessages messages;
-  CPicture picture;
-  LoadClockPicture(wrongSize, picture);
-  EXPECT_NE(messages.texts.at(0).find("Please use 720 x 576 pixels image files."), std::string::npos);
 }
 
 namespace {
@@ -347,25 +323,24 @@ int RunUnderMemoryLimit(std::size_t extraMb, const std::function<int()>& body) {
 }
 }  // namespace
 
-TEST(LoadClockPicture, HugeRunLengthTgaIsRefusedWithinAMemoryLimit) {
+TEST(ReadClockPicture, HugeRunLengthTgaIsRefusedWithinAMemoryLimit) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
 #endif
   CTempDir folder;
+  CTestFiles files;
   std::string path = folder.File("huge.tga");
   WriteWholeFile(path, HugeRunLengthTga());
   // The clock path reads no pixel of a header that is not 720 x 576; the general reader reports
   // the picture it cannot hold instead of aborting.
   EXPECT_EQ(RunUnderMemoryLimit(200, [&] {
-              CRecordedMessages messages;
               CPicture picture;
-              bool loaded = LoadClockPicture(path, picture);
-              return !loaded && messages.ids == std::vector<int>{10063} ? 0 : 1;
+              return ReadClockPicture(files.files, path, picture) == PICTURE_WRONG_SIZE ? 0 : 1;
             }),
             0);
   EXPECT_EQ(RunUnderMemoryLimit(200, [&] {
               CPicture picture;
-              return picture.LoadTga(path) == PICTURE_OUT_OF_MEMORY && picture.IsEmpty() ? 0 : 1;
+              return picture.LoadTga(files.files, path) == PICTURE_OUT_OF_MEMORY && picture.IsEmpty() ? 0 : 1;
             }),
             0);
 }

@@ -50,7 +50,7 @@ TEST(ClockEncoder, ClearPictureWritesNoChunk) {
 }
 
 // One opaque black macroblock at row 3, column 7: the whole record is fixed by the format.
-TEST(ClockEncoder, BlackMacroblockGivesTheDocumentedRecord) {
+TEST(ClockEncoder, BlackMacroblockGivesItsFixedRecord) {
   CPicture picture;
   ClearClockPicture(picture);
   FillMacroblock(picture, 3, 7, MakePixel(0, 0, 0, 0));

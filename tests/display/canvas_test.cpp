@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "display/CDibCanvas.h"
+#include "display/CFontTextPainter.h"
 #include "display/CQtDateFormatter.h"
 #include "display/DisplayLayer.h"
 #include "ops/ITextPainter.h"
@@ -13,6 +14,7 @@ constexpr std::uint32_t GREY = 0x00404040;
 
 class Canvas : public ::testing::Test {
 protected:
+  CFontTextPainter m_Painter;
   static CPicture Grey(int width, int height, std::uint32_t pixel = GREY) {
     CPicture picture;
     picture.Create(width, height);
@@ -48,7 +50,7 @@ protected:
 TEST_F(Canvas, CopiesItsSourceExactly) {
   CPicture source = Grey(7, 5);
   source.SetPixel(3, 2, 0x12345678);
-  CDibCanvas canvas(source);
+  CDibCanvas canvas(source, m_Painter);
   ASSERT_EQ(canvas.GetWidth(), 7);
   ASSERT_EQ(canvas.GetHeight(), 5);
   for (int y = 0; y < 5; ++y) {
@@ -58,7 +60,7 @@ TEST_F(Canvas, CopiesItsSourceExactly) {
 
 TEST_F(Canvas, DigitAtTopLeftStaysInsideItsOutlinedBox) {
   CPicture source = Grey(720, 576);
-  CDibCanvas canvas(source);
+  CDibCanvas canvas(source, m_Painter);
   canvas.DrawOutlinedText("Arial", 320, 32, 32, TEXT_ALIGN_TOP_LEFT, TEXT_WHITE, TEXT_BLACK, "1");
   Changed changed = Compare(source, canvas);
   ASSERT_GT(changed.count, 0);
@@ -73,14 +75,14 @@ TEST_F(Canvas, DigitAtTopLeftStaysInsideItsOutlinedBox) {
 
 TEST_F(Canvas, AlignmentsPlaceTheTextAroundThePoint) {
   CPicture source = Grey(720, 576);
-  CDibCanvas right(source);
+  CDibCanvas right(source, m_Painter);
   right.DrawOutlinedText("Arial", 240, 688, 32, TEXT_ALIGN_TOP_RIGHT, TEXT_WHITE, TEXT_BLACK, "0:00:04.00");
   Changed r = Compare(source, right);
   EXPECT_LE(r.right, 689);
   EXPECT_GT(r.right, 680);
   EXPECT_GE(r.top, 31);
 
-  CDibCanvas centred(source);
+  CDibCanvas centred(source, m_Painter);
   centred.DrawOutlinedText("Arial", 240, 360, 480, TEXT_ALIGN_BASELINE_CENTRE, TEXT_WHITE, TEXT_BLACK, "Holiday");
   Changed c = Compare(source, centred);
   EXPECT_LT(std::abs((c.left + c.right) / 2 - 360), 4);
@@ -90,7 +92,7 @@ TEST_F(Canvas, AlignmentsPlaceTheTextAroundThePoint) {
 
 TEST_F(Canvas, TransparencyKeptWhereUntouchedAndOpaqueWhereDrawn) {
   CPicture source = Grey(200, 100, 0x7F404040);
-  CDibCanvas canvas(source);
+  CDibCanvas canvas(source, m_Painter);
   canvas.DrawOutlinedText("Arial", 240, 10, 10, TEXT_ALIGN_TOP_LEFT, TEXT_WHITE, TEXT_BLACK, "Ab");
   EXPECT_EQ(canvas.GetPixel(150, 90), 0x7F404040u);
   int opaqueWhite = 0;
@@ -104,8 +106,8 @@ TEST_F(Canvas, TransparencyKeptWhereUntouchedAndOpaqueWhereDrawn) {
 // Sans), not as the face's "missing" box; bytes that are no UTF-8 draw as U+FFFD, not as nothing.
 TEST_F(Canvas, MissingCharactersFallBackAndBadBytesDrawAsReplacement) {
   CPicture source = Grey(200, 100);
-  auto drawn = [&source](const std::string& text) {
-    auto canvas = std::make_unique<CDibCanvas>(source);
+  auto drawn = [this, &source](const std::string& text) {
+    auto canvas = std::make_unique<CDibCanvas>(source, m_Painter);
     canvas->DrawOutlinedText("Arial", 320, 10, 10, TEXT_ALIGN_TOP_LEFT, TEXT_WHITE, TEXT_BLACK, text);
     return canvas;
   };
@@ -122,14 +124,12 @@ TEST_F(Canvas, MissingCharactersFallBackAndBadBytesDrawAsReplacement) {
 }
 
 TEST_F(Canvas, InstalledLayerDrawsThroughTheCoreAndFormatsDates) {
-  InstallDisplayLayer();
+  CDisplayLayer display;
   CPicture picture = Grey(100, 60, 0);
-  DrawOutlinedText(picture, "Arial", 240, 5, 5, TEXT_ALIGN_TOP_LEFT, TEXT_WHITE, TEXT_BLACK, "8");
+  display.Painter().DrawOutlinedText(picture, "Arial", 240, 5, 5, TEXT_ALIGN_TOP_LEFT, TEXT_WHITE, TEXT_BLACK, "8");
   EXPECT_GT(Compare(Grey(100, 60, 0), picture).white, 5);
-  EXPECT_FALSE(FormatShortDate(2004, 7, 9).empty());
-  EXPECT_EQ(FormatShortDate(0, 0, 0), "");
+  EXPECT_FALSE(FormatClipDate(display.Dates(), 2004, 7, 9).empty());
+  EXPECT_EQ(FormatClipDate(display.Dates(), 0, 0, 0), "");
   EXPECT_EQ(CQtDateFormatter().FormatShortDate(2004, 13, 40), "");
-  SetTextPainter(nullptr);
-  SetDateFormatter(nullptr);
 }
 }  // namespace

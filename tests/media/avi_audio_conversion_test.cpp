@@ -10,6 +10,7 @@
 #include "media/CFfmpegFrameCodec.h"
 #include "video/CDvSource.h"
 #include "video/IVideoImporter.h"
+#include "support/TestFiles.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -50,7 +51,8 @@ double Loudness(const std::vector<std::int16_t>& samples) {
 TEST(AviAudioConversion, EveryKindOfSoundEndsUpInsideTheFrames) {
   av_log_set_level(AV_LOG_FATAL);
   CTempDir folder;
-  CFfmpegFrameCodec codec;
+  CTestFiles files;
+  CFfmpegFrameCodec codec(files.files);
   struct Case {
     const char* name;
     const char* audio;  // ffmpeg options for the AVI's sound; empty: none
@@ -79,7 +81,7 @@ TEST(AviAudioConversion, EveryKindOfSoundEndsUpInsideTheFrames) {
     for (std::size_t i = 0; i < 5; ++i) {
       EXPECT_TRUE(IsDvFrame(reinterpret_cast<const std::uint8_t*>(bytes.data()) + i * FRAME_SIZE)) << i;
     }
-    CDvSource clip;
+    CDvSource clip(files.files);
     EXPECT_EQ(clip.Open(converted, true), 0);
     Sound sound = ReadSound(converted, "dv");
     EXPECT_EQ(sound.sampleRate, c.rate);
@@ -96,7 +98,8 @@ TEST(AviAudioConversion, EveryKindOfSoundEndsUpInsideTheFrames) {
 TEST(AviAudioConversion, AudioStreamChoosesTheTrack) {
   av_log_set_level(AV_LOG_FATAL);
   CTempDir folder;
-  CFfmpegFrameCodec codec;
+  CTestFiles files;
+  CFfmpegFrameCodec codec(files.files);
   std::string source = folder.File("two.avi"), converted = folder.File("converted.dv");
   ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i anullsrc=r=48000:cl=stereo -f lavfi -i "
                      "sine=sample_rate=48000 -t 0.2 -map 0 -map 1 -map 2 -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le "

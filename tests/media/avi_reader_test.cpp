@@ -9,6 +9,7 @@
 #include "media/MediaLayer.h"
 #include "MediaFixtures.h"
 #include "video/CDvSource.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -96,9 +97,10 @@ TEST(AviReader, DamagedFilesNeverCrash) {
 }
 
 TEST(AviReader, InstalledLayerOpensAviClipsInTheCurrentClip) {
-  InstallMediaLayer();
+  AviReaderFactory readers = CMediaLayer::AviReaders();
+  CTestFiles fileSystem;
   const MediaFiles& files = GetMediaFiles();
-  CDvSource source;
+  CDvSource source(fileSystem.files, readers);
   ASSERT_EQ(source.Open(files.type2, false), 0);
   EXPECT_TRUE(source.HasSeparateAudio());
   EXPECT_EQ(source.GetFrameCount(), 5);
@@ -168,7 +170,8 @@ TEST(AviReader, CapturesWithoutASoundIndexOpenWithTheFramesInTheFile) {
 }
 
 TEST(AviReader, NtscClipsAreNotUsableDv) {
-  InstallMediaLayer();
+  AviReaderFactory readers = CMediaLayer::AviReaders();
+  CTestFiles fileSystem;
   const MediaFiles& files = GetMediaFiles();
   ASSERT_EQ(std::filesystem::file_size(files.ntscRaw), 5 * FRAME_SIZE);
   struct Case {
@@ -176,7 +179,7 @@ TEST(AviReader, NtscClipsAreNotUsableDv) {
     bool raw;
   } cases[] = {{files.ntscRaw, true}, {files.ntscType1, false}, {files.ntscType2, false}};
   for (const Case& c : cases) {
-    CDvSource source;
+    CDvSource source(fileSystem.files, readers);
     EXPECT_EQ(source.Open(c.path, c.raw), 2) << c.path;
     EXPECT_FALSE(source.IsOpen());
   }

@@ -11,6 +11,7 @@
 #include "media/CAviReader.h"
 #include "video/CDvSource.h"
 #include "video/StoredResources.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ protected:
   CTempDir m_Folder;
   CTempDir m_TempFolder;
   CScopedTempFolder m_Scoped{m_TempFolder.Path().string()};
-  CFfmpegFrameCodec m_Codec;
+  CTestFiles m_FileSystem;
+  CFfmpegFrameCodec m_Codec{m_FileSystem.files};
 };
 
 TEST_F(FrameCodec, DecodesAFrameCloseToItsPictureTopRowFirstAndOpaque) {
@@ -220,7 +222,7 @@ TEST_F(FrameCodec, ConvertsAviClipsIntoRawDvFrames) {
     ASSERT_EQ(converted.size(), c.frames * FRAME_SIZE);
     for (std::size_t i = 0; i < c.frames; ++i) EXPECT_TRUE(IsDvFrame(Bytes(converted) + i * FRAME_SIZE)) << i;
   }
-  CDvSource clip;
+  CDvSource clip(m_FileSystem.files);
   ASSERT_EQ(m_Codec.ConvertAviToDv(files.type2, destination, -1), MEDIA_DONE);
   ASSERT_EQ(clip.Open(destination, true), 0);
   EXPECT_EQ(clip.GetFrameCount(), 5);

@@ -19,6 +19,7 @@
 #include "media/MotionPlan.h"
 #include "media/PictureGeometry.h"
 #include "video/CDvSource.h"
+#include "support/TestFiles.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -216,8 +217,9 @@ protected:
   // Damaged input is expected here; FFmpeg's complaints about it are not.
   void SetUp() override { av_log_set_level(AV_LOG_FATAL); }
   CTempDir m_Folder;
-  CVideoImporter m_Importer;
-  CFfmpegFrameCodec m_Codec;
+  CTestFiles m_FileSystem;
+  CVideoImporter m_Importer{m_FileSystem.files};
+  CFfmpegFrameCodec m_Codec{m_FileSystem.files};
 
   // The picture's quadrants sit in rect, upright; the frame around it is black.
   void ExpectPicture(const std::uint8_t* frame, const Rect& rect) {
@@ -322,7 +324,7 @@ TEST_F(VideoImport, ConvertsEachKindOfSource) {
     } else {
       EXPECT_LT(loudness, 10.0);
     }
-    CDvSource opened;
+    CDvSource opened(m_FileSystem.files);
     EXPECT_EQ(opened.Open(destination, true), 0);
   }
 }

@@ -10,19 +10,22 @@
 
 #include "app/ByteOrder.h"
 #include "card/Directory.h"
+#include "ops/CServices.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 std::uint64_t ImageBytes(std::int32_t clusters) {
   return (DATA_AREA_SECTOR + static_cast<std::uint64_t>(clusters) * CLUSTER_SECTORS) * SECTOR_SIZE;
 }
 
-std::unique_ptr<IBlockDevice> OpenImage(const std::string& path) {
+// opening: lists the image as an open card where the test's file system sees it.
+std::unique_ptr<IBlockDevice> OpenImage(const std::string& path, const CardOpening& opening = {}) {
   std::unique_ptr<IBlockDevice> device;
-  EXPECT_EQ(OpenCardDevice(path, true, device), OPEN_OK) << path;
+  EXPECT_EQ(OpenCardDevice(path, true, device, opening), OPEN_OK) << path;
   return device;
 }
 
@@ -83,7 +86,7 @@ protected:
   void SetUp() override {
     m_Source = m_Dir.File("source.img");
     ASSERT_TRUE(CreateSparseImage(m_Source, ImageBytes(SOURCE_CLUSTERS)));
-    ASSERT_EQ(m_Session.m_Disk.OpenDevice(OpenImage(m_Source), 0), OPEN_OK);
+    ASSERT_EQ(m_Session.m_Disk.OpenDevice(OpenImage(m_Source, m_FileSystem.Opening()), 0), OPEN_OK);
     CDisk& disk = m_Session.m_Disk;
     disk.Format();
     ASSERT_TRUE(disk.WriteBlankFrame());
@@ -173,7 +176,9 @@ protected:
 
   CTempDir m_Dir;
   CScriptedHost m_Host;
-  CCardSession m_Session{m_Host, nullptr};
+  CTestFiles m_FileSystem;
+  CServices m_Services{m_FileSystem.files};
+  CCardSession m_Session{m_Host, nullptr, m_Services};
   std::string m_Source;
 };
 

@@ -15,16 +15,16 @@ const char* const PRINT = "0123456789abcdef0123456789abcdef";
 class CardDescriptionTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    SetLanguage(0);
     for (const char* name : {"a.dv", "b.mov", "h.tga", "m.tga", "s.tga", "c.tga", "x.clk"}) {
       WriteWholeFile(m_Dir.File(name), "x");
     }
   }
   bool Load(const std::string& text) {
     WriteWholeFile(m_Dir.File("card.toml"), text);
-    return LoadDescription(m_Reader, m_Dir.File("card.toml"), m_Description, m_Error);
+    return LoadDescription(m_Reader, m_Texts, m_Dir.File("card.toml"), m_Description, m_Error);
   }
   CTempDir m_Dir;
+  CTexts m_Texts;
   CTomlDescriptionReader m_Reader;
   CardDescription m_Description;
   DescriptionError m_Error;
@@ -137,15 +137,15 @@ TEST_F(CardDescriptionTest, TextOutsideAsciiIsReadInStringsAndComments) {
 
 TEST_F(CardDescriptionTest, ErrorTextsNameTheFileAndLine) {
   EXPECT_FALSE(Load("[slot.9]\n"));
-  EXPECT_EQ(DescriptionErrorText(m_Dir.File("card.toml"), m_Error),
+  EXPECT_EQ(DescriptionErrorText(m_Texts, m_Dir.File("card.toml"), m_Error),
             "card.toml, line 1: there is no slot 9: the slots are 0 to 8");
-  EXPECT_FALSE(LoadDescription(m_Reader, m_Dir.File("none.toml"), m_Description, m_Error));
+  EXPECT_FALSE(LoadDescription(m_Reader, m_Texts, m_Dir.File("none.toml"), m_Description, m_Error));
   EXPECT_EQ(m_Error.line, 0);
-  EXPECT_EQ(DescriptionErrorText(m_Dir.File("none.toml"), m_Error).rfind("none.toml: ", 0), 0u);
-  SetLanguage(1);
+  EXPECT_EQ(DescriptionErrorText(m_Texts, m_Dir.File("none.toml"), m_Error).rfind("none.toml: ", 0), 0u);
+  m_Texts.SetLanguage(1);
   EXPECT_FALSE(Load("[slot.1]\nfil = \"a.dv\"\n"));
-  EXPECT_EQ(DescriptionErrorText(m_Dir.File("card.toml"), m_Error), "card.toml, строка 2: неизвестный ключ «slot.1.fil»");
-  SetLanguage(0);
+  EXPECT_EQ(DescriptionErrorText(m_Texts, m_Dir.File("card.toml"), m_Error),
+            "card.toml, строка 2: неизвестный ключ «slot.1.fil»");
 }
 
 // What describe writes reads back as the same clips, loops and clock, titles with quotes included.

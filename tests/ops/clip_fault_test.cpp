@@ -1,6 +1,7 @@
 // A write that must compact the card first, run once for every transfer with that transfer failing:
 // whatever fails, the card's directory stays valid, and once the card is opened again (which finishes
-// a move that was cut off) every clip it lists holds its own frames.
+// a move that was cut off) every clip it lists holds its own frames. The sweep runs on a card in
+// memory; ClipWriting runs a failed compaction and a failed copy on an image.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -55,9 +56,10 @@ protected:
     ResetHost();
     m_Journals = CMemoryJournalStore();
     m_Session.m_Journals = &m_Journals;
-    OpenCard(CARD_CLUSTERS);
+    OpenCard(CARD_CLUSTERS, Medium::MEMORY);
     for (const PlacedClip& clip : layout.clips) PlaceClip(clip.slot, clip.start, clip.length);
-    OpenClip("new.dv", NEW_FRAMES);
+    if (m_Session.m_ClipPath.empty()) OpenClip("new.dv", NEW_FRAMES);
+    else ASSERT_EQ(m_Session.m_Clip.Open(m_Session.m_ClipPath, true), 0);
     m_Transfers = 0;
     m_FailAt = failAt;
     m_FailedWrite = false;
@@ -85,10 +87,10 @@ protected:
     ResumeInterruptedMove(m_Session);
   }
 
-  // The directory as a second, fault-free look at the image finds it.
-  std::vector<SlotInfo> DirectoryOnImage(bool& valid) {
+  // The directory as a second, fault-free look at the card finds it.
+  std::vector<SlotInfo> DirectoryOnCard(bool& valid) {
     CDisk card;
-    EXPECT_EQ(card.OpenDevice(OpenImageDevice(m_Dir.File("card.img")), 0), OPEN_OK);
+    EXPECT_EQ(card.OpenDevice(ReopenCard(), 0), OPEN_OK);
     valid = card.ReadFAT();
     return card.m_Slots;
   }
@@ -134,7 +136,7 @@ void ClipFault::RunEveryFailure(const Layout& layout) {
   int transfers = m_Transfers;
   {
     bool valid = false;
-    std::vector<SlotInfo> slots = DirectoryOnImage(valid);
+    std::vector<SlotInfo> slots = DirectoryOnCard(valid);
     ASSERT_TRUE(valid);
     EXPECT_EQ(slots[NEW_SLOT].start, layout.newStart);
     EXPECT_EQ(slots[NEW_SLOT].length, NEW_FRAMES + 1);
@@ -171,7 +173,7 @@ void ClipFault::RunEveryFailure(const Layout& layout) {
     EXPECT_EQ(m_Session.AtRiskSlot(), -1);
 
     bool valid = false;
-    std::vector<SlotInfo> slots = DirectoryOnImage(valid);
+    std::vector<SlotInfo> slots = DirectoryOnCard(valid);
     ASSERT_TRUE(valid);
     for (const PlacedClip& placed : layout.clips) {
       std::string why;

@@ -1,5 +1,5 @@
 // Shared set-up of the clip operation tests: a made-up card of a chosen number of clusters on a sparse
-// image (with fault injection and a record of every write), a scripted host, a fake frame codec and
+// image or in memory (with fault injection and a record of every write), a scripted host, a fake frame codec and
 // raw clip files whose frames carry their index.
 #pragma once
 #include <gmock/gmock.h>
@@ -12,11 +12,12 @@
 #include "app/ByteOrder.h"
 #include "clock/CPicture.h"
 #include "ops/CCardSession.h"
-#include "ops/ITextPainter.h"
+#include "ops/CServices.h"
 #include "support/CMemoryDevice.h"
 #include "support/CRecordingDevice.h"
 #include "support/CScriptedHost.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
 
@@ -87,20 +88,27 @@ constexpr std::uint32_t CARD_FRAME_MARK = 0xC0000000;  // | cluster number
 class ClipCardTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    SetFrameCodec(&m_Codec);
-    SetTextPainter(&m_Painter);
-  }
-  void TearDown() override {
-    SetFrameCodec(nullptr);
-    SetTextPainter(nullptr);
+    m_Services.codec = &m_Codec;
+    m_Services.painter = &m_Painter;
   }
 
+  // Where a test card lives: a sparse image file, or memory for the sweeps that repeat an operation
+  // hundreds of times (the same card code runs on both; memory needs no disk syncs).
+  enum class Medium { IMAGE_FILE, MEMORY };
+
   // A formatted card with the given number of data clusters.
-  void OpenCard(std::int32_t clusters) {
-    std::string image = m_Dir.File("card.img");
-    ASSERT_TRUE(CreateSparseImage(image, (DATA_AREA_SECTOR + static_cast<std::uint64_t>(clusters) * CLUSTER_SECTORS) *
-                                             SECTOR_SIZE));
-    auto recording = std::make_unique<CRecordingDevice>(OpenImageDevice(image));
+  void OpenCard(std::int32_t clusters, Medium medium = Medium::IMAGE_FILE) {
+    std::uint64_t bytes = (DATA_AREA_SECTOR + static_cast<std::uint64_t>(clusters) * CLUSTER_SECTORS) * SECTOR_SIZE;
+    m_Medium = medium;
+    std::unique_ptr<IBlockDevice> device;
+    if (medium == Medium::MEMORY) {
+      m_Memory = std::make_unique<CMemoryDevice>(bytes);
+      device = m_Memory->Share();
+    } else {
+      ASSERT_TRUE(CreateSparseImage(m_Dir.File("card.img"), bytes));
+      device = OpenImageDevice(m_Dir.File("card.img"));
+    }
+    auto recording = std::make_unique<CRecordingDevice>(std::move(device));
     m_Writes = recording->SharedWrites();
     auto faulty = std::make_unique<CFaultyDevice>(std::move(recording));
     m_Faulty = faulty.get();
@@ -109,6 +117,12 @@ protected:
     m_Session.m_Disk.Format();
     ASSERT_TRUE(m_Session.m_Disk.WriteFAT());
     m_Writes->clear();
+  }
+
+  // The card as a second opener finds it, past the session's device and its faults.
+  std::unique_ptr<IBlockDevice> ReopenCard() {
+    if (m_Medium == Medium::MEMORY) return m_Memory->Share();
+    return OpenImageDevice(m_Dir.File("card.img"));
   }
 
   // Puts a clip of length clusters at start into slot; every cluster carries CARD_FRAME_MARK | cluster.
@@ -189,9 +203,13 @@ protected:
 
   CTempDir m_Dir;
   CScriptedHost m_Host;
-  CCardSession m_Session{m_Host, nullptr};
+  CTestFiles m_FileSystem;
+  CServices m_Services{m_FileSystem.files};
+  CCardSession m_Session{m_Host, nullptr, m_Services};
   CFakeFrameCodec m_Codec;
   CRecordingPainter m_Painter;
   CFaultyDevice* m_Faulty = nullptr;
   std::shared_ptr<std::vector<RecordedWrite>> m_Writes;
+  Medium m_Medium = Medium::IMAGE_FILE;
+  std::unique_ptr<CMemoryDevice> m_Memory;  // the card's bytes when it lives in memory
 };

@@ -11,7 +11,7 @@ using ::testing::ElementsAre;
 // An AVI reader over the frames of a raw file named by the path, reporting a separate audio track.
 class CFakeAviReader : public IAviReader {
 public:
-  explicit CFakeAviReader(bool separateAudio) : m_SeparateAudio(separateAudio) {}
+  CFakeAviReader(IFiles& files, bool separateAudio) : m_Source(files), m_SeparateAudio(separateAudio) {}
   int Open(const std::string& path) override { return m_Source.Open(path, true); }
   std::int32_t GetFrameCount() const override { return m_Source.GetFrameCount(); }
   bool HasSeparateAudio() const override { return m_SeparateAudio; }
@@ -51,15 +51,12 @@ class ClipOpening : public ClipCardTest {
 protected:
   void SetUp() override {
     ClipCardTest::SetUp();
-    SetFrameCodec(&m_Converter);
-    ResetPreviewWarning();
-  }
-  void TearDown() override {
-    SetAviReaderFactory(nullptr);
-    ClipCardTest::TearDown();
+    m_Services.codec = &m_Converter;
   }
   void InstallAviReader(bool separateAudio) {
-    SetAviReaderFactory([separateAudio] { return std::make_unique<CFakeAviReader>(separateAudio); });
+    m_Services.aviReaders = [this, separateAudio] {
+      return std::make_unique<CFakeAviReader>(m_FileSystem.files, separateAudio);
+    };
   }
   ConvertingCodec m_Converter;
 };
@@ -163,7 +160,7 @@ TEST_F(ClipOpening, SeparateAudioOffer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     ResetHost();
-    ResetPreviewWarning();
+    m_Session.m_PreviewWarned = false;
     m_Session.m_ClipPath = source;
     m_Host.m_Answers.push_back(c.answer);
     if (c.pickDestination) m_Host.m_Files.push_back(converted);
@@ -219,14 +216,13 @@ TEST_F(ClipOpening, SeparateAudioOptionsAndRoom) {
 // A type-2 file whose conversion was declined and whose frames fail the DV test is not offered again.
 TEST_F(ClipOpening, DeclinedTypeTwoIsNotOfferedAgain) {
   CountingImporter importer;
-  SetVideoImporter(&importer);
+  m_Services.importer = &importer;
   InstallAviReader(true);
   std::string source = m_Dir.File("unpacked.avi");
   WriteWholeFile(source, std::string(3 * FRAME_SIZE, 'x'));
   m_Session.m_ClipPath = source;
   m_Host.m_Answers = {ID_NO};
   LoadClip(m_Session);
-  SetVideoImporter(nullptr);
   EXPECT_EQ(m_Host.m_Messages, (std::vector<int>{10041, 10011}));
   EXPECT_EQ(importer.m_Probes, 0);
   EXPECT_FALSE(m_Session.m_Clip.IsOpen());

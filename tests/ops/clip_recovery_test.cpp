@@ -76,14 +76,14 @@ TEST_F(ClipRecovery, EveryLiveClipIsFoundWhateverTheDirectoryHolds) {
       const SlotInfo& live = m_Live[static_cast<std::size_t>(slot)];
       const FoundClip* clip = Match(scan, live);
       ASSERT_NE(clip, nullptr) << "slot " << slot << " at " << live.start << ", " << live.length << " clusters";
-      EXPECT_TRUE(clip->IsCertain()) << "slot " << slot << ": " << DescribeCertainty(scan, *clip);
+      EXPECT_TRUE(clip->IsCertain()) << "slot " << slot << ": " << DescribeCertainty(m_Session.Texts(), scan, *clip);
       EXPECT_EQ(clip->info.GetName(), std::filesystem::path(m_Files[slot]).stem().string());
       choice[static_cast<std::size_t>(clip - scan.clips.data())] = slot;
     }
     // What is left of deleted and moved clips is never passed off as sure.
     for (const FoundClip& clip : scan.clips) {
       if (!IsLive(clip)) {
-        EXPECT_FALSE(clip.IsCertain()) << DescribeFoundClip(clip);
+        EXPECT_FALSE(clip.IsCertain()) << DescribeFoundClip(m_Session.Texts(), clip);
       }
     }
 
@@ -100,7 +100,7 @@ TEST_F(ClipRecovery, EveryLiveClipIsFoundWhateverTheDirectoryHolds) {
     }
     // The recovery undone: the sector as it was found.
     m_Host.m_Answers.assign(1, ID_YES);
-    ASSERT_TRUE(IsDirectoryBackupFile(backup));
+    ASSERT_TRUE(IsDirectoryBackupFile(m_Session.Files(), backup));
     ASSERT_TRUE(RestoreDirectoryBackup(m_Session, backup));
     EXPECT_EQ(DirectorySector(), damage.sector);
   }

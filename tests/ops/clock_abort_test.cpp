@@ -1,9 +1,7 @@
 // Abort during "Create clock" on a card whose whole clock area holds a known pattern: what was written
 // must be exactly the run's first records, everything else must keep its old bytes, and the card's
-// preview must not be refreshed.
-#include <fcntl.h>
-#include <unistd.h>
-
+// preview must not be refreshed. The card lives in memory with the pattern as its background, so the
+// 43200 old records cost neither disk nor memory; ClockTransferTest aborts on an image file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,21 +10,43 @@
 
 #include "app/ByteOrder.h"
 #include "card/CardLayout.h"
+#include "ops/CServices.h"
 #include "ops/ClockRecordSource.h"
 #include "ops/ClockTransfer.h"
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
 #include "support/HandPictures.h"
-#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
-constexpr int ABORT_AFTER = 100;          // records written before Abort acts
-constexpr int RECORDS_PER_TRANSFER = 1000;  // 20 MB of the image per read or write
+constexpr int ABORT_AFTER = 100;  // records written before Abort acts
 
 // Each old record names its own number, so a record written to the wrong place shows as well.
 void FillOldRecord(int k, std::uint8_t* record) {
   std::memset(record, 0xA5 ^ (k & 0x7F), CLOCK_RECORD_SIZE);
   WriteLittle32(record, static_cast<std::uint32_t>(k));
+}
+
+// The card's bytes before any write: the old records in the clock area, zeros elsewhere.
+void OldCardBytes(std::uint64_t offset, std::uint8_t* bytes, std::size_t size) {
+  const std::uint64_t area = ClockRecordOffset(0, 0, 0);
+  const std::uint64_t areaEnd = area + static_cast<std::uint64_t>(CLOCK_RECORD_COUNT) * CLOCK_RECORD_SIZE;
+  std::vector<std::uint8_t> record(CLOCK_RECORD_SIZE);
+  for (std::size_t done = 0; done < size;) {
+    std::uint64_t at = offset + done;
+    std::size_t part = size - done;
+    if (at < area || at >= areaEnd) {
+      part = static_cast<std::size_t>(std::min<std::uint64_t>(part, at < area ? area - at : part));
+      std::memset(bytes + done, 0, part);
+    } else {
+      int k = static_cast<int>((at - area) / CLOCK_RECORD_SIZE);
+      std::size_t inRecord = static_cast<std::size_t>((at - area) % CLOCK_RECORD_SIZE);
+      part = std::min(part, CLOCK_RECORD_SIZE - inRecord);
+      FillOldRecord(k, record.data());
+      std::memcpy(bytes + done, record.data() + inRecord, part);
+    }
+    done += part;
+  }
 }
 
 // Keeps the last clock preview shown, to tell the run's own previews from the card's.
@@ -49,70 +69,54 @@ bool SamePictures(const CPicture& a, const CPicture& b) {
 class ClockAbortTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(CreateSparseImage(m_Image, ONE_GIB));
-    ASSERT_EQ(m_Session.m_Disk.OpenDevice(OpenImageDevice(m_Image), 0), OPEN_OK);
+    ASSERT_EQ(m_Session.m_Disk.OpenDevice(m_Card.Share(), 0), OPEN_OK);
     m_Session.m_Disk.Format();
     ASSERT_TRUE(m_Session.IsCardReady());
-    m_File = ::open(m_Image.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(m_File, 0);
-    FillOldRecords(CLOCK_RECORD_COUNT);
     m_Inputs.pictures[HOUR_PICTURE] = MakeHand(60, 3, 0x000000C0u);
     m_Inputs.pictures[MINUTE_PICTURE] = MakeHand(90, 2, 0x0000C000u);
     m_Inputs.pictures[SECOND_PICTURE] = MakeHand(110, 1, 0x00C00000u);
     m_Inputs.centreX = 360;
     m_Inputs.centreY = 288;
   }
-  void TearDown() override {
-    if (m_File >= 0) ::close(m_File);
-  }
 
-  // Records 0 .. count - 1 get their old pattern, written to the image beside the card's own handle.
+  // Records 0 .. count - 1 get their old pattern back, written beside the card's own device.
   void FillOldRecords(int count) {
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(RECORDS_PER_TRANSFER) * CLOCK_RECORD_SIZE);
-    for (int first = 0; first < count; first += RECORDS_PER_TRANSFER) {
-      int records = std::min(RECORDS_PER_TRANSFER, count - first);
-      for (int i = 0; i < records; ++i) FillOldRecord(first + i, &chunk[static_cast<std::size_t>(i) * CLOCK_RECORD_SIZE]);
-      std::size_t bytes = static_cast<std::size_t>(records) * CLOCK_RECORD_SIZE;
-      ASSERT_EQ(::pwrite(m_File, chunk.data(), bytes, static_cast<off_t>(ClockRecordOffset(0, 0, 0) +
-                                                                         static_cast<std::uint64_t>(first) * CLOCK_RECORD_SIZE)),
-                static_cast<ssize_t>(bytes));
+    std::vector<std::uint8_t> record(CLOCK_RECORD_SIZE);
+    std::size_t moved = 0;
+    int error = 0;
+    for (int k = 0; k < count; ++k) {
+      FillOldRecord(k, record.data());
+      ASSERT_TRUE(m_Card.Seek(ClockRecordOffset(0, 0, 0) + static_cast<std::uint64_t>(k) * CLOCK_RECORD_SIZE));
+      ASSERT_TRUE(m_Card.Write(record.data(), record.size(), moved, error));
     }
   }
 
-  // The first index of a record past the new ones that lost its old bytes, or -1.
+  // The first index of a record past the new ones that lost its old bytes, or -1. Only records the
+  // card stored bytes of can differ from the background.
   int FirstChangedOldRecord() {
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(RECORDS_PER_TRANSFER) * CLOCK_RECORD_SIZE);
-    std::vector<std::uint8_t> expected(CLOCK_RECORD_SIZE);
-    for (int first = ABORT_AFTER; first < CLOCK_RECORD_COUNT; first += RECORDS_PER_TRANSFER) {
-      int records = std::min(RECORDS_PER_TRANSFER, CLOCK_RECORD_COUNT - first);
-      std::size_t bytes = static_cast<std::size_t>(records) * CLOCK_RECORD_SIZE;
-      off_t offset = static_cast<off_t>(ClockRecordOffset(0, 0, 0) + static_cast<std::uint64_t>(first) * CLOCK_RECORD_SIZE);
-      if (::pread(m_File, chunk.data(), bytes, offset) != static_cast<ssize_t>(bytes)) return first;
-      for (int i = 0; i < records; ++i) {
-        FillOldRecord(first + i, expected.data());
-        if (std::memcmp(&chunk[static_cast<std::size_t>(i) * CLOCK_RECORD_SIZE], expected.data(), CLOCK_RECORD_SIZE) != 0)
-          return first + i;
-      }
+    const std::uint64_t area = ClockRecordOffset(0, 0, 0);
+    std::vector<std::uint8_t> actual(CLOCK_RECORD_SIZE), expected(CLOCK_RECORD_SIZE);
+    std::size_t moved = 0;
+    int error = 0;
+    for (int k = ABORT_AFTER; k < CLOCK_RECORD_COUNT; ++k) {
+      std::uint64_t written = m_Card.FirstWrittenAt(area + static_cast<std::uint64_t>(k) * CLOCK_RECORD_SIZE);
+      k = std::max(k, static_cast<int>(std::min<std::uint64_t>((written - area) / CLOCK_RECORD_SIZE, CLOCK_RECORD_COUNT)));
+      if (k >= CLOCK_RECORD_COUNT) break;
+      FillOldRecord(k, expected.data());
+      if (!m_Card.Seek(area + static_cast<std::uint64_t>(k) * CLOCK_RECORD_SIZE) ||
+          !m_Card.Read(actual.data(), actual.size(), moved, error) || actual != expected)
+        return k;
     }
     return -1;
   }
 
-  ClockRun Run() const {
-    ClockRun run;
-    run.hourHand = &m_Inputs.pictures[HOUR_PICTURE];
-    run.minuteHand = &m_Inputs.pictures[MINUTE_PICTURE];
-    run.secondHand = &m_Inputs.pictures[SECOND_PICTURE];
-    run.centreX = m_Inputs.centreX;
-    run.centreY = m_Inputs.centreY;
-    run.options = m_Inputs.options;
-    return run;
-  }
+  ClockRun Run() const { return MakeClockRun(m_Inputs); }
 
-  CTempDir m_Dir;
-  std::string m_Image = m_Dir.File("card.img");
-  int m_File = -1;
+  CMemoryDevice m_Card{ONE_GIB, true, OldCardBytes};
   CPreviewHost m_Host;
-  CCardSession m_Session{m_Host, nullptr};
+  CTestFiles m_FileSystem;
+  CServices m_Services{m_FileSystem.files};
+  CCardSession m_Session{m_Host, nullptr, m_Services};
   ClockInputs m_Inputs;
 };
 }  // namespace

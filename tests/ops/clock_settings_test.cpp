@@ -7,7 +7,7 @@
 TEST(ClockSettings, DefaultsWithNothingStored) {
   CMemoryProfile profile;
   CClockSettings settings;
-  settings.Load();
+  settings.Load(profile);
   EXPECT_TRUE(settings.m_Options.shadows);
   EXPECT_EQ(settings.m_Options.lightHorizontal, 0);  // left
   EXPECT_EQ(settings.m_Options.lightVertical, 0);    // top
@@ -24,13 +24,13 @@ TEST(ClockSettings, SaveThenLoadKeepsEveryKey) {
   settings.m_PictureFolder = "/pics/";
   settings.m_FileNames = {"/pics/clockH.bmp", "/pics/clockM.bmp", "/pics/clockS.bmp", "/pics/clockC.bmp"};
   settings.m_Options = {false, 2, 1, 7, false, 5};
-  ASSERT_TRUE(settings.Save());
+  ASSERT_TRUE(settings.Save(profile));
   EXPECT_EQ(profile.GetString("Clock", "Filename3", ""), "/pics/clockC.bmp");
   EXPECT_EQ(profile.GetInt("Clock", "Offset", -1), 7);
   EXPECT_EQ(profile.GetInt("Clock", "Shadow", -1), 0);
 
   CClockSettings loaded;
-  loaded.Load();
+  loaded.Load(profile);
   EXPECT_EQ(loaded.m_PictureFolder, "/pics/");
   EXPECT_EQ(loaded.m_FileNames, settings.m_FileNames);
   EXPECT_FALSE(loaded.m_Options.shadows);
@@ -53,7 +53,7 @@ TEST(ClockSettings, ListIndexesOutsideTheirListsReadAsDefaults) {
     CMemoryProfile profile;
     profile.WriteInt("Clock", c.key, c.stored);
     CClockSettings settings;
-    settings.Load();
+    settings.Load(profile);
     const ClockOptions& o = settings.m_Options;
     int read = std::string(c.key) == "LightH" ? o.lightHorizontal
                : std::string(c.key) == "LightV" ? o.lightVertical

@@ -12,14 +12,17 @@
 #include <vector>
 
 #include "card/CardLayout.h"
+#include "clock/ClockRendererReference.h"
 #include "codec/CClockEncoder.h"
 #include "codec/ClockDecoder.h"
 #include "codec/ClockEncoderReference.h"
+#include "ops/CServices.h"
 #include "ops/ClockRecordSource.h"
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
 #include "support/HandPictures.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 constexpr int RECORD = CLOCK_RECORD_SIZE;
@@ -67,16 +70,7 @@ protected:
     m_Host.m_AbortAfterPumps = pumps;
     m_Host.m_OnAbort = [this] { m_Session.RequestAbort(); };
   }
-  ClockRun Run() const {
-    ClockRun run;
-    run.hourHand = &m_Inputs.pictures[HOUR_PICTURE];
-    run.minuteHand = &m_Inputs.pictures[MINUTE_PICTURE];
-    run.secondHand = &m_Inputs.pictures[SECOND_PICTURE];
-    run.centreX = m_Inputs.centreX;
-    run.centreY = m_Inputs.centreY;
-    run.options = m_Inputs.options;
-    return run;
-  }
+  ClockRun Run() const { return MakeClockRun(m_Inputs); }
   std::string MakeSparseFile(const std::string& name, std::uint64_t size) {
     std::string path = m_Dir.File(name);
     { std::ofstream create(path, std::ios::binary); }
@@ -86,7 +80,9 @@ protected:
 
   CTempDir m_Dir;
   CPreviewHost m_Host;
-  CCardSession m_Session{m_Host, nullptr};
+  CTestFiles m_FileSystem;
+  CServices m_Services{m_FileSystem.files};
+  CCardSession m_Session{m_Host, nullptr, m_Services};
   CFaultyDevice* m_Faulty = nullptr;
   ClockInputs m_Inputs;
 };
@@ -175,13 +171,12 @@ CPicture MakeSoftHand(int length, int halfThickness, int red, int green, int blu
   return hand;
 }
 
-// The reference loop: the renderer drawing whole frames as described, every record encoded by the
-// reference encoder (a spread of them; the others by a fast encoder that remembers nothing, which the
-// codec tests hold to the reference), then filled with 0xFF.
+// The reference loop: the plain whole-frame renderer, every record encoded by the reference encoder
+// (a spread of them; the others by a fast encoder that remembers nothing, which the codec tests hold
+// to the reference), then filled with 0xFF.
 class CReferenceClockLoop {
 public:
   explicit CReferenceClockLoop(const ClockRun& run) : m_Record(RECORD) {
-    m_Renderer.SetWholeFrames(true);
     m_Renderer.Prepare(*run.hourHand, *run.minuteHand, *run.secondHand, run.centreX, run.centreY, run.options);
   }
   const std::uint8_t* Next(int k, CPicture& preview) {
@@ -198,7 +193,7 @@ public:
   }
 
 private:
-  CClockRenderer m_Renderer;
+  CClockRendererReference m_Renderer;
   std::vector<std::uint8_t> m_Record;
 };
 

@@ -366,14 +366,14 @@ TEST_F(CompactionResume, AClipAtRiskIsClearedByAMatchingFileOrByDeletingIt) {
   const std::vector<Case> cases = {
       {"compared with its own file",
        [&] {
-         CDvSource file;
+         CDvSource file(m_Session.Files());
          ASSERT_EQ(file.Open(clipFile(10), true), 0);
          EXPECT_TRUE(VerifySlot(m_Session, 2, file));
        },
        true},
       {"compared with another file",
        [&] {
-         CDvSource file;
+         CDvSource file(m_Session.Files());
          ASSERT_EQ(file.Open(clipFile(11), true), 0);
          EXPECT_FALSE(VerifySlot(m_Session, 2, file));
        },

@@ -17,7 +17,7 @@ constexpr std::uint32_t A = 0xA0000000, B = 0xB0000000, C = 0xC1000000, D = 0xD0
 
 class DescriptionApplyTest : public DescriptionCardTest {
 protected:
-  bool Apply() { return Prepare() && ApplyDescription(m_Session, m_Services, m_Prepared, false); }
+  bool Apply() { return Prepare() && ApplyDescription(m_Session, m_Prepared, false); }
 
   // What a description promises of a card: each slot's frames and Loop flag, and the clock area.
   struct CardState {
@@ -80,8 +80,8 @@ TEST_F(DescriptionApplyTest, DescribedCardAppliedOntoABlankCardIsTheSameCard) {
   EXPECT_EQ(std::filesystem::file_size(m_Dir.File("saved/clock.clk")), CLOCK_FILE_SIZE);
 
   OpenBlankCard("blank.img", 100);
-  ASSERT_TRUE(PrepareDescription(m_Session, m_Services, m_Dir.File("saved/card.toml"), m_Prepared)) << LastMessage();
-  ASSERT_TRUE(ApplyDescription(m_Session, m_Services, m_Prepared, false)) << LastMessage();
+  ASSERT_TRUE(PrepareDescription(m_Session, m_Dir.File("saved/card.toml"), m_Prepared)) << LastMessage();
+  ASSERT_TRUE(ApplyDescription(m_Session, m_Prepared, false)) << LastMessage();
   CardState copy = State();
   EXPECT_EQ(copy.frames, original.frames);
   EXPECT_EQ(copy.loops, original.loops);
@@ -97,7 +97,7 @@ TEST_F(DescriptionApplyTest, ASecondApplyWritesNothing) {
   MakeFrames("a.dv", A, 5);
   MakeFrames("b.dv", B, 5);
   MakeFrames("d.dv", D, 6);
-  ASSERT_TRUE(WriteEmptyFile(m_Dir.File("zero.clk"), CLOCK_FILE_SIZE));
+  ASSERT_TRUE(CreateSparseImage(m_Dir.File("zero.clk"), CLOCK_FILE_SIZE));
   Describe("[slot.1]\nfile = \"b.dv\"\n[slot.2]\nfile = \"a.dv\"\nloop = true\n[slot.4]\nfile = \"d.dv\"\nloop = true\n"
            "[slot.0]\nfile = \"d.dv\"\n[clock]\nclock_file = \"zero.clk\"\n");
   ASSERT_TRUE(Apply()) << LastMessage();

@@ -11,8 +11,8 @@ class DescriptionCardTest : public ClipCardTest {
 protected:
   void SetUp() override {
     ClipCardTest::SetUp();
-    SetLanguage(0);
-    m_Services.reader = &m_Reader;
+    m_Services.texts.SetLanguage(0);
+    m_Services.descriptionReader = &m_Reader;
     m_Services.cacheFolder = m_Dir.File("cache");
     m_Services.clockThreads = 2;
   }
@@ -39,7 +39,7 @@ protected:
     m_Writes->clear();
   }
   void Describe(const std::string& text) { WriteWholeFile(m_Dir.File("card.toml"), text); }
-  bool Prepare() { return PrepareDescription(m_Session, m_Services, m_Dir.File("card.toml"), m_Prepared); }
+  bool Prepare() { return PrepareDescription(m_Session, m_Dir.File("card.toml"), m_Prepared); }
   SlotChange Change(int slot) const { return m_Prepared.plan.steps[static_cast<std::size_t>(slot)].change; }
   std::uint64_t BytesWritten() const {
     std::uint64_t bytes = 0;
@@ -50,6 +50,5 @@ protected:
   std::string LastMessage() const { return m_Host.m_MessageTexts.empty() ? "" : m_Host.m_MessageTexts.back(); }
 
   CTomlDescriptionReader m_Reader;
-  DescriptionServices m_Services;
   PreparedDescription m_Prepared;
 };

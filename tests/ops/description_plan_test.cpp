@@ -40,7 +40,7 @@ TEST_F(DescriptionPlanTest, KnownClipsMoveUnknownOnesAreWrittenTheRestDeleted) {
   EXPECT_FALSE(m_Prepared.plan.NothingToDo());
   EXPECT_TRUE(m_Writes->empty()) << "planning only reads";
 
-  std::string text = PlanText(m_Prepared.plan, m_Prepared.sources, m_Prepared.rate);
+  std::string text = PlanText(m_Session.Texts(), m_Prepared.plan, m_Prepared.sources, m_Prepared.rate);
   for (const char* line : {"slot 1: move from slot 2\n", "slot 2: move from slot 1, loop on\n", "slot 3: delete\n",
                            "slot 4: write d.dv (6 frames, 0.8 MB)\n", "slot 5: empty\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << text;
@@ -132,7 +132,7 @@ TEST_F(DescriptionPlanTest, TheClockIsComparedWholeWhenItsSamplesMatch) {
   OpenCard(20);
   // The blank image's clock area reads as zeros: a clock file of zeros is what it holds.
   std::string clock = m_Dir.File("zero.clk");
-  ASSERT_TRUE(WriteEmptyFile(clock, CLOCK_FILE_SIZE));
+  ASSERT_TRUE(CreateSparseImage(clock, CLOCK_FILE_SIZE));
   Describe("[clock]\nclock_file = \"zero.clk\"\n");
   ASSERT_TRUE(Prepare()) << LastMessage();
   EXPECT_EQ(m_Prepared.plan.clock, ClockChange::KEEP);
@@ -140,7 +140,7 @@ TEST_F(DescriptionPlanTest, TheClockIsComparedWholeWhenItsSamplesMatch) {
 
   // Record 1 is between the samples: only the whole comparison sees it.
   std::string other = m_Dir.File("other.clk");
-  ASSERT_TRUE(WriteEmptyFile(other, CLOCK_FILE_SIZE));
+  ASSERT_TRUE(CreateSparseImage(other, CLOCK_FILE_SIZE));
   std::fstream file(other, std::ios::in | std::ios::out | std::ios::binary);
   file.seekp(CLOCK_RECORD_SIZE);
   file << std::string(CLOCK_RECORD_SIZE, '\x55');

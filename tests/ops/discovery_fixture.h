@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "ops/CCardSession.h"
+#include "ops/CServices.h"
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 class DiscoveryTest : public ::testing::Test {
 protected:
@@ -58,7 +60,9 @@ protected:
   CTempDir m_Dir;
   CScriptedHost m_Host;
   CImageDrives m_Drives;
-  CCardSession m_Session{m_Host, &m_Drives};
+  CTestFiles m_FileSystem;
+  CServices m_Services{m_FileSystem.files};
+  CCardSession m_Session{m_Host, &m_Drives, m_Services};
   std::map<int, std::string> m_Images;
   std::set<int> m_Asked;
   int m_ProbesWhileBusy = 0;

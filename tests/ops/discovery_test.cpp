@@ -149,7 +149,7 @@ TEST_F(DiscoveryTest, ACardHeldElsewhereIsListedInUseAndLeftClosed) {
   CLinuxDriveAccess drives;
   drives.SetImage(1, image);
   drives.SetImagesOnly(true);
-  CCardSession session(m_Host, &drives);
+  CCardSession session(m_Host, &drives, m_Services);
   std::unique_ptr<IBlockDevice> held;
   ASSERT_EQ(OpenCardDevice(image, true, held), OPEN_OK);
   DiscoverCards(session, false);
@@ -198,7 +198,7 @@ TEST_F(DiscoveryTest, ListingTheCardsNeverOpensOneForWriting) {
   CLinuxDriveAccess drives;
   drives.SetImage(1, image);
   drives.SetImagesOnly(true);
-  CCardSession session(m_Host, &drives);
+  CCardSession session(m_Host, &drives, m_Services);
   int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(::inotify_add_watch(watch, image.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);

@@ -44,14 +44,21 @@ struct CutReport {
 
 class PowerCut : public ClipCardTest {
 protected:
-  // A formatted card whose every write from the very first is recorded, over an image that is never
-  // written; a second, blank image of the same size is the base the prefixes are laid over.
-  void OpenRecordedCard() {
+  // A formatted card whose every write from the very first is recorded; a second, blank card of the
+  // same size is the base the prefixes are laid over. Both in memory, or both sparse image files.
+  void OpenRecordedCard(Medium medium = Medium::MEMORY) {
     std::uint64_t bytes = (DATA_AREA_SECTOR + static_cast<std::uint64_t>(CARD_CLUSTERS) * CLUSTER_SECTORS) * SECTOR_SIZE;
-    ASSERT_TRUE(CreateSparseImage(m_Dir.File("card.img"), bytes));
-    ASSERT_TRUE(CreateSparseImage(m_Dir.File("blank.img"), bytes));
-    m_Base = OpenImageDevice(m_Dir.File("blank.img"));
-    auto recording = std::make_unique<CRecordingDevice>(OpenImageDevice(m_Dir.File("card.img")));
+    std::unique_ptr<IBlockDevice> card;
+    if (medium == Medium::MEMORY) {
+      m_Base = std::make_unique<CMemoryDevice>(bytes);
+      card = std::make_unique<CMemoryDevice>(bytes);
+    } else {
+      ASSERT_TRUE(CreateSparseImage(m_Dir.File("card.img"), bytes));
+      ASSERT_TRUE(CreateSparseImage(m_Dir.File("blank.img"), bytes));
+      m_Base = OpenImageDevice(m_Dir.File("blank.img"));
+      card = OpenImageDevice(m_Dir.File("card.img"));
+    }
+    auto recording = std::make_unique<CRecordingDevice>(std::move(card));
     m_Writes = recording->SharedWrites();
     m_Flushes = recording->SharedFlushCount();
     ASSERT_EQ(m_Session.m_Disk.OpenDevice(std::move(recording), 0), OPEN_OK);
@@ -303,7 +310,8 @@ TEST_F(PowerCut, NoPrefixOfAnyOperationLosesAClipItKeeps) {
   for (const Operation& operation : operations) {
     SCOPED_TRACE(operation.name);
     m_Frames.clear();
-    OpenRecordedCard();
+    // The first on image files, the way a card image is written; the others in memory.
+    OpenRecordedCard(&operation == &operations.front() ? Medium::IMAGE_FILE : Medium::MEMORY);
     PlaceAll(FRAGMENTED);
     ResetHost();
     if (operation.newClipFrames > 0) OpenNewClip(operation.newClipFrames);
@@ -461,7 +469,7 @@ protected:
       journals.m_CardFlushes = [record] { return *record->flushes; };
       device = std::move(recording);
     }
-    CCardSession opened(m_Host, nullptr);
+    CCardSession opened(m_Host, nullptr, m_Services);
     opened.m_Journals = &journals;
     ASSERT_EQ(opened.m_Disk.OpenDevice(std::move(device), 0), OPEN_OK);
     ASSERT_TRUE(opened.m_Disk.ReadFAT());

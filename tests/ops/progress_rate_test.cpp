@@ -19,10 +19,8 @@ TEST(ProgressRateTest, RateAndTimeLeftFromTheStepsDone) {
       {500, 1000, 0, 10.0, "0:10 left", "steps of unknown size: the time left only"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(FormatProgressRate(row.done, row.total, row.bytesPerStep, row.seconds), row.text) << row.why;
+    EXPECT_EQ(FormatProgressRate(CTexts(0), row.done, row.total, row.bytesPerStep, row.seconds), row.text) << row.why;
   }
-  SetLanguage(1);
-  EXPECT_EQ(FormatProgressRate(277, 1501, 144384, 2.0), "20.0 МБ/с, осталось 0:09");
-  SetLanguage(0);
+  EXPECT_EQ(FormatProgressRate(CTexts(1), 277, 1501, 144384, 2.0), "20.0 МБ/с, осталось 0:09");
 }
 }  // namespace

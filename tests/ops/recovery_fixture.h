@@ -21,6 +21,7 @@
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
 
@@ -37,16 +38,15 @@ inline bool MakeRecoveryClip(const std::string& source, int frames, const std::s
 class RecoveryCardTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    InstallMediaLayer();
-    InstallDisplayLayer();
-    ASSERT_TRUE(IsDirectX8Present()) << "the media layer cannot decode and encode DV here";
+    m_Services.codec = &m_Media.Codec();
+    m_Services.importer = &m_Media.Importer();
+    m_Services.painter = &m_Display.Painter();
+    m_Services.dates = &m_Display.Dates();
+    ASSERT_TRUE(m_Media.Codec().IsDirectX8Present()) << "the media layer cannot decode and encode DV here";
   }
   void TearDown() override {
     m_Session.m_Clip.Close();
     m_Session.m_Disk.Close();
-    SetTextPainter(nullptr);
-    SetDateFormatter(nullptr);
-    SetFrameCodec(nullptr);
   }
 
   // A formatted card of the given number of data clusters.
@@ -123,7 +123,11 @@ protected:
 
   CTempDir m_Dir;
   CScriptedHost m_Host;
-  CCardSession m_Session{m_Host, nullptr};
+  CTestFiles m_FileSystem;
+  CMediaLayer m_Media{m_FileSystem.files};
+  CDisplayLayer m_Display;
+  CServices m_Services{m_FileSystem.files};
+  CCardSession m_Session{m_Host, nullptr, m_Services};
   std::string m_Image;
   std::map<int, std::string> m_Files;  // the clip file of every used slot
 };

@@ -185,7 +185,7 @@ TEST_F(RecoverySteps, ABackupGoesBackOnlyOntoItsOwnCard) {
   std::vector<std::uint8_t> bytes;
   ASSERT_TRUE(store.Load(path.substr(store.Location().size() + 1), DIRECTORY_BACKUP_SIZE, bytes));
   WriteWholeFile(file, std::string(bytes.begin(), bytes.end()));
-  ASSERT_TRUE(IsDirectoryBackupFile(file));
+  ASSERT_TRUE(IsDirectoryBackupFile(m_Session.Files(), file));
 
   m_Session.m_Disk.Close();
   OpenCard(299);

@@ -10,10 +10,6 @@ constexpr int WRITE_ERROR = 10016;
 
 class SlotViewsTest : public ClipCardTest {
 protected:
-  void SetUp() override {
-    ClipCardTest::SetUp();
-    ResetPreviewWarning();
-  }
   // A clip of length clusters at start whose first cluster carries a trailer titled title.
   void PlaceTitledClip(int slot, std::int32_t start, std::int32_t length, const std::string& title) {
     PlaceClip(slot, start, length);
@@ -103,7 +99,7 @@ TEST_F(SlotViewsTest, FailedThumbnailsKeepTheOldOneAndWarnOnce) {
   m_Codec.m_DecodeResult = MEDIA_MISSING;
   EXPECT_EQ(ReadThumbnail(m_Session, 1, thumbnail), ThumbnailResult::KEEP_OLD);
   EXPECT_EQ(ReadThumbnail(m_Session, 2, thumbnail), ThumbnailResult::KEEP_OLD);
-  ShowPreviewWarning(MEDIA_MISSING);  // clip opening shares the once-per-run flag
+  ShowPreviewWarning(m_Session, MEDIA_MISSING);  // clip opening shares the once-per-session flag
   EXPECT_EQ(m_Host.m_Messages, std::vector<int>{PREVIEW_WARNING});
 
   m_Codec.m_DecodeResult = MEDIA_DONE;

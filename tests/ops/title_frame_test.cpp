@@ -126,8 +126,9 @@ TEST_F(TitleFrame, TitleOnlyClipUsesTheBlankFrameNotTheNextCluster) {
 }
 
 TEST(ShortDate, NumericDefaultAndEmptyForZero) {
-  EXPECT_EQ(FormatShortDate(2005, 12, 31), "2005-12-31");
-  EXPECT_EQ(FormatShortDate(0, 0, 0), "");
+  CNumericDateFormatter numeric;
+  EXPECT_EQ(FormatClipDate(numeric, 2005, 12, 31), "2005-12-31");
+  EXPECT_EQ(FormatClipDate(numeric, 0, 0, 0), "");
 }
 }  // namespace
 

@@ -44,16 +44,11 @@ class VideoImportOffer : public ClipCardTest {
 protected:
   void SetUp() override {
     ClipCardTest::SetUp();
-    SetVideoImporter(&m_Importer);
-    ResetPreviewWarning();
+    m_Services.importer = &m_Importer;
     m_Importer.m_Frames = ReadWholeFile(MakeClipFile("frames.dv", 5));
     // Not whole DV frames: the raw open refuses it, as any MP4 is refused.
     WriteWholeFile(m_Source, std::string(1000, 'm'));
     m_Session.m_ClipPath = m_Source;
-  }
-  void TearDown() override {
-    SetVideoImporter(nullptr);
-    ClipCardTest::TearDown();
   }
   std::string m_Source = m_Dir.File("holiday.mp4");
   std::string m_Proposed = m_Dir.File("holiday.dv");
@@ -135,7 +130,8 @@ TEST_F(VideoImportOffer, FilesThatAreNotVideoKeepTheirMessages) {
 
   // Without an importer nothing is offered.
   ResetHost();
-  SetVideoImporter(nullptr);
+  CNoVideoImporter none;
+  m_Services.importer = &none;
   m_Session.m_ClipPath = m_Source;
   LoadClip(m_Session);
   EXPECT_THAT(m_Host.m_Messages, ElementsAre(10011));

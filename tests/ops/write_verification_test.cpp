@@ -72,13 +72,13 @@ TEST_F(WriteVerification, ASlotIsComparedWithAClipFileFrameByFrame) {
   OpenClip("clip.dv", 9);
   m_Host.m_SelectedSlot = 3;
   OnWriteClip(m_Session);  // clusters 0..9
-  CDvSource same;
+  CDvSource same(m_Session.Files());
   ASSERT_EQ(same.Open(m_Session.m_ClipPath, true), 0);
   ResetHost();
   EXPECT_TRUE(VerifySlot(m_Session, 3, same));
   EXPECT_EQ(m_Host.m_Messages, std::vector<int>({SLOT_MATCHES_TEXT}));
 
-  CDvSource shorter;
+  CDvSource shorter(m_Session.Files());
   ASSERT_EQ(shorter.Open(MakeClipFile("short.dv", 8), true), 0);
   ResetHost();
   EXPECT_FALSE(VerifySlot(m_Session, 3, shorter));

@@ -29,11 +29,11 @@ window_help=$("$bin/vintrel" --help) || problem "vintrel --help failed"
 commands=$(awk 'listing && /^  [a-z]/ {print $1} /^commands:/ {listing = 1}' <<<"$cli_help")
 [ -n "$commands" ] || problem "vintrel-cli --help lists no commands"
 # An entry is the line after ".TP" in the COMMANDS section; its first word is the command.
-documented=$(page_text "$man/vintrel-cli.1" |
+in_page=$(page_text "$man/vintrel-cli.1" |
   awk '/^\.SH / {section = $2} section == "COMMANDS" && after_tp {print $2} {after_tp = ($0 == ".TP")}')
 missing=()
 for command in $commands; do
-  grep -qx -- "$command" <<<"$documented" || missing+=("$command")
+  grep -qx -- "$command" <<<"$in_page" || missing+=("$command")
 done
 [ ${#missing[@]} -eq 0 ] ||
   problem "vintrel-cli.1 has no entry under COMMANDS for: ${missing[*]} (add a .TP entry to resources/man/vintrel-cli.1.in)"

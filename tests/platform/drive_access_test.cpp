@@ -64,11 +64,13 @@ protected:
 
 TEST_F(DriveAccessTest, RootDiskIsDriveZeroAndTheOtherWholeDisksFollowInNameOrder) {
   CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
+  drives.SetSettings(m_Profile);
   EXPECT_EQ(drives.ListDrives(), (std::vector<std::string>{"nvme0n1", "mmcblk0", "mmcblk1", "sda", "sdb", "sdc"}));
 }
 
 TEST_F(DriveAccessTest, OnlyRemovableMediaWithASizeOpens) {
   CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
+  drives.SetSettings(m_Profile);
   struct Case {
     int drive;
     int result;
@@ -98,6 +100,7 @@ TEST_F(DriveAccessTest, OnlyRemovableMediaWithASizeOpens) {
 
 TEST_F(DriveAccessTest, OpenedDeviceMovesWholeUnitsAtAbsoluteOffsets) {
   CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
+  drives.SetSettings(m_Profile);
   std::unique_ptr<IBlockDevice> device;
   ASSERT_EQ(drives.OpenDrive(3, device), OPEN_OK);
   const std::string unit = "card bytes";
@@ -124,6 +127,7 @@ TEST_F(DriveAccessTest, ImageFilesStandForTheirDrives) {
   m_Profile.WriteString("Cards", "Image2", image);                 // over the eMMC
   m_Profile.WriteString("Cards", "Image7", m_Dir.File("gone.img"));  // names a missing file
   CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
+  drives.SetSettings(m_Profile);
   std::unique_ptr<IBlockDevice> device;
   ASSERT_EQ(drives.OpenDrive(2, device), OPEN_OK);
   EXPECT_TRUE(device->IsRemovable());
@@ -142,6 +146,7 @@ TEST_F(DriveAccessTest, RefusedOpenIsAccessDenied) {
   if (::geteuid() == 0) GTEST_SKIP() << "root opens any file";
   fs::permissions(Dev() / "sda", fs::perms::owner_read);
   CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
+  drives.SetSettings(m_Profile);
   std::unique_ptr<IBlockDevice> device;
   EXPECT_EQ(drives.OpenDrive(3, device), OPEN_ACCESS_DENIED);
 }
@@ -182,6 +187,7 @@ TEST_F(DriveAccessTest, RootDiskIsFoundThroughItsPartition) {
   std::string number = std::to_string(major(root.st_dev)) + ":" + std::to_string(minor(root.st_dev));
   fs::create_symlink(partition, Sys() / "dev" / "block" / number);
   CLinuxDriveAccess drives(Sys().string(), Dev().string());
+  drives.SetSettings(m_Profile);
   std::vector<std::string> names = drives.ListDrives();
   EXPECT_EQ(names.front(), "sdb");
   EXPECT_EQ(names, (std::vector<std::string>{"sdb", "mmcblk0", "mmcblk1", "nvme0n1", "sda", "sdc"}));
@@ -249,6 +255,7 @@ TEST_F(DriveAccessTest, ARealCardWinsOverAnImageEntry) {
       {9, 3 * ONE_GIB / 512, "no such disk"},
   };
   CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
+  drives.SetSettings(m_Profile);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     m_Profile.WriteString("Cards", "Image" + std::to_string(c.drive), image);
@@ -281,6 +288,7 @@ TEST_F(DriveAccessTest, ImagesAreFilesOrRemovableBlockDevicesOnly) {
   std::string card = node(0);
   if (card.empty()) GTEST_SKIP() << "no permission to make device nodes here";
   CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
+  drives.SetSettings(m_Profile);
   auto isCardDisk = [](const std::string& name) { return name == "sda"; };  // as the drive access decides it
   struct Case {
     std::string path;

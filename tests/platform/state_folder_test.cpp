@@ -10,6 +10,7 @@
 
 #include "platform/CStateFolder.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 // Sets or clears an environment variable for one scope.
@@ -52,7 +53,8 @@ TEST(StateFolder, FollowsXdgStateHomeElseHome) {
 TEST(StateFolder, RecordsAreReplacedWholeInAPrivateFolder) {
   CTempDir temp;
   std::string folder = temp.File("state/vintrel");
-  CStateFolder store(folder);
+  CTestFiles files;
+  CStateFolder store(files.files, folder);
   EXPECT_TRUE(store.List().empty());
   ASSERT_TRUE(store.Save("a.journal", {1, 2, 3}));
   ASSERT_TRUE(store.Save("a.journal", {4, 5, 6, 7}));
@@ -88,7 +90,8 @@ TEST(StateFolder, RecordsAreReplacedWholeInAPrivateFolder) {
 
 TEST(StateFolder, RefusesNamesOutsideTheFolderAndWhatIsNotARegularFile) {
   CTempDir temp;
-  CStateFolder store(temp.File("state"));
+  CTestFiles files;
+  CStateFolder store(files.files, temp.File("state"));
   ASSERT_TRUE(store.Save("real.journal", {1}));
   WriteWholeFile(temp.File("elsewhere"), "secret");
   ASSERT_EQ(::symlink(temp.File("elsewhere").c_str(), temp.File("state/link.journal").c_str()), 0);
@@ -98,6 +101,6 @@ TEST(StateFolder, RefusesNamesOutsideTheFolderAndWhatIsNotARegularFile) {
   EXPECT_FALSE(store.Load("folder.journal", 16, bytes));
   EXPECT_FALSE(store.Save("../escape.journal", {1}));
   EXPECT_FALSE(std::filesystem::exists(temp.File("escape.journal")));
-  EXPECT_FALSE(CStateFolder("relative/state").Save("x.journal", {1}));
+  EXPECT_FALSE(CStateFolder(files.files, "relative/state").Save("x.journal", {1}));
 }
 }  // namespace

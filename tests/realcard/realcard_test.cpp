@@ -25,6 +25,7 @@
 #include "platform/CLinuxDriveAccess.h"
 #include "support/CommandOutput.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -215,13 +216,16 @@ protected:
     if (IsSkipped() || HasFatalFailure()) return;
     TestApplication();
     UseEnglish();
-    InstallMediaLayer();
-    InstallDisplayLayer();
+    m_Services.codec = &m_Media.Codec();
+    m_Services.importer = &m_Media.Importer();
+    m_Services.aviReaders = CMediaLayer::AviReaders();
+    m_Services.painter = &m_Display.Painter();
+    m_Services.dates = &m_Display.Dates();
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", m_Bus.c_str(), 1);  // the stack's disk service makes it a card
     m_Drives = std::make_unique<CLinuxDriveAccess>();
     m_Drives->SetImage(1, m_Device);
     m_Drives->SetImagesOnly(true);
-    m_Window = std::make_unique<CTestWin>(m_Drives.get(), &m_Dialogs);
+    m_Window = std::make_unique<CTestWin>(m_Drives.get(), m_Services, &m_Dialogs);
     CLinuxDriveAccess* drives = m_Drives.get();
     ASSERT_TRUE(m_Window->StartDeviceMonitor([drives](const std::string& name) { return drives->IsCardCandidate(name); }));
     m_Window->show();
@@ -250,6 +254,10 @@ protected:
   void ClickWriteClip() { static_cast<QPushButton*>(m_Window->Control(2004))->click(); }
 
   CScriptedDialogs m_Dialogs;
+  CTestFiles m_FileSystem;
+  CMediaLayer m_Media{m_FileSystem.files};
+  CDisplayLayer m_Display;
+  CServices m_Services{m_FileSystem.files};
   std::unique_ptr<CLinuxDriveAccess> m_Drives;
   std::unique_ptr<CTestWin> m_Window;
 };

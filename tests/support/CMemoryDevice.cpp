@@ -1,6 +1,8 @@
 #include "support/CMemoryDevice.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,6 +50,69 @@ bool CreateSparseImage(const std::string& path, std::uint64_t bytes) {
   bool done = ::ftruncate(handle, static_cast<off_t>(bytes)) == 0;
   ::close(handle);
   return done;
+}
+
+CMemoryDevice::CMemoryDevice(std::uint64_t bytes, bool removable, Background background)
+    : m_Store(std::make_shared<Store>()), m_Removable(removable) {
+  m_Store->size = bytes;
+  m_Store->background = std::move(background);
+}
+
+std::unique_ptr<CMemoryDevice> CMemoryDevice::Share() const {
+  return std::unique_ptr<CMemoryDevice>(new CMemoryDevice(m_Store, m_Removable));
+}
+
+std::uint64_t CMemoryDevice::GetSectorCount() const { return m_Store->size / 512; }
+
+std::vector<std::uint8_t>& CMemoryDevice::Block(std::uint64_t number) {
+  auto found = m_Store->blocks.find(number);
+  if (found != m_Store->blocks.end()) return found->second;
+  std::vector<std::uint8_t>& block = m_Store->blocks[number];
+  block.resize(STORE_BLOCK);
+  if (m_Store->background) m_Store->background(number * STORE_BLOCK, block.data(), STORE_BLOCK);
+  return block;
+}
+
+bool CMemoryDevice::Read(void* buffer, std::size_t size, std::size_t& moved, int& error) {
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  error = 0;
+  moved = m_Position >= m_Store->size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(size, m_Store->size - m_Position));
+  for (std::size_t done = 0; done < moved;) {
+    std::uint64_t at = m_Position + done;
+    std::size_t inBlock = static_cast<std::size_t>(at % STORE_BLOCK);
+    std::size_t part = std::min(moved - done, static_cast<std::size_t>(STORE_BLOCK) - inBlock);
+    auto found = m_Store->blocks.find(at / STORE_BLOCK);
+    if (found != m_Store->blocks.end()) std::memcpy(bytes + done, found->second.data() + inBlock, part);
+    else if (m_Store->background) m_Store->background(at, bytes + done, part);
+    else std::memset(bytes + done, 0, part);
+    done += part;
+  }
+  return true;
+}
+
+bool CMemoryDevice::Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) {
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  moved = m_Position >= m_Store->size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(size, m_Store->size - m_Position));
+  for (std::size_t done = 0; done < moved;) {
+    std::uint64_t at = m_Position + done;
+    std::size_t inBlock = static_cast<std::size_t>(at % STORE_BLOCK);
+    std::size_t part = std::min(moved - done, static_cast<std::size_t>(STORE_BLOCK) - inBlock);
+    std::memcpy(Block(at / STORE_BLOCK).data() + inBlock, bytes + done, part);
+    done += part;
+  }
+  error = moved == size ? 0 : ENOSPC;
+  return moved == size;
+}
+
+std::uint64_t CMemoryDevice::FirstWrittenAt(std::uint64_t offset) const {
+  auto found = m_Store->blocks.lower_bound(offset / STORE_BLOCK);
+  if (found == m_Store->blocks.end()) return m_Store->size;
+  return std::max(offset, found->first * STORE_BLOCK);
+}
+
+std::uint64_t CMemoryDevice::NextDataOffset(std::uint64_t offset) {
+  // A background is data everywhere.
+  return m_Store->background ? offset : std::min(FirstWrittenAt(offset), m_Store->size);
 }
 
 bool CFaultyDevice::Read(void* buffer, std::size_t size, std::size_t& moved, int& error) {

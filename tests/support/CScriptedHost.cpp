@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-CScriptedHost::CScriptedHost() { SetMessageSink(this); }
-
-CScriptedHost::~CScriptedHost() {
-  if (GetMessageSink() == this) SetMessageSink(nullptr);
-}
-
 int CScriptedHost::ShowMessageBox(int textId, MsgKind kind, const std::string& text, const std::string&) {
   m_Calls.push_back("message " + std::to_string(textId));
   m_Messages.push_back(textId);

@@ -1,4 +1,4 @@
-// A CHost and message sink for tests: answers come from queues, every call is recorded in order.
+// A CHost for tests: answers come from queues, every call is recorded in order.
 #pragma once
 #include <deque>
 #include <functional>
@@ -8,10 +8,8 @@
 #include "app/Messages.h"
 #include "ops/CHost.h"
 
-class CScriptedHost : public CHost, public IMessageSink {
+class CScriptedHost : public CHost {
 public:
-  CScriptedHost();
-  ~CScriptedHost() override;
 
   // Queued answers; an empty queue answers No to questions and cancels file dialogs.
   std::deque<int> m_Answers;

@@ -15,6 +15,7 @@
 #include "app/Texts.h"
 #include "support/CMemoryDevice.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "ui/CMainWin.h"
 #include "ui/CSlotList.h"
 #include "ui/QtTranslation.h"
@@ -55,19 +56,17 @@ inline QString WithoutMnemonic(const QString& text) {
   return plain;
 }
 
-// English throughout: the language and Qt's own texts, whatever an earlier test chose.
-inline void UseEnglish() {
-  SetLanguage(0);
-  UseQtTranslation(0);
-}
+// Qt's own texts in English, whatever an earlier test chose (the program's texts start English with
+// each test's services).
+inline void UseEnglish() { UseQtTranslation(0); }
 
 class CScriptedDialogs : public IFileDialogs {
 public:
   std::deque<std::string> m_Answers;  // empty: cancel
-  std::vector<FileDialogSpec> m_Specs;
+  std::vector<FileDialogRequest> m_Requests;
   std::vector<std::string> m_InitialNames;
-  bool Run(const FileDialogSpec& request, std::string& path) override {
-    m_Specs.push_back(request);
+  bool Run(const FileDialogRequest& request, std::string& path) override {
+    m_Requests.push_back(request);
     m_InitialNames.push_back(path);
     if (m_Answers.empty()) return false;
     path = m_Answers.front();
@@ -78,7 +77,7 @@ public:
 
 class CTestWin : public CMainWin {
 public:
-  CTestWin(IDriveAccess* drives, IFileDialogs* dialogs) : CMainWin(drives, dialogs) {}
+  CTestWin(IDriveAccess* drives, CServices& services, IFileDialogs* dialogs) : CMainWin(drives, services, dialogs) {}
   std::deque<QMessageBox::StandardButton> m_Answers;  // empty: No for questions, OK otherwise
   std::vector<RecordedBox> m_Boxes;
   std::vector<int> m_PreviewedSlots;
@@ -103,6 +102,7 @@ protected:
   void SetUp() override {
     TestApplication();
     UseEnglish();
+    m_Services.settings = &m_Profile;
     m_ImagePath = m_Dir.File("card.img");
     CreateSparseImage(m_ImagePath, ONE_GIB);
     m_Drives.m_Open = [this](int drive) -> std::unique_ptr<IBlockDevice> {
@@ -114,7 +114,7 @@ protected:
   void TearDown() override { m_Window.reset(); }
 
   CTestWin& Open() {
-    m_Window = std::make_unique<CTestWin>(&m_Drives, &m_Dialogs);
+    m_Window = std::make_unique<CTestWin>(&m_Drives, m_Services, &m_Dialogs);
     m_Window->OnStartTimer();
     return *m_Window;
   }
@@ -145,5 +145,7 @@ protected:
   bool m_CardPresent = true;
   bool m_SecondCard = false;
   CScriptedDialogs m_Dialogs;
+  CTestFiles m_FileSystem;
+  CServices m_Services{m_FileSystem.files};
   std::unique_ptr<CTestWin> m_Window;
 };

@@ -22,7 +22,7 @@ class AccessibilityTest : public UiFixture {};
 TEST_F(AccessibilityTest, EveryControlHasANameAndADescriptionInBothLanguages) {
   for (int language : {0, 1}) {
     m_Profile.WriteInt("Layout", "Language", language);
-    SetLanguage(language);
+    m_Services.texts.SetLanguage(language);
     CTestWin& window = Open();
     for (const ControlTemplate& control : MAIN_WINDOW_CONTROLS) {
       // Group boxes and the captions beside the fields are read as the names of what they frame.
@@ -40,7 +40,7 @@ TEST_F(AccessibilityTest, EveryControlHasANameAndADescriptionInBothLanguages) {
     EXPECT_EQ(Read(window.PreviewBox(), QAccessible::Name), language == 0 ? "Clip preview" : "Кадр видеоклипа");
     EXPECT_EQ(Read(window.Control(ID_PROGRESS), QAccessible::Name), language == 0 ? "Progress" : "Ход операции");
 
-    CPlayerWin player;
+    CPlayerWin player(m_Services);
     player.show();
     for (QWidget* widget : std::initializer_list<QWidget*>{player.Button(ID_PLAYER_PLAY), player.Button(ID_PLAYER_STOP),
                                                             player.Button(ID_PLAYER_CLOSE), player.Slider(),
@@ -51,7 +51,7 @@ TEST_F(AccessibilityTest, EveryControlHasANameAndADescriptionInBothLanguages) {
     }
     EXPECT_EQ(Read(player.Button(ID_PLAYER_PLAY), QAccessible::Name), language == 0 ? "Play" : "Воспроизвести");
 
-    CWizClock wizard(nullptr, m_Dialogs);
+    CWizClock wizard(nullptr, m_Dialogs, m_FileSystem.files, CMessages(nullptr, &m_Services.texts));
     wizard.show();
     for (int id : {ID_CLOCK_FIRST_NAME + 1, ID_CLOCK_FIRST_BROWSE + 1, ID_CLOCK_FIRST_CLEAR + 1}) {
       EXPECT_FALSE(Read(wizard.Page().Control(id), QAccessible::Name).empty()) << id;

@@ -7,7 +7,9 @@
 #include "card/CDisk.h"
 #include "ops/CardDiscovery.h"
 #include "video/DvFrame.h"
+#include "platform/CacheFolder.h"
 #include "platform/CLinuxDriveAccess.h"
+#include "toml/CTomlDescriptionReader.h"
 #include "ui/MainWinLayout.h"
 #include "UiFixture.h"
 
@@ -51,7 +53,9 @@ protected:
       OpenCardDevice(drive == 1 ? m_ImagePath : m_Second, true, device);
       return device;
     };
-    m_Menu = std::make_unique<CMenuWin>(&m_Drives, &m_Dialogs);
+    m_Services.descriptionReader = &m_Reader;
+    m_Services.cacheFolder = UserCacheFolder();
+    m_Menu = std::make_unique<CMenuWin>(&m_Drives, m_Services, &m_Dialogs);
     m_Menu->OnStartTimer();
     m_Window.reset();
   }
@@ -67,6 +71,7 @@ protected:
   }
 
   std::string m_Second;
+  CTomlDescriptionReader m_Reader;
   std::unique_ptr<CMenuWin> m_Menu;
 };
 
@@ -109,9 +114,9 @@ TEST_F(CardMenuTest, SaveAsksForAFileAndWritesTheCardFile) {
   m_Dialogs.m_Answers.push_back(file);
   m_Menu->m_Choice = "Save card to file...";
   RightClick();
-  ASSERT_EQ(m_Dialogs.m_Specs.size(), 1u);
-  EXPECT_TRUE(m_Dialogs.m_Specs[0].save);
-  EXPECT_EQ(m_Dialogs.m_Specs[0].defaultExtension, ".card");
+  ASSERT_EQ(m_Dialogs.m_Requests.size(), 1u);
+  EXPECT_TRUE(m_Dialogs.m_Requests[0].save);
+  EXPECT_EQ(m_Dialogs.m_Requests[0].defaultExtension, ".card");
   EXPECT_EQ(m_Menu->m_Boxes.back().text, "Card saved to file.");
   EXPECT_EQ(ReadWholeFile(file).substr(0, 8), "VINTCARD");
 }
@@ -137,8 +142,8 @@ TEST_F(CardMenuTest, SavesADescriptionAndAppliesItOntoAnotherCardAfterShowingThe
   m_Dialogs.m_Answers.push_back(description);
   m_Menu->m_Choice = "Save description...";
   RightClick();
-  ASSERT_EQ(m_Dialogs.m_Specs.size(), 1u);
-  EXPECT_EQ(m_Dialogs.m_Specs[0].defaultExtension, ".toml");
+  ASSERT_EQ(m_Dialogs.m_Requests.size(), 1u);
+  EXPECT_EQ(m_Dialogs.m_Requests[0].defaultExtension, ".toml");
   EXPECT_EQ(m_Menu->m_Boxes.back().text, "Description saved.");
   EXPECT_EQ(ReadWholeFile(m_Dir.File("slot2.dv")).size(), 2 * FRAME_SIZE);
 
@@ -169,7 +174,7 @@ TEST_F(CardMenuTest, SavesADescriptionAndAppliesItOntoAnotherCardAfterShowingThe
               std::string(reinterpret_cast<const char*>(cluster.data()), FRAME_SIZE));
   EXPECT_FALSE(m_Menu->Session().m_Busy);
 
-  SetLanguage(1);
+  m_Services.texts.SetLanguage(1);
   m_Menu->m_Offered.clear();
   m_Menu->m_Choice.clear();
   RightClick();

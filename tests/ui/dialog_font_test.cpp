@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 #include "ui/MainWinLayout.h"
 #include "UiFixture.h"
+#include "support/TestFiles.h"
 
 namespace {
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
@@ -22,7 +23,9 @@ std::string FontFolder(const std::string& family) {
 
 TEST(DialogFontTest, EveryWindowGetsAProportionalSansSerifAtEightPoints) {
   TestApplication();
-  CMainWin window(nullptr);
+  CTestFiles files;
+  CServices services(files.files);
+  CMainWin window(nullptr, services);
   QFontInfo info(window.font());
   EXPECT_FALSE(info.fixedPitch()) << info.family().toStdString();
   EXPECT_TRUE(DIALOG_FONT_FAMILIES.contains(info.family())) << info.family().toStdString();

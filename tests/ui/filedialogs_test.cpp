@@ -4,21 +4,20 @@
 #include "ui/FileDialogs.h"
 
 namespace {
+const CTexts ENGLISH(0);
+
 TEST(FileDialogsTest, TypeListsInEnglish) {
-  SetLanguage(0);
-  EXPECT_EQ(BuildFileFilter(3, 4, 0, true),
+  EXPECT_EQ(BuildFileFilter(ENGLISH, 3, 4, 0, true),
             "All supported file types |*.dv;*.avi|DV video files (*.dv)|*.dv|AVI video files (*.avi)|*.avi|"
             "All files (*.*)|*.*|");
-  EXPECT_EQ(BuildFileFilter(2, 1, -1, true),
+  EXPECT_EQ(BuildFileFilter(ENGLISH, 2, 1, -1, true),
             "All supported file types |*.bmp;*.tga|BMP picture files (*.bmp)|*.bmp|TGA picture files (*.tga)|*.tga|");
-  EXPECT_EQ(BuildFileFilter(3, -1, 4, false), "DV video files (*.dv)|*.dv|");  // -1 ends the list
-  EXPECT_EQ(BuildFileFilter(5, -1, -1, false), "Clock files (*.clk)|*.clk|");
+  EXPECT_EQ(BuildFileFilter(ENGLISH, 3, -1, 4, false), "DV video files (*.dv)|*.dv|");  // -1 ends the list
+  EXPECT_EQ(BuildFileFilter(ENGLISH, 5, -1, -1, false), "Clock files (*.clk)|*.clk|");
 }
 
 TEST(FileDialogsTest, TypeListInRussian) {
-  SetLanguage(1);
-  std::string filter = BuildFileFilter(3, 4, 0, true);
-  SetLanguage(0);
+  std::string filter = BuildFileFilter(CTexts(1), 3, 4, 0, true);
   EXPECT_EQ(filter.rfind("Все поддерживаемые форматы |", 0), 0u);
   EXPECT_EQ(SplitFileFilter(filter).back(), (std::pair<std::string, std::string>{"Все файлы (*.*)", "*.*"}));
 }
@@ -35,7 +34,6 @@ TEST(FileDialogsTest, ExtensionsAndDialogTable) {
     std::string filter;
     std::string extension;
   };
-  SetLanguage(0);
   // The open-clip dialog also lists the video files that are converted on the way in.
   const std::string VIDEO = "*.mp4;*.m4v;*.mov;*.mkv;*.webm;*.mts;*.m2ts;*.ts;*.mpg;*.mpeg;*.vob;*.3gp;*.wmv;*.asf;*.flv;*.ogv;*.mxf";
   const Case cases[] = {
@@ -52,14 +50,14 @@ TEST(FileDialogsTest, ExtensionsAndDialogTable) {
       {FileDialog::APPLY_DESCRIPTION, false, "Card descriptions (*.toml)|*.toml|All files (*.*)|*.*|", ""},
   };
   for (const Case& row : cases) {
-    FileDialogSpec request = GetFileDialogSpec(row.which);
+    FileDialogRequest request = GetFileDialogRequest(ENGLISH, row.which);
     EXPECT_EQ(request.save, row.save) << static_cast<int>(row.which);
     EXPECT_EQ(request.filter, row.filter) << static_cast<int>(row.which);
     EXPECT_EQ(request.defaultExtension, row.extension) << static_cast<int>(row.which);
     EXPECT_TRUE(request.keepWorkingFolder);
   }
-  FileDialogSpec pictures = GetClockPictureDialogSpec();
-  EXPECT_EQ(pictures.filter, BuildFileFilter(2, 1, -1, true));
+  FileDialogRequest pictures = GetClockPictureDialogRequest(ENGLISH);
+  EXPECT_EQ(pictures.filter, BuildFileFilter(ENGLISH, 2, 1, -1, true));
   EXPECT_FALSE(pictures.keepWorkingFolder);
 }
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(KeyboardTest, EveryCommandHasAMnemonicOfItsOwnInBothLanguages) {
   const int commands[] = {2006, 2007, 2004, 2001, 2017, 2020, 2019, 2021, 2002, 2008, 2005, 2025, 2003};
   for (int language : {0, 1}) {
     m_Profile.WriteInt("Layout", "Language", language);
-    SetLanguage(language);
+    m_Services.texts.SetLanguage(language);
     CTestWin& window = Open();
     std::string where = language == 0 ? "English main window" : "Russian main window";
     for (int id : commands) {
@@ -63,7 +63,7 @@ TEST_F(KeyboardTest, EveryCommandHasAMnemonicOfItsOwnInBothLanguages) {
     }
     ExpectUnique(items, where + ", card menu");
 
-    CWizClock wizard(nullptr, m_Dialogs);
+    CWizClock wizard(nullptr, m_Dialogs, m_FileSystem.files, CMessages(nullptr, &m_Services.texts));
     wizard.show();
     ExpectUnique(Mnemonics(wizard), language == 0 ? "English wizard" : "Russian wizard");
     EXPECT_GE(Mnemonics(wizard).size(), 11u);
@@ -82,13 +82,13 @@ TEST_F(KeyboardTest, MnemonicsRunTheCommandsAndReachTheLists) {
     QTest::qWait(200);
   };
   press(Qt::Key_O);
-  ASSERT_EQ(m_Dialogs.m_Specs.size(), 1u) << "Alt+O opens a clip";
+  ASSERT_EQ(m_Dialogs.m_Requests.size(), 1u) << "Alt+O opens a clip";
   press(Qt::Key_M);
   EXPECT_EQ(QApplication::focusWidget(), window.Control(ID_CARD_LIST));
   press(Qt::Key_S);
   EXPECT_EQ(QApplication::focusWidget(), window.SlotList());
   press(Qt::Key_T);
-  ASSERT_EQ(m_Dialogs.m_Specs.size(), 2u) << "Alt+T reads the clock to a file";
-  EXPECT_TRUE(m_Dialogs.m_Specs[1].save);
+  ASSERT_EQ(m_Dialogs.m_Requests.size(), 2u) << "Alt+T reads the clock to a file";
+  EXPECT_TRUE(m_Dialogs.m_Requests[1].save);
 }
 }  // namespace

@@ -7,7 +7,7 @@
 #include <csignal>
 
 #include "ops/SlotViews.h"
-#include "support/DocumentedCaptions.h"
+#include "support/WindowCaptions.h"
 #include "support/TempDir.h"
 #include "ui/CElidedLabel.h"
 #include "ui/MainWinLayout.h"
@@ -70,6 +70,7 @@ TEST_F(MainWinCommandsTest, ControlsAreEnabledByTheTable) {
   const std::vector<int> commands = {1010, 1004, 2002, 2004, 2006, 2007, 2021, 2005, 2008, 2001, 2025,
                                      2017, 2020, 2019, 1013};
   CPresentCodec codec;
+  CNoFrameCodec missing;
   Open();
   std::string clip = MakeClip("clip.dv", 3);
   for (const Case& row : cases) {
@@ -84,7 +85,7 @@ TEST_F(MainWinCommandsTest, ControlsAreEnabledByTheTable) {
     if (row.clip) {
       ASSERT_EQ(session.m_Clip.Open(clip, true), 0);
     }
-    SetFrameCodec(row.codec ? &codec : nullptr);
+    m_Services.codec = row.codec ? static_cast<IFrameCodec*>(&codec) : &missing;
     session.m_RefreshLock = row.refreshLock;
     m_Window->SlotList()->clearSelection();
     if (row.selected >= 0) Select(row.selected);
@@ -98,7 +99,7 @@ TEST_F(MainWinCommandsTest, ControlsAreEnabledByTheTable) {
     EXPECT_EQ(loopChecked, row.selected == 3 && !row.busy) << row.why;
     session.m_Busy = false;
   }
-  SetFrameCodec(nullptr);
+  m_Services.codec = &missing;
 }
 
 TEST_F(MainWinCommandsTest, LabelsShowClipCardAndFreeSpace) {
@@ -206,8 +207,8 @@ TEST_F(MainWinCommandsTest, DeviceChangesRefreshTheCardListOnlyWhenIdle) {
 }
 
 // Every caption of the window, English then Russian; the list must reach all of them both ways.
-using Caption = DocumentedText;
-const auto& CAPTIONS = DOCUMENTED_CAPTIONS;
+using Caption = TextInBothLanguages;
+const auto& CAPTIONS = WINDOW_CAPTIONS;
 
 std::string CaptionOf(QWidget* control) {
   if (auto* button = qobject_cast<QAbstractButton*>(control)) return WithoutMnemonic(button->text()).toStdString();
@@ -239,7 +240,7 @@ TEST_F(MainWinCommandsTest, StoredRussianShowsRussianCaptionsFromTheStart) {
   for (const Caption& caption : CAPTIONS) EXPECT_EQ(CaptionOf(m_Window->Control(caption.id)), caption.russian) << caption.id;
 }
 
-TEST_F(MainWinCommandsTest, MessageBoxesHaveTheDocumentedKindsAndAnswers) {
+TEST_F(MainWinCommandsTest, MessageBoxesHaveTheirKindsIconsAndAnswers) {
   struct Case {
     MsgKind kind;
     QMessageBox::Icon icon;
@@ -257,7 +258,7 @@ TEST_F(MainWinCommandsTest, MessageBoxesHaveTheDocumentedKindsAndAnswers) {
   for (const Case& row : cases) {
     m_Window->m_Boxes.clear();
     m_Window->m_Answers = {QMessageBox::Yes};
-    int answer = ShowMessage(10038, row.kind);
+    int answer = m_Window->Session().ShowMessage(10038, row.kind);
     ASSERT_EQ(m_Window->m_Boxes.size(), 1u);
     EXPECT_EQ(m_Window->m_Boxes[0].icon, row.icon);
     EXPECT_EQ(m_Window->m_Boxes[0].buttons, row.buttons);
@@ -272,9 +273,9 @@ TEST_F(MainWinCommandsTest, MessageBoxButtonsFollowTheLanguageList) {
   Open();
   auto* languages = static_cast<QComboBox*>(m_Window->Control(1013));
   languages->setCurrentIndex(1);
-  ShowMessage(10038, MsgKind::QUESTION);
+  m_Window->Session().ShowMessage(10038, MsgKind::QUESTION);
   languages->setCurrentIndex(0);
-  ShowMessage(10038, MsgKind::QUESTION);
+  m_Window->Session().ShowMessage(10038, MsgKind::QUESTION);
   ASSERT_EQ(m_Window->m_Boxes.size(), 2u);
   EXPECT_EQ(m_Window->m_Boxes[0].text, "Операция прервана.");
   ASSERT_EQ(m_Window->m_Boxes[0].buttonTexts.size(), 2u);
@@ -291,9 +292,9 @@ TEST_F(MainWinCommandsTest, OpenClipRunsTheOpenDialogWithTheCurrentClipFile) {
   m_Profile.WriteString("General", "File", "/clips/old.dv");
   Open();
   static_cast<QPushButton*>(m_Window->Control(2006))->click();
-  ASSERT_EQ(m_Dialogs.m_Specs.size(), 1u);
-  EXPECT_FALSE(m_Dialogs.m_Specs[0].save);
-  EXPECT_EQ(m_Dialogs.m_Specs[0].filter, GetFileDialogSpec(FileDialog::OPEN_CLIP).filter);
+  ASSERT_EQ(m_Dialogs.m_Requests.size(), 1u);
+  EXPECT_FALSE(m_Dialogs.m_Requests[0].save);
+  EXPECT_EQ(m_Dialogs.m_Requests[0].filter, GetFileDialogRequest(m_Services.texts, FileDialog::OPEN_CLIP).filter);
   EXPECT_EQ(m_Dialogs.m_InitialNames[0], "/clips/old.dv");
   // Cancelled: nothing changes.
   EXPECT_EQ(m_Window->Session().m_ClipPath, "/clips/old.dv");
@@ -343,7 +344,7 @@ protected:
 // The end of the session while a question waits for an answer: the question is cancelled (No), the
 // command that asked ends, and the window closes; it used to wait for an answer nobody would give.
 TEST_F(MainWinCommandsTest, TheEndOfTheSessionCancelsAnOpenQuestion) {
-  CModalBoxWin window(&m_Drives, &m_Dialogs);
+  CModalBoxWin window(&m_Drives, m_Services, &m_Dialogs);
   window.show();
   window.OnStartTimer();
   ASSERT_TRUE(window.Session().m_Disk.m_Open);

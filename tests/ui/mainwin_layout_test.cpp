@@ -162,7 +162,7 @@ TEST_F(MainWinLayoutTest, EnterAndEscapeDoNothing) {
     QCoreApplication::sendEvent(&window, &pressWindow);
   }
   EXPECT_TRUE(window.isVisible());
-  EXPECT_TRUE(m_Dialogs.m_Specs.empty());  // the button was not pressed
+  EXPECT_TRUE(m_Dialogs.m_Requests.empty());  // the button was not pressed
 }
 
 TEST_F(MainWinLayoutTest, CloseIsRefusedWhileBusy) {

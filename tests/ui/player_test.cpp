@@ -5,8 +5,10 @@
 
 #include "card/CDisk.h"
 #include "ops/CCardSession.h"
+#include "ops/CServices.h"
 #include "support/CMemoryDevice.h"
 #include "support/CScriptedHost.h"
+#include "support/TestFiles.h"
 #include "ui/CPictureBox.h"
 #include "ui/CPlayerWin.h"
 #include "video/CDvSource.h"
@@ -22,8 +24,10 @@ public:
   bool m_Present = true;
   int m_Decodes = 0;
   bool IsDirectX8Present() override { return m_Present; }
+  int m_DecodeResult = MEDIA_DONE;
   int DecodeDvFrame(const std::uint8_t* frame, std::uint32_t* pixels) override {
     ++m_Decodes;
+    if (m_DecodeResult != MEDIA_DONE) return m_DecodeResult;
     std::uint32_t number = frame[0] | (frame[1] << 8);
     std::fill(pixels, pixels + DV_WIDTH * DV_HEIGHT, number);
     return MEDIA_DONE;
@@ -43,10 +47,8 @@ class PlayerTest : public ::testing::Test {
 protected:
   void SetUp() override {
     TestApplication();
-    SetLanguage(0);
-    SetFrameCodec(&m_Codec);
+    m_Services.codec = &m_Codec;
   }
-  void TearDown() override { SetFrameCodec(nullptr); }
 
   // A raw DV clip of frames numbered 0 .. frames - 1.
   void OpenClip(int frames) {
@@ -57,7 +59,7 @@ protected:
     ASSERT_EQ(0, m_Clip.Open(path, true));
   }
   std::unique_ptr<CPlayerWin> MakePlayer() {
-    auto player = std::make_unique<CPlayerWin>(nullptr, [this] { return m_Now; });
+    auto player = std::make_unique<CPlayerWin>(m_Services, nullptr, [this] { return m_Now; });
     player->SetFileSource(m_Clip);
     player->show();
     return player;
@@ -74,8 +76,10 @@ protected:
   }
 
   CNumberCodec m_Codec;
+  CTestFiles m_FileSystem;
+  CServices m_Services{m_FileSystem.files};
   CTempDir m_Dir;
-  CDvSource m_Clip;
+  CDvSource m_Clip{m_FileSystem.files};
   std::uint32_t m_Now = 5000;
 };
 
@@ -214,10 +218,7 @@ TEST_F(PlayerTest, UnreadableOrUndecodableFrameKeepsThePictureAndMovesOn) {
   OpenClip(20);
   auto player = MakePlayer();
   player->Slider()->setValue(3);
-  struct FailingCodec : CNumberCodec {
-    int DecodeDvFrame(const std::uint8_t*, std::uint32_t*) override { return MEDIA_GRAPH_FAILED; }
-  } failing;
-  SetFrameCodec(&failing);
+  m_Codec.m_DecodeResult = MEDIA_GRAPH_FAILED;
   player->Slider()->setValue(7);
   EXPECT_EQ(3, Shown(*player));
   EXPECT_EQ(7, player->GetCurrentFrame());
@@ -237,6 +238,7 @@ protected:
   void SetUp() override {
     PlayerTest::SetUp();
     std::string image = m_Dir.File("card.img");
+
     ASSERT_TRUE(CreateSparseImage(image, ONE_GIB));
     CDisk& disk = m_Session.m_Disk;
     ASSERT_EQ(OPEN_OK, disk.OpenDevice(OpenImageDevice(image), 0));
@@ -269,7 +271,7 @@ protected:
   }
 
   CScriptedHost m_Host;
-  CCardSession m_Session{m_Host, nullptr};
+  CCardSession m_Session{m_Host, nullptr, m_Services};
   std::pair<int, int> m_Range;
   int m_FirstShown = -1;
   int m_LastShown = -1;
@@ -296,8 +298,8 @@ TEST_F(PlayerSlotTest, UnreadableCardClusterStopsPlaybackWithOneMessage) {
   CDisk& disk = m_Session.m_Disk;
   ASSERT_EQ(OPEN_OK, disk.OpenDevice(std::move(device), 0));
   ASSERT_TRUE(disk.ReadFAT());
-  CPlayerWin player(nullptr, [this] { return m_Now; });
-  player.SetCardSource(disk, 20, 100);
+  CPlayerWin player(m_Services, nullptr, [this] { return m_Now; });
+  player.SetCardSource(m_Session, 20, 100);
   player.show();
   player.Play();
   m_Now += 1000;
@@ -324,14 +326,10 @@ class PlayerWindowTest : public UiFixture {
 protected:
   void SetUp() override {
     UiFixture::SetUp();
-    SetFrameCodec(&m_Codec);
-  }
-  void TearDown() override {
-    UiFixture::TearDown();
-    SetFrameCodec(nullptr);
+    m_Services.codec = &m_Codec;
   }
   CPlayerTestWin& OpenWindow() {
-    auto window = std::make_unique<CPlayerTestWin>(&m_Drives, &m_Dialogs);
+    auto window = std::make_unique<CPlayerTestWin>(&m_Drives, m_Services, &m_Dialogs);
     CPlayerTestWin& opened = *window;
     m_Window = std::move(window);
     m_Window->OnStartTimer();

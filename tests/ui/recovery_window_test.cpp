@@ -32,7 +32,7 @@ class RecoveryWindowTest : public UiFixture {
 protected:
   void SetUp() override {
     UiFixture::SetUp();
-    InstallMediaLayer();
+    m_Services.codec = &m_Media.Codec();
     // Two clips of stored blank frames, their titles naming them; then the directory is zeros.
     CDisk disk;
     ASSERT_EQ(disk.OpenDevice(OpenImageDevice(m_ImagePath), 0), OPEN_OK);
@@ -42,7 +42,6 @@ protected:
   }
   void TearDown() override {
     m_Recover.reset();
-    SetFrameCodec(nullptr);
     UiFixture::TearDown();
   }
   void PutClip(CDisk& disk, std::int32_t start, std::int32_t length, const std::string& name) {
@@ -57,7 +56,7 @@ protected:
     ASSERT_TRUE(disk.WriteCluster(start, cluster.data()));
   }
   CRecoverWin& OpenWindow() {
-    m_Recover = std::make_unique<CRecoverWin>(&m_Drives, &m_Dialogs);
+    m_Recover = std::make_unique<CRecoverWin>(&m_Drives, m_Services, &m_Dialogs);
     m_Recover->OnStartTimer();
     return *m_Recover;
   }
@@ -69,6 +68,7 @@ protected:
   }
   std::string Sector() { return ReadFileRange(m_ImagePath, 0, SECTOR_SIZE); }
 
+  CMediaLayer m_Media{m_FileSystem.files};
   std::unique_ptr<CRecoverWin> m_Recover;
 };
 
@@ -97,7 +97,7 @@ TEST_F(RecoveryWindowTest, RecoverShowsTheClipsWithThumbnailsAndWritesTheChosenS
     EXPECT_EQ(table->item(1, 0)->text(), "beta");
     EXPECT_EQ(table->item(1, 1)->text(), "6 - 9");
     // The stored frame's time code stands still and its recording time with it.
-    EXPECT_EQ(table->item(0, 4)->text().toStdString(), LoadText(10312));
+    EXPECT_EQ(table->item(0, 4)->text().toStdString(), window.Session().Texts().LoadText(10312));
     for (int row = 0; row < 2; ++row) EXPECT_FALSE(table->item(row, 0)->icon().isNull()) << "thumbnail of row " << row;
     EXPECT_EQ(dialog.Choice(), (std::vector<int>{1, 2}));
     dialog.ChooseSlot(1, 1);  // beta takes slot 1: alpha gets beta's slot 2

@@ -40,7 +40,7 @@ protected:
   // cut writes what it got as far as.
   void CutMove(const std::function<void(CCardSession&)>& cut) {
     CScriptedHost host;
-    CCardSession session(host, nullptr);
+    CCardSession session(host, nullptr, m_Services);
     ASSERT_EQ(session.m_Disk.OpenDevice(OpenImageDevice(m_ImagePath), 0), OPEN_OK);
     session.m_Disk.Format();
     session.m_Disk.m_Slots[2].start = 10;
@@ -48,13 +48,12 @@ protected:
     ASSERT_TRUE(session.m_Disk.WriteFAT());
     cut(session);
     session.m_Disk.Close();
-    SetMessageSink(nullptr);
   }
 };
 
 TEST_F(ResumeWindowTest, OpeningTheCardFinishesTheCutOffMove) {
   // Its journal says 8 clusters are copied, and 12 are.
-  CStateFolder state;
+  CStateFolder state(m_FileSystem.files);
   CutMove([&state](CCardSession& cut) {
     for (std::int32_t m = 0; m < 20; ++m) WriteMarked(cut.m_Disk, 10 + m, 0xC0DE0000u + static_cast<std::uint32_t>(m));
     MoveJournal journal = BeginMoveJournal(cut, {2, 10, 6, 20, {}});
@@ -99,10 +98,9 @@ TEST_F(ResumeWindowTest, ACutOffMoveWithoutItsJournalNamesTheClipAndOffersToComp
   m_Dialogs.m_Answers.push_back(m_Dir.File("slot2.dv"));
 
   // Without a frame codec here the thumbnails' warning comes second.
-  ResetPreviewWarning();
-  m_Window = std::make_unique<CTestWin>(&m_Drives, &m_Dialogs);
+  m_Window = std::make_unique<CTestWin>(&m_Drives, m_Services, &m_Dialogs);
   m_Window->m_Answers = {QMessageBox::Ok, QMessageBox::Yes};
-  if (!IsDirectX8Present()) m_Window->m_Answers.push_front(QMessageBox::Ok);
+  if (!m_Services.codec->IsDirectX8Present()) m_Window->m_Answers.push_front(QMessageBox::Ok);
   m_Window->OnStartTimer();
   std::vector<const RecordedBox*> boxes;
   for (const RecordedBox& box : m_Window->m_Boxes) {

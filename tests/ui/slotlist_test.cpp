@@ -204,7 +204,7 @@ TEST_F(SlotListTest, ARefusedDragChangesNothingSelectionIncluded) {
   }
 }
 
-TEST_F(SlotListTest, DocumentedLabelLinesShowInFullLongerOnesAreCutAtTheirEnd) {
+TEST_F(SlotListTest, UsualLabelLinesShowInFullLongerOnesAreCutAtTheirEnd) {
   const QFontMetrics metrics(List().font());
   const struct {
     const char* label;

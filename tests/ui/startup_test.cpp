@@ -26,7 +26,7 @@ private:
 class FirstPaintTest : public UiFixture {};
 
 TEST_F(FirstPaintTest, TheWindowPaintsBeforeItsFirstCardDiscoveryReadsTheCard) {
-  m_Window = std::make_unique<CTestWin>(&m_Drives, &m_Dialogs);
+  m_Window = std::make_unique<CTestWin>(&m_Drives, m_Services, &m_Dialogs);
   int paints = 0;
   bool cardOpenAtFirstPaint = false;
   CEventProbe probe([&](QEvent* event) {

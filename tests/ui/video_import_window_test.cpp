@@ -17,8 +17,12 @@ class VideoImportWindowTest : public UiFixture {
 protected:
   void SetUp() override {
     UiFixture::SetUp();
-    InstallMediaLayer();
+    m_Services.codec = &m_Media.Codec();
+    m_Services.importer = &m_Media.Importer();
+    m_Services.aviReaders = CMediaLayer::AviReaders();
   }
+  CMediaLayer m_Media{m_FileSystem.files};
+
   std::string MakeVideo(const std::string& name, double seconds) {
     std::string path = m_Dir.File(name);
     RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -t " + std::to_string(seconds) +
@@ -38,9 +42,9 @@ TEST_F(VideoImportWindowTest, ConvertsIntoTheProposedFileAndOpensIt) {
   ASSERT_EQ(m_Window->m_Boxes.size(), 1u);
   EXPECT_EQ(m_Window->m_Boxes[0].icon, QMessageBox::Question);
   EXPECT_NE(m_Window->m_Boxes[0].text.find("File is not in DV format"), std::string::npos);
-  ASSERT_EQ(m_Dialogs.m_Specs.size(), 2u);
-  EXPECT_TRUE(m_Dialogs.m_Specs[1].save);
-  EXPECT_EQ(m_Dialogs.m_Specs[1].defaultExtension, ".dv");
+  ASSERT_EQ(m_Dialogs.m_Requests.size(), 2u);
+  EXPECT_TRUE(m_Dialogs.m_Requests[1].save);
+  EXPECT_EQ(m_Dialogs.m_Requests[1].defaultExtension, ".dv");
   EXPECT_EQ(m_Dialogs.m_InitialNames[1], proposed);
   EXPECT_TRUE(m_Window->Session().m_Clip.IsOpen());
   EXPECT_EQ(m_Window->Session().m_Clip.GetFrameCount(), 10);

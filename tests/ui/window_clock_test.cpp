@@ -91,7 +91,7 @@ TEST_F(WindowClockTest, CreatedClockShowsItsPreviewAndMatchesTheCommandLineClock
     m_Profile.WriteString("Clock", "Filename" + std::to_string(i), paths[i]);
   }
 
-  auto window = std::make_unique<CClockMakingWin>(&m_Drives, &m_Dialogs);
+  auto window = std::make_unique<CClockMakingWin>(&m_Drives, m_Services, &m_Dialogs);
   m_Window = std::move(window);
   m_Window->OnStartTimer();
   FormatCard();

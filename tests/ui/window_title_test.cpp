@@ -32,9 +32,13 @@ TEST_F(UiFixture, WindowAndCommandLineWriteTheSameTitleFrame) {
                        "sine=sample_rate=48000 -t 0.2 -ac 2 -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -f dv " +
                        Quote(clip)),
             0);
-  // What the window's start-up installs.
-  InstallMediaLayer();
-  InstallDisplayLayer();
+  // What the window's start-up hands the window.
+  CMediaLayer media(m_FileSystem.files);
+  CDisplayLayer display;
+  m_Services.codec = &media.Codec();
+  m_Services.aviReaders = CMediaLayer::AviReaders();
+  m_Services.painter = &display.Painter();
+  m_Services.dates = &display.Dates();
   Open();
   FormatCard();
   m_Window->Session().m_ClipPath = clip;
@@ -46,9 +50,6 @@ TEST_F(UiFixture, WindowAndCommandLineWriteTheSameTitleFrame) {
   EXPECT_EQ(m_Window->m_Boxes.back().text, "Write completed.");
   std::int32_t start = m_Window->Session().m_Disk.m_Slots[3].start;
   m_Window.reset();
-  SetTextPainter(nullptr);
-  SetDateFormatter(nullptr);
-  SetFrameCodec(nullptr);
 
   // The same locale as this process, so that the date reads the same. Five frames and the title frame.
   std::string other = m_Dir.File("other.img");

@@ -13,6 +13,7 @@
 #include "ui/CWizClock.h"
 #include "ui/MainWinLayout.h"
 #include "UiFixture.h"
+#include "support/TestFiles.h"
 
 namespace {
 using Names = std::array<std::string, CLOCK_PICTURE_COUNT>;
@@ -26,8 +27,8 @@ protected:
   // A wizard over the stored settings, shown (as the modal run would) so the page is initialised.
   std::unique_ptr<CWizClock> OpenWizard() {
     CClockSettings settings;
-    settings.Load();
-    auto wizard = std::make_unique<CWizClock>(nullptr, m_Dialogs);
+    settings.Load(m_Profile);
+    auto wizard = std::make_unique<CWizClock>(nullptr, m_Dialogs, m_FileSystem.files, m_Messages);
     wizard->LoadSettings(settings);
     wizard->show();
     return wizard;
@@ -56,7 +57,10 @@ protected:
 
   CMemoryProfile m_Profile;
   CScriptedHost m_Host;  // answers the message boxes of the pictures and the centre
+  CTexts m_Texts;
+  CMessages m_Messages{&m_Host, &m_Texts};
   CScriptedDialogs m_Dialogs;
+  CTestFiles m_FileSystem;
   CTempDir m_Dir;
 };
 
@@ -103,7 +107,7 @@ TEST_F(WizardTest, BrowseSetsNamesAndFolderAndOnlyTheHourButtonDerives) {
   EXPECT_EQ((Names{"", "/pics/clockM.bmp", "", ""}), page.m_FileNames);
   EXPECT_EQ("/start/", m_Dialogs.m_InitialNames.back()) << "an empty name opens in the picture folder";
   EXPECT_EQ("/pics/", wizard->m_PictureFolder);
-  EXPECT_EQ(m_Dialogs.m_Specs.back().filter, GetClockPictureDialogSpec().filter);
+  EXPECT_EQ(m_Dialogs.m_Requests.back().filter, GetClockPictureDialogRequest(m_Texts).filter);
 
   page.OnBrowse(HOUR_PICTURE);  // no key letter: only the hour hand changes
   EXPECT_EQ((Names{"/pics/hour.tga", "/pics/clockM.bmp", "", ""}), page.m_FileNames);
@@ -171,7 +175,7 @@ TEST_F(WizardTest, NoHeaderBandAboveThePageWhichKeepsItsTemplateSize) {
 }
 
 TEST_F(WizardTest, TextsFollowTheCurrentLanguage) {
-  SetLanguage(1);
+  m_Texts.SetLanguage(1);
   auto wizard = OpenWizard();
   EXPECT_EQ("Часовая стрелка", Shown(wizard->Page(), 1080));
   EXPECT_EQ("сверху", Shown(wizard->Page(), ID_CLOCK_LIGHT_VERTICAL));
@@ -181,7 +185,7 @@ TEST_F(WizardTest, TextsFollowTheCurrentLanguage) {
     EXPECT_TRUE(IsRussian(wizard->button(which)->text())) << wizard->button(which)->text().toStdString();
   }
   wizard.reset();
-  SetLanguage(0);
+  m_Texts.SetLanguage(0);
   wizard = OpenWizard();
   EXPECT_EQ("&Finish", wizard->button(QWizard::FinishButton)->text().toStdString());
   EXPECT_EQ("Cancel", wizard->button(QWizard::CancelButton)->text().toStdString());
@@ -189,7 +193,7 @@ TEST_F(WizardTest, TextsFollowTheCurrentLanguage) {
 
 TEST_F(WizardTest, ListIndexesOutsideTheirListsShowAndGiveTheDefaults) {
   // Set straight on the page, past the settings' own correction: the page alone must hold.
-  auto wizard = std::make_unique<CWizClock>(nullptr, m_Dialogs);
+  auto wizard = std::make_unique<CWizClock>(nullptr, m_Dialogs, m_FileSystem.files, m_Messages);
   CPageClock1& page = wizard->Page();
   page.m_LightHorizontal = 3;
   page.m_LightVertical = -1;
@@ -287,7 +291,8 @@ TEST_F(WizardTest, CreateClockWizardStoresOnlyAfterFinish) {
   m_Profile.WriteString("Clock", "Pictures", "/keep/");
 
   ClockInputs inputs;
-  bool finished = RunCreateClockWizard(nullptr, m_Dialogs, inputs, [](QDialog& dialog) {
+  IFiles& files = m_FileSystem.files;
+  bool finished = RunCreateClockWizard(nullptr, m_Dialogs, files, m_Profile, m_Messages, inputs, [](QDialog& dialog) {
     auto& wizard = static_cast<CWizClock&>(dialog);
     static_cast<QCheckBox*>(wizard.Page().Control(ID_CLOCK_SHADOWS))->click();
     wizard.button(QWizard::CancelButton)->click();
@@ -297,7 +302,7 @@ TEST_F(WizardTest, CreateClockWizardStoresOnlyAfterFinish) {
   EXPECT_FALSE(m_Profile.Has("Clock", "Shadow")) << "Cancel stores nothing";
   EXPECT_EQ(9, m_Profile.GetInt("Clock", "Step", -1));
 
-  finished = RunCreateClockWizard(nullptr, m_Dialogs, inputs, [](QDialog& dialog) {
+  finished = RunCreateClockWizard(nullptr, m_Dialogs, files, m_Profile, m_Messages, inputs, [](QDialog& dialog) {
     auto& wizard = static_cast<CWizClock&>(dialog);
     wizard.show();
     static_cast<QCheckBox*>(wizard.Page().Control(ID_CLOCK_PREVIEW_ONLY))->click();
@@ -333,7 +338,7 @@ protected:
 class ClockWindowTest : public UiFixture {
 protected:
   CClockTestWin& OpenWindow() {
-    auto window = std::make_unique<CClockTestWin>(&m_Drives, &m_Dialogs);
+    auto window = std::make_unique<CClockTestWin>(&m_Drives, m_Services, &m_Dialogs);
     CClockTestWin& opened = *window;
     m_Window = std::move(window);
     m_Window->OnStartTimer();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "video/CDvSource.h"
 #include "video/DvFrame.h"
 
@@ -21,7 +22,8 @@ std::string Frames(int count) {
 class DvSourceTest : public ::testing::Test {
 protected:
   CTempDir m_Folder;
-  CDvSource m_Source;
+  CTestFiles m_FileSystem;
+  CDvSource m_Source{m_FileSystem.files};
   std::vector<std::uint8_t> m_Buffer = std::vector<std::uint8_t>(FRAME_SIZE, 0xEE);
 };
 
@@ -127,8 +129,8 @@ TEST_F(DvSourceTest, FilesBeyondFourGigabytesUseSixtyFourBitOffsets) {
 }
 
 TEST_F(DvSourceTest, AviModeWithoutAReaderCannotOpen) {
-  SetAviReaderFactory(nullptr);
-  const std::string path = m_Folder.File("clip.avi");
+  const std::string path
+ = m_Folder.File("clip.avi");
   WriteWholeFile(path, Frames(1));
   EXPECT_EQ(m_Source.Open(path, false), 1);
   EXPECT_FALSE(m_Source.IsOpen());

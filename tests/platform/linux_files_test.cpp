@@ -1,3 +1,5 @@
+// The platform's file system through the program's file class: atomic replacement, the targets it
+// refuses (no regular file, an open card), a killed writer, the temporary files such writers leave.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <algorithm>
 
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "video/CDataFile.h"
 
 namespace {
@@ -21,7 +24,8 @@ class DataFileTest : public ::testing::Test {
 protected:
   CTempDir m_Folder;
   std::string m_Path = m_Folder.File("data.bin");
-  CDataFile m_File;
+  CTestFiles m_FileSystem;
+  CDataFile m_File{m_FileSystem.files};
 
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;
@@ -92,7 +96,7 @@ TEST_F(DataFileTest, RefusesTargetsThatAreNotRegularFilesOrTheCard) {
   ASSERT_EQ(::stat(card.c_str(), &cardStatus), 0);
   std::string cardLink = m_Folder.File("card-link.img");
   std::filesystem::create_symlink(card, cardLink);
-  RegisterCardFile(cardStatus.st_dev, cardStatus.st_ino);
+  m_FileSystem.cards.Add(cardStatus.st_dev, cardStatus.st_ino);
   struct Case {
     std::string path;
     const char* why;
@@ -106,13 +110,13 @@ TEST_F(DataFileTest, RefusesTargetsThatAreNotRegularFilesOrTheCard) {
     errno = 0;
     EXPECT_FALSE(m_File.OpenFile(c.path, true)) << c.why;
     EXPECT_EQ(errno, EINVAL) << c.why;
-    EXPECT_FALSE(WriteWholeFile(c.path, "x", 1)) << c.why;
+    EXPECT_FALSE(WriteWholeFile(m_FileSystem.files, c.path, "x", 1)) << c.why;
   }
-  EXPECT_TRUE(IsOpenCardFile(cardLink));
+  EXPECT_TRUE(m_FileSystem.cards.Holds(cardLink));
   EXPECT_EQ(ReadWholeFile(card), "card bytes");
-  UnregisterCardFile(cardStatus.st_dev, cardStatus.st_ino);
-  EXPECT_FALSE(IsOpenCardFile(card));
-  EXPECT_TRUE(WriteWholeFile(card, "x", 1)) << "a closed card image is an ordinary file again";
+  m_FileSystem.cards.Remove(cardStatus.st_dev, cardStatus.st_ino);
+  EXPECT_FALSE(m_FileSystem.cards.Holds(card));
+  EXPECT_TRUE(WriteWholeFile(m_FileSystem.files, card, "x", 1)) << "a closed card image is an ordinary file again";
 }
 
 TEST_F(DataFileTest, ALinkedTargetKeepsItsLink) {
@@ -120,7 +124,7 @@ TEST_F(DataFileTest, ALinkedTargetKeepsItsLink) {
   WriteWholeFile(real, "old");
   std::string link = m_Folder.File("link.bin");
   std::filesystem::create_symlink(real, link);
-  ASSERT_TRUE(WriteWholeFile(link, "fresh", 5));
+  ASSERT_TRUE(WriteWholeFile(m_FileSystem.files, link, "fresh", 5));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadWholeFile(real), "fresh");
 }
@@ -130,7 +134,7 @@ TEST_F(DataFileTest, AKilledWriterLeavesTheTargetWholeAndNothingBeside) {
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    CDataFile file;
+    CDataFile file(m_FileSystem.files);
     if (!file.OpenFile(m_Path, true)) ::_exit(3);
     std::string block(1 << 16, 'k');
     file.Write(block.data(), block.size());
@@ -165,7 +169,7 @@ TEST_F(DataFileTest, TheNextWriteIntoAFolderRemovesTheTemporaryFilesKilledWriter
   int writer = ::open(m_Folder.File(".held.dv.vintrel-d4E5f6").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(writer, 0);
   ASSERT_EQ(::flock(writer, LOCK_EX), 0);
-  ASSERT_TRUE(WriteWholeFile(m_Path, "fresh", 5));
+  ASSERT_TRUE(WriteWholeFile(m_FileSystem.files, m_Path, "fresh", 5));
   for (const Case& item : cases) {
     EXPECT_EQ(std::filesystem::exists(m_Folder.File(item.name)), !item.removed) << item.why;
   }
@@ -173,7 +177,7 @@ TEST_F(DataFileTest, TheNextWriteIntoAFolderRemovesTheTemporaryFilesKilledWriter
 }
 
 TEST_F(DataFileTest, EmptyFilesHaveTheirLength) {
-  ASSERT_TRUE(WriteEmptyFile(m_Path, 3u << 20));
+  ASSERT_TRUE(WriteEmptyFile(m_FileSystem.files, m_Path, 3u << 20));
   EXPECT_EQ(std::filesystem::file_size(m_Path), 3u << 20);
   EXPECT_EQ(ReadFileRange(m_Path, 1u << 20, 4), std::string(4, '\0'));
 }

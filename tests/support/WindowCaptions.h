@@ -1,14 +1,14 @@
-// The 22 captions of the main window as the documents give them (the control id is the text id), for
+// The 22 captions of the main window in both languages (the control id is the text id), for
 // the string-table tests and the window's language tests alike.
 #pragma once
 
-struct DocumentedText {
+struct TextInBothLanguages {
   int id;
   const char* english;
   const char* russian;
 };
 
-inline constexpr DocumentedText DOCUMENTED_CAPTIONS[] = {
+inline constexpr TextInBothLanguages WINDOW_CAPTIONS[] = {
     {2021, "Refresh", "Обновить"},
     {2001, "Read clip <-", "Считать видеоклип <-"},
     {2002, "Format", "Форматировать"},

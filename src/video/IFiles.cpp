@@ -1,0 +1,13 @@
+#include "video/IFiles.h"
+
+#include <cerrno>
+
+std::unique_ptr<IFile> CNoFiles::OpenForReading(const std::string&) {
+  errno = ENOSYS;
+  return nullptr;
+}
+
+std::unique_ptr<IFile> CNoFiles::OpenForWriting(const std::string&) {
+  errno = ENOSYS;
+  return nullptr;
+}
