@@ -1,5 +1,5 @@
 // The card description reader (TOML syntax, then what a description may say) on any bytes, with
-// file names taken from a folder that holds a few of the names the seeds use.
+// file names taken from a folder that holds a few of the names the starting corpus uses.
 #include <filesystem>
 #include <fstream>
 #include <string>

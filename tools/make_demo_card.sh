@@ -25,7 +25,7 @@ card() {  # IMAGE COMMAND...
   fi
 }
 
-# The window makes an empty demo card when it starts without any card; that one is filled here.
+# A demo card already filled is kept; an image without clips (an empty or cut-off earlier run) is made anew.
 if [ -f "$IMAGE" ] && card "$IMAGE" info && grep -q '^slot [0-8] length [1-9]' "$WORK/cli.out"; then
   exit 0
 fi

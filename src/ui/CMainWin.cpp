@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -87,8 +88,17 @@ const char* const WIDEST_PERCENT = "100 %";
 // Frame margins assumed until the window manager has framed the window: a title bar and borders.
 const QMargins ASSUMED_FRAME(6, 32, 6, 6);
 
+// The program's own icon: the installed theme's (rendered from the scalable icon), else the sizes a
+// build renders beside its programs (build/share/icons), else a small drawn stand-in.
 QIcon MakeApplicationIcon() {
-  // 16 x 16: a memory card with a play mark.
+  QIcon icon = QIcon::fromTheme(QStringLiteral("vintrel"));
+  if (!icon.isNull()) return icon;
+  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons/");
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    const QString file = folder + QStringLiteral("vintrel-%1.png").arg(size);
+    if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+  }
+  if (!icon.isNull()) return icon;
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);

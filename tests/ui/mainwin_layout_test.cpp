@@ -88,6 +88,15 @@ TEST_F(MainWinLayoutTest, TabOrderFollowsTheTemplate) {
   }
 }
 
+// The window's icon is the program's real icon at every size a desktop asks for, not a small
+// picture blown up.
+TEST_F(MainWinLayoutTest, TheWindowCarriesTheIconAtLargeSizes) {
+  CTestWin& window = Open();
+  QList<QSize> sizes = window.windowIcon().availableSizes();
+  EXPECT_TRUE(sizes.contains(QSize(256, 256))) << sizes.size() << " sizes";
+  EXPECT_TRUE(sizes.contains(QSize(48, 48))) << sizes.size() << " sizes";
+}
+
 TEST_F(MainWinLayoutTest, GrowingTheWindowMovesAndWidensOnlyTheAnchoredControls) {
   CTestWin& window = Open();
   window.SetArrangement(Arrangement::TALL);
