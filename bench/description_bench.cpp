@@ -22,6 +22,7 @@
 
 #include "app/Messages.h"
 #include "BenchHost.h"
+#include "card/CBlockDeviceFilter.h"
 #include "card/CDisk.h"
 #include "ops/CardCopy.h"
 #include "ops/ClockTransfer.h"
@@ -36,16 +37,11 @@ namespace {
 constexpr std::uint64_t CARD_BYTES = 1ull << 30;
 constexpr int CLIP_FRAMES = 150;
 
-
-// Every question answered Yes, as --yes does; a failure is remembered.
 // Counts the bytes moved through it.
-class CCountingDevice : public IBlockDevice {
+class CCountingDevice : public CBlockDeviceFilter {
 public:
   CCountingDevice(std::unique_ptr<IBlockDevice> inner, std::uint64_t& written, std::uint64_t& read)
-      : m_Inner(std::move(inner)), m_Written(written), m_Read(read) {}
-  bool IsRemovable() const override { return m_Inner->IsRemovable(); }
-  std::uint64_t GetSectorCount() const override { return m_Inner->GetSectorCount(); }
-  bool Seek(std::uint64_t offset) override { return m_Inner->Seek(offset); }
+      : CBlockDeviceFilter(std::move(inner)), m_Written(written), m_Read(read) {}
   bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override {
     bool done = m_Inner->Read(buffer, size, moved, error);
     m_Read += moved;
@@ -56,14 +52,8 @@ public:
     m_Written += moved;
     return done;
   }
-  bool Flush() override { return m_Inner->Flush(); }
-  bool DropCache() override { return m_Inner->DropCache(); }
-  std::uint64_t NextDataOffset(std::uint64_t offset) override { return m_Inner->NextDataOffset(offset); }
-  void ForgetCached() override { m_Inner->ForgetCached(); }
-  bool IsImageFile() const override { return m_Inner->IsImageFile(); }
 
 private:
-  std::unique_ptr<IBlockDevice> m_Inner;
   std::uint64_t& m_Written;
   std::uint64_t& m_Read;
 };

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "card/CBlockDeviceFilter.h"
 #include "card/CDisk.h"
 #include "ops/CRecoveryScanner.h"
 #include "platform/CLinuxDriveAccess.h"
@@ -105,22 +106,11 @@ void DropCache(const std::string& path) {
 }
 
 // A card's device cannot tell written from unwritten: every cluster is read.
-class CNoHoles : public IBlockDevice {
+class CNoHoles : public CBlockDeviceFilter {
 public:
-  explicit CNoHoles(std::unique_ptr<IBlockDevice> inner) : m_Inner(std::move(inner)) {}
+  explicit CNoHoles(std::unique_ptr<IBlockDevice> inner) : CBlockDeviceFilter(std::move(inner)) {}
   bool IsRemovable() const override { return true; }
-  std::uint64_t GetSectorCount() const override { return m_Inner->GetSectorCount(); }
-  bool Seek(std::uint64_t offset) override { return m_Inner->Seek(offset); }
-  bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override {
-    return m_Inner->Read(buffer, size, moved, error);
-  }
-  bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override {
-    return m_Inner->Write(buffer, size, moved, error);
-  }
-  bool Flush() override { return m_Inner->Flush(); }
-
-private:
-  std::unique_ptr<IBlockDevice> m_Inner;
+  std::uint64_t NextDataOffset(std::uint64_t offset) override { return offset; }
 };
 
 // range(0): MiB of the image; range(1): 1 to drop its pages first; range(2): 1 to skip holes.

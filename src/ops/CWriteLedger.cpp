@@ -7,7 +7,7 @@ void CWriteLedger::Record(std::uint64_t offset, const std::uint8_t* bytes, std::
 }
 
 CLedgerDevice::CLedgerDevice(std::unique_ptr<IBlockDevice> inner, std::shared_ptr<CWriteLedger> ledger)
-    : m_Inner(std::move(inner)), m_Ledger(std::move(ledger)) {
+    : CBlockDeviceFilter(std::move(inner)), m_Ledger(std::move(ledger)) {
   m_Ledger->m_Device = m_Inner.get();
 }
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "card/IBlockDevice.h"
+#include "card/CBlockDeviceFilter.h"
 
 struct LedgerEntry {
   std::uint32_t size = 0;  // bytes
@@ -29,24 +29,16 @@ private:
 };
 
 // Passes everything to the inner device and records each complete write in the ledger.
-class CLedgerDevice : public IBlockDevice {
+class CLedgerDevice : public CBlockDeviceFilter {
 public:
   CLedgerDevice(std::unique_ptr<IBlockDevice> inner, std::shared_ptr<CWriteLedger> ledger);
   ~CLedgerDevice() override;
 
-  bool IsRemovable() const override { return m_Inner->IsRemovable(); }
-  std::uint64_t GetSectorCount() const override { return m_Inner->GetSectorCount(); }
   bool Seek(std::uint64_t offset) override;
   bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override;
   bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override;
-  bool Flush() override { return m_Inner->Flush(); }
-  bool DropCache() override { return m_Inner->DropCache(); }
-  std::uint64_t NextDataOffset(std::uint64_t offset) override { return m_Inner->NextDataOffset(offset); }
-  void ForgetCached() override { m_Inner->ForgetCached(); }
-  bool IsImageFile() const override { return m_Inner->IsImageFile(); }
 
 private:
-  std::unique_ptr<IBlockDevice> m_Inner;
   std::shared_ptr<CWriteLedger> m_Ledger;
   std::uint64_t m_Position = 0;
 };

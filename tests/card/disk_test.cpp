@@ -10,6 +10,7 @@
 #include "app/ByteOrder.h"
 #include "app/CMemoryProfile.h"
 #include "app/Log.h"
+#include "card/CBlockDeviceFilter.h"
 #include "card/CDisk.h"
 #include "support/CMemoryDevice.h"
 #include "support/TempDir.h"
@@ -17,24 +18,16 @@
 namespace {
 
 // Moves only half of every write, as a device that gives up part way does.
-class CShortWriteDevice : public IBlockDevice {
+class CShortWriteDevice : public CBlockDeviceFilter {
 public:
-  explicit CShortWriteDevice(std::unique_ptr<IBlockDevice> inner) : m_Inner(std::move(inner)) {}
+  explicit CShortWriteDevice(std::unique_ptr<IBlockDevice> inner) : CBlockDeviceFilter(std::move(inner)) {}
   bool IsRemovable() const override { return true; }
-  std::uint64_t GetSectorCount() const override { return m_Inner->GetSectorCount(); }
-  bool Seek(std::uint64_t offset) override { return m_Inner->Seek(offset); }
-  bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override {
-    return m_Inner->Read(buffer, size, moved, error);
-  }
   bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override {
     bool done = m_Inner->Write(buffer, size / 2, moved, error);
     error = ENOSPC;
     return done;
   }
   bool Flush() override { return true; }
-
-private:
-  std::unique_ptr<IBlockDevice> m_Inner;
 };
 
 class DiskTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/ByteOrder.h"
+#include "card/CBlockDeviceFilter.h"
 #include "card/Directory.h"
 #include "ops/CServices.h"
 #include "platform/CLinuxDriveAccess.h"
@@ -54,26 +55,19 @@ std::vector<std::uint8_t> Record(std::uint8_t fill, int k) {
 
 // Gives back one flipped byte in every read once the cache has been dropped: a card that takes
 // writes but does not keep them.
-class CForgetfulDevice : public IBlockDevice {
+class CForgetfulDevice : public CBlockDeviceFilter {
 public:
-  explicit CForgetfulDevice(std::unique_ptr<IBlockDevice> inner) : m_Inner(std::move(inner)) {}
+  explicit CForgetfulDevice(std::unique_ptr<IBlockDevice> inner) : CBlockDeviceFilter(std::move(inner)) {}
   bool IsRemovable() const override { return true; }
-  std::uint64_t GetSectorCount() const override { return m_Inner->GetSectorCount(); }
-  bool Seek(std::uint64_t offset) override { return m_Inner->Seek(offset); }
   bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override {
     bool done = m_Inner->Read(buffer, size, moved, error);
     if (done && m_Forgot && moved > 100) static_cast<std::uint8_t*>(buffer)[100] ^= 0x01;
     return done;
   }
-  bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override {
-    return m_Inner->Write(buffer, size, moved, error);
-  }
-  bool Flush() override { return m_Inner->Flush(); }
-  std::uint64_t NextDataOffset(std::uint64_t offset) override { return m_Inner->NextDataOffset(offset); }
   void ForgetCached() override { m_Forgot = true; }
+  bool IsImageFile() const override { return false; }  // a card, though it lives in an image
 
 private:
-  std::unique_ptr<IBlockDevice> m_Inner;
   bool m_Forgot = false;
 };
 

@@ -13,8 +13,6 @@
 #include "video/CDataFile.h"
 
 namespace {
-constexpr std::uint32_t A = 0xA0000000, B = 0xB0000000, C = 0xC1000000, D = 0xD0000000;
-
 class DescriptionApplyTest : public DescriptionCardTest {
 protected:
   bool Apply() { return Prepare() && ApplyDescription(m_Session, m_Prepared, false); }
@@ -90,13 +88,7 @@ TEST_F(DescriptionApplyTest, DescribedCardAppliedOntoABlankCardIsTheSameCard) {
 }
 
 TEST_F(DescriptionApplyTest, ASecondApplyWritesNothing) {
-  OpenCard(200);
-  PutClip(1, 0, A, 5);
-  PutClip(2, 10, B, 5);
-  PutClip(3, 20, C, 4, true);
-  MakeFrames("a.dv", A, 5);
-  MakeFrames("b.dv", B, 5);
-  MakeFrames("d.dv", D, 6);
+  OpenCardWithThreeClips();
   ASSERT_TRUE(CreateSparseImage(m_Dir.File("zero.clk"), CLOCK_FILE_SIZE));
   Describe("[slot.1]\nfile = \"b.dv\"\n[slot.2]\nfile = \"a.dv\"\nloop = true\n[slot.4]\nfile = \"d.dv\"\nloop = true\n"
            "[slot.0]\nfile = \"d.dv\"\n[clock]\nclock_file = \"zero.clk\"\n");

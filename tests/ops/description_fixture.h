@@ -17,6 +17,21 @@ protected:
     m_Services.clockThreads = 2;
   }
 
+  // The bases of the tests' frame marks (a frame's mark is base | its index).
+  static constexpr std::uint32_t A = 0xA0000000, B = 0xB0000000, C = 0xC1000000, D = 0xD0000000, E = 0xE0000000;
+
+  // A 200-cluster card with A (5 frames) in slot 1, B (5) in slot 2 and C (4, looped) in slot 3, and
+  // the files a.dv, b.dv and d.dv (6 frames of D, on no card) beside it.
+  void OpenCardWithThreeClips() {
+    OpenCard(200);
+    PutClip(1, 0, A, 5);
+    PutClip(2, 10, B, 5);
+    PutClip(3, 20, C, 4, true);
+    MakeFrames("a.dv", A, 5);
+    MakeFrames("b.dv", B, 5);
+    MakeFrames("d.dv", D, 6);
+  }
+
   // A raw DV file of frames frames marked base | index.
   std::string MakeFrames(const std::string& name, std::uint32_t base, int frames) {
     std::string bytes;

@@ -10,18 +10,10 @@
 #include <fstream>
 
 namespace {
-constexpr std::uint32_t A = 0xA0000000, B = 0xB0000000, C = 0xC1000000, D = 0xD0000000, E = 0xE0000000;
-
 class DescriptionPlanTest : public DescriptionCardTest {};
 
 TEST_F(DescriptionPlanTest, KnownClipsMoveUnknownOnesAreWrittenTheRestDeleted) {
-  OpenCard(200);
-  PutClip(1, 0, A, 5);
-  PutClip(2, 10, B, 5);
-  PutClip(3, 20, C, 4, true);
-  MakeFrames("a.dv", A, 5);
-  MakeFrames("b.dv", B, 5);
-  MakeFrames("d.dv", D, 6);
+  OpenCardWithThreeClips();
   Describe("[slot.1]\nfile = \"b.dv\"\n[slot.2]\nfile = \"a.dv\"\nloop = true\n[slot.4]\nfile = \"d.dv\"\n");
   ASSERT_TRUE(Prepare()) << LastMessage();
 

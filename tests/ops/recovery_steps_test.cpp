@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "card/CBlockDeviceFilter.h"
 #include "card/DirectoryBackup.h"
 #include "clip_fixture.h"
 #include "ops/ClipRecovery.h"
@@ -14,26 +15,16 @@
 
 namespace {
 // Counts the bytes read through it.
-class CCountingDevice : public IBlockDevice {
+class CCountingDevice : public CBlockDeviceFilter {
 public:
-  explicit CCountingDevice(std::unique_ptr<IBlockDevice> inner) : m_Inner(std::move(inner)) {}
+  explicit CCountingDevice(std::unique_ptr<IBlockDevice> inner) : CBlockDeviceFilter(std::move(inner)) {}
   std::shared_ptr<std::uint64_t> m_Read = std::make_shared<std::uint64_t>(0);
   bool IsRemovable() const override { return true; }
-  std::uint64_t GetSectorCount() const override { return m_Inner->GetSectorCount(); }
-  bool Seek(std::uint64_t offset) override { return m_Inner->Seek(offset); }
   bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override {
     bool done = m_Inner->Read(buffer, size, moved, error);
     *m_Read += moved;
     return done;
   }
-  bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override {
-    return m_Inner->Write(buffer, size, moved, error);
-  }
-  bool Flush() override { return m_Inner->Flush(); }
-  std::uint64_t NextDataOffset(std::uint64_t offset) override { return m_Inner->NextDataOffset(offset); }
-
-private:
-  std::unique_ptr<IBlockDevice> m_Inner;
 };
 
 class RecoverySteps : public ClipCardTest {

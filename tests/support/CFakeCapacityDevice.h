@@ -6,22 +6,20 @@
 #include <memory>
 #include <vector>
 
-#include "card/IBlockDevice.h"
+#include "card/CBlockDeviceFilter.h"
 
-class CFakeCapacityDevice : public IBlockDevice {
+class CFakeCapacityDevice : public CBlockDeviceFilter {
 public:
   CFakeCapacityDevice(std::unique_ptr<IBlockDevice> inner, std::uint64_t realBytes)
-      : m_Inner(std::move(inner)), m_RealBytes(realBytes) {}
-  bool IsRemovable() const override { return m_Inner->IsRemovable(); }
-  std::uint64_t GetSectorCount() const override { return m_Inner->GetSectorCount(); }
+      : CBlockDeviceFilter(std::move(inner)), m_RealBytes(realBytes) {}
   bool Seek(std::uint64_t offset) override;
   bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override;
   bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override;
-  bool Flush() override { return m_Inner->Flush(); }
   bool DropCache() override;
+  // The lost writes and the made-up bytes are not the inner device's: its holes say nothing here.
+  std::uint64_t NextDataOffset(std::uint64_t offset) override { return offset; }
 
 private:
-  std::unique_ptr<IBlockDevice> m_Inner;
   std::uint64_t m_RealBytes;
   std::uint64_t m_Position = 0;
   std::map<std::uint64_t, std::vector<std::uint8_t>> m_Cache;  // lost writes, by offset

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "card/IBlockDevice.h"
+#include "card/CBlockDeviceFilter.h"
 
 // An image file as a removable card (sparse; a 1 GiB image has 1308 clusters).
 std::unique_ptr<IBlockDevice> OpenImageDevice(const std::string& path, bool removable = true);
@@ -52,24 +52,20 @@ private:
   std::uint64_t m_Position = 0;
 };
 
-// Wraps a device; failWrite/failRead decide per transfer (by offset) whether it fails.
-class CFaultyDevice : public IBlockDevice {
+// Wraps a device; failWrite/failRead decide per transfer (by offset) whether it fails. It stands for a
+// card even over an image file, so that copies onto it flush as onto a card.
+class CFaultyDevice : public CBlockDeviceFilter {
 public:
-  explicit CFaultyDevice(std::unique_ptr<IBlockDevice> inner) : m_Inner(std::move(inner)) {}
+  explicit CFaultyDevice(std::unique_ptr<IBlockDevice> inner) : CBlockDeviceFilter(std::move(inner)) {}
   std::function<bool(std::uint64_t offset)> m_FailWrite;
   std::function<bool(std::uint64_t offset)> m_FailRead;
 
-  bool IsRemovable() const override { return m_Inner->IsRemovable(); }
-  std::uint64_t GetSectorCount() const override { return m_Inner->GetSectorCount(); }
   bool Seek(std::uint64_t offset) override { m_Position = offset; return m_Inner->Seek(offset); }
   bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override;
   bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override;
-  bool Flush() override { return m_Inner->Flush(); }
-  std::uint64_t NextDataOffset(std::uint64_t offset) override { return m_Inner->NextDataOffset(offset); }
-  void ForgetCached() override { m_Inner->ForgetCached(); }
+  bool IsImageFile() const override { return false; }
 
 private:
-  std::unique_ptr<IBlockDevice> m_Inner;
   std::uint64_t m_Position = 0;
 };
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "card/IBlockDevice.h"
+#include "card/CBlockDeviceFilter.h"
 
 struct RecordedWrite {
   std::uint64_t offset;
@@ -14,24 +14,18 @@ struct RecordedWrite {
 };
 
 // Passes everything to the inner device and keeps a copy of each write and a count of the flushes.
-class CRecordingDevice : public IBlockDevice {
+class CRecordingDevice : public CBlockDeviceFilter {
 public:
-  explicit CRecordingDevice(std::unique_ptr<IBlockDevice> inner) : m_Inner(std::move(inner)) {}
+  explicit CRecordingDevice(std::unique_ptr<IBlockDevice> inner) : CBlockDeviceFilter(std::move(inner)) {}
   std::vector<RecordedWrite>& Writes() { return *m_Writes; }
   std::shared_ptr<std::vector<RecordedWrite>> SharedWrites() { return m_Writes; }
   std::shared_ptr<std::size_t> SharedFlushCount() { return m_Flushes; }
 
-  bool IsRemovable() const override { return m_Inner->IsRemovable(); }
-  std::uint64_t GetSectorCount() const override { return m_Inner->GetSectorCount(); }
   bool Seek(std::uint64_t offset) override { m_Position = offset; return m_Inner->Seek(offset); }
-  bool Read(void* buffer, std::size_t size, std::size_t& moved, int& error) override {
-    return m_Inner->Read(buffer, size, moved, error);
-  }
   bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override;
   bool Flush() override;
 
 private:
-  std::unique_ptr<IBlockDevice> m_Inner;
   std::shared_ptr<std::vector<RecordedWrite>> m_Writes = std::make_shared<std::vector<RecordedWrite>>();
   std::shared_ptr<std::size_t> m_Flushes = std::make_shared<std::size_t>(0);
   std::uint64_t m_Position = 0;
