@@ -39,17 +39,20 @@ std::size_t EndOfEscape(const std::string& text, std::size_t i, bool isLong, int
 // there is none: one outside strings and comments (TOML allows none there), or one right after an
 // escape. toml++ 3.3 reaches a branch it holds unreachable on such a test, so such a text is refused
 // before the parser sees it. Strings are taken only where a description has them, as a key (at the
-// start of a line, of a table name, or after a dot of one) or as the whole value after "="; anything
-// else that holds such a character (a list, an inline table) is refused as well.
+// start of a line, of a table name, or after a dot of one) or as the whole value after "=". Past a
+// list, an inline table or a quote elsewhere, where this scan could no longer tell strings and
+// comments as the parser does, every such character is refused, in strings and comments too.
 int LineOfStrayCharacter(const std::string& text) {
   enum class In { CODE, COMMENT, BASIC, LITERAL, LONG_BASIC, LONG_LITERAL };
   In in = In::CODE;
   int line = 1;
   bool inValue = false;  // after the "=" of its line
   bool mayOpen = true;   // a key or a value may begin here
+  bool lost = false;     // strings and comments can no longer be told from here on
   std::size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // a byte order mark
   for (; i < text.size(); ++i) {
     char c = text[i];
+    if (lost && IsHigh(c)) return line;
     if (c == '\n') {
       ++line;
       if (in == In::COMMENT || in == In::BASIC || in == In::LITERAL) in = In::CODE;
@@ -64,7 +67,9 @@ int LineOfStrayCharacter(const std::string& text) {
         if (IsHigh(c)) return line;
         if (c == '#') {
           in = In::COMMENT;
-        } else if ((c == '"' || c == '\'') && mayOpen) {
+        } else if (c == '"' || c == '\'') {
+          lost = lost || !mayOpen;
+          if (!mayOpen) break;
           std::size_t run = RunOf(text, i, c);
           // The parser reads three quotes as a string of many lines even where only a key may be.
           bool isLong = run >= 3;
@@ -78,6 +83,7 @@ int LineOfStrayCharacter(const std::string& text) {
         } else if ((c == '.' || c == '[') && !inValue) {
           mayOpen = mayOpen || c == '.';
         } else if (!IsBlank(c) && c != '\r') {
+          lost = lost || (inValue && (c == '[' || c == '{'));
           mayOpen = false;
         }
         break;

@@ -118,6 +118,9 @@ TEST_F(CardDescriptionTest, EveryFaultNamesItsLine) {
       {"[slot.1]\nfile = \"a\\\xd0\xbf\"\n", 2, "a character outside the ASCII", "an escape made of one"},
       {"[slot.1]\nfile = \"\"\"a\\\n\n  \xef\xbb\x9f\"\"\"\n", 4, "a character outside the ASCII",
        "one right after the lines a line-ending backslash skips"},
+      {"x = [\"\"\"a\n#\xef\xbb\x9f\n\"\"\"]\n", 2, "a character outside the ASCII",
+       "one in a string of a list, which reads like a comment"},
+      {"x = [\n1.\"\xc3\xa9\"]\n", 2, "a character outside the ASCII", "one after a number of a list"},
   };
   for (const Case& entry : cases) {
     EXPECT_FALSE(Load(entry.text)) << entry.why;
