@@ -111,7 +111,8 @@ bool RestoreDirectoryBackup(CCardSession& session, const std::string& path) {
   int error = 0;
   bool wrote = WriteWhole(*disk.GetDevice(), 0, sector, SECTOR_SIZE, error);
   session.Log().LogMessage("directory restored from %s: %d, error: %d", path.c_str(), wrote ? 1 : 0, error);
-  if (!wrote) session.ReportCardError(true);
+  // Only the errno tells a card taken out from a failing one (and keeps the re-read from telling it again).
+  if (!wrote) session.ReportCardError(true, error);
   bool written = wrote && (disk.Flush() || session.ReportCardFailure());
   if (!disk.ReadFAT()) session.ReportCardFailure();
   FillClipList(session);

@@ -2,9 +2,11 @@
 // cluster number, title clusters with a clip info trailer.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
+#include "app/TextIds.h"
 #include "card/CBlockDeviceFilter.h"
 #include "card/DirectoryBackup.h"
 #include "clip_fixture.h"
@@ -24,6 +26,21 @@ public:
     bool done = m_Inner->Read(buffer, size, moved, error);
     *m_Read += moved;
     return done;
+  }
+};
+
+// A card taken out: every transfer fails as the system then answers.
+class CPulledCard : public CBlockDeviceFilter {
+public:
+  explicit CPulledCard(std::unique_ptr<IBlockDevice> inner) : CBlockDeviceFilter(std::move(inner)) {}
+  bool Read(void*, std::size_t, std::size_t& moved, int& error) override { return Gone(moved, error); }
+  bool Write(const void*, std::size_t, std::size_t& moved, int& error) override { return Gone(moved, error); }
+
+private:
+  static bool Gone(std::size_t& moved, int& error) {
+    moved = 0;
+    error = ENOMEDIUM;
+    return false;
   }
 };
 
@@ -191,5 +208,18 @@ TEST_F(RecoverySteps, ABackupGoesBackOnlyOntoItsOwnCard) {
   ResetHost();
   EXPECT_FALSE(RestoreDirectoryBackup(m_Session, file));
   EXPECT_EQ(m_Host.m_Messages, std::vector<int>{10181});
+}
+
+TEST_F(RecoverySteps, ACardTakenOutDuringARestoreIsToldOnceAsGone) {
+  OpenCard(300);
+  std::string file = m_Dir.File("old.card");
+  std::string sector = Sector();
+  std::vector<std::uint8_t> bytes = EncodeDirectoryBackup(reinterpret_cast<const std::uint8_t*>(sector.data()), 300);
+  WriteWholeFile(file, std::string(bytes.begin(), bytes.end()));
+  ASSERT_EQ(m_Session.m_Disk.OpenDevice(std::make_unique<CPulledCard>(ReopenCard()), 0), OPEN_OK);
+  ResetHost();
+  m_Host.m_Answers.assign(1, ID_YES);
+  EXPECT_FALSE(RestoreDirectoryBackup(m_Session, file));
+  EXPECT_EQ(m_Host.m_Messages, (std::vector<int>{RESTORE_DIRECTORY_QUESTION_TEXT, CARD_GONE_TEXT}));
 }
 }  // namespace
