@@ -23,7 +23,7 @@ constexpr std::int32_t MAX_TIME_CODE_STEP = FRAMES_PER_SECOND;
 int Bcd(std::uint8_t byte, std::uint8_t tensMask) {
   int units = byte & 0x0F;
   int tens = (byte >> 4) & tensMask;
-  return units > 9 ? -1 : tens * 10 + units;
+  return units > 9 || tens > 9 ? -1 : tens * 10 + units;
 }
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }

@@ -48,6 +48,7 @@ TEST(DvRecordingTimeTest, PacksWithDigitsOutOfRangeAreAbsent) {
       {{0x62, 0xFF, 0xC0, 0x05, 0x21}, false, "day 0"},
       {{0x62, 0xFF, 0xC1, 0x13, 0x21}, false, "month 13"},
       {{0x62, 0xFF, 0xC1, 0x05, 0x2A}, false, "a year digit of 10"},
+      {{0x62, 0xFF, 0xC1, 0x05, 0xB5}, false, "a year tens digit of 11"},
   };
   for (const auto& c : cases) {
     std::vector<std::uint8_t> packs = EmptyPacks();
