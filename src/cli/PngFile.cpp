@@ -33,8 +33,8 @@ bool SavePng(IFiles& files, const CPicture& picture, const std::string& path, bo
   image.width = static_cast<png_uint_32>(picture.GetWidth());
   image.height = static_cast<png_uint_32>(picture.GetHeight());
   image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) return false;
+  // Room for the worst case (bigger than the pixels themselves), so the image is compressed once.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
   std::vector<std::uint8_t> bytes(size);
   bool encoded = png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr) != 0;
   png_image_free(&image);
