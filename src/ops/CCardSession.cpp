@@ -1,5 +1,6 @@
 #include "ops/CCardSession.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "app/TextIds.h"
@@ -43,12 +44,12 @@ void CCardSession::BeginProgress(std::uint32_t total, std::uint32_t bytesPerStep
   m_ProgressTotal = total;
   m_LastPercent = -1;
   m_StepBytes = bytesPerStep;
-  m_ProgressStart = m_RateShown = std::chrono::steady_clock::now();
   m_Host.SetProgressRate({});
   m_Busy = true;
   m_Abort = false;
   m_Host.ShowProgress(true, total);
   SetProgress(0);
+  m_RateFromSet = false;
 }
 
 void CCardSession::SetProgress(std::uint32_t position) {
@@ -64,10 +65,17 @@ void CCardSession::SetProgress(std::uint32_t position) {
 
 void CCardSession::ShowRate(std::uint32_t position) {
   auto now = std::chrono::steady_clock::now();
+  // Measured from the operation's first position: a resumed one starts part of the way through.
+  if (!m_RateFromSet) {
+    m_RateFromSet = true;
+    m_RateFrom = std::min(position, m_ProgressTotal);
+    m_ProgressStart = m_RateShown = now;
+  }
   if (now - m_ProgressStart < RATE_FIRST || now - m_RateShown < RATE_EVERY) return;
   m_RateShown = now;
   double seconds = std::chrono::duration<double>(now - m_ProgressStart).count();
-  m_Host.SetProgressRate(FormatProgressRate(Texts(), position, m_ProgressTotal, m_StepBytes, seconds));
+  std::uint32_t done = position > m_RateFrom ? position - m_RateFrom : 0;
+  m_Host.SetProgressRate(FormatProgressRate(Texts(), done, m_ProgressTotal - m_RateFrom, m_StepBytes, seconds));
 }
 
 bool CCardSession::PumpMessages() {

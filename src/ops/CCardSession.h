@@ -99,6 +99,8 @@ private:
   std::uint32_t m_ProgressTotal = 0;
   int m_LastPercent = -1;
   std::uint32_t m_StepBytes = 0;
-  std::chrono::steady_clock::time_point m_ProgressStart;
+  bool m_RateFromSet = false;   // the first position after BeginProgress has been seen
+  std::uint32_t m_RateFrom = 0;  // that position, which the rate is measured from
+  std::chrono::steady_clock::time_point m_ProgressStart;  // when it was seen
   std::chrono::steady_clock::time_point m_RateShown;
 };

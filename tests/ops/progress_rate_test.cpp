@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 #include "app/Texts.h"
+#include "ops/CCardSession.h"
 #include "ops/ProgressRate.h"
+#include "support/CScriptedHost.h"
 
 namespace {
 TEST(ProgressRateTest, RateAndTimeLeftFromTheStepsDone) {
@@ -22,5 +28,21 @@ TEST(ProgressRateTest, RateAndTimeLeftFromTheStepsDone) {
     EXPECT_EQ(FormatProgressRate(CTexts(0), row.done, row.total, row.bytesPerStep, row.seconds), row.text) << row.why;
   }
   EXPECT_EQ(FormatProgressRate(CTexts(1), 277, 1501, 144384, 2.0), "20.0 МБ/с, осталось 0:09");
+}
+
+TEST(ProgressRateTest, AResumedOperationIsMeasuredFromWhereItResumed) {
+  CScriptedHost host;
+  CServices services;
+  CCardSession session(host, nullptr, services);
+  // Resumed at 900 of 1000: ten steps in the second and more the rate waits for, so the ninety left
+  // take nine seconds or more (counted from step 0 they would take a fraction of one).
+  session.BeginProgress(1000);
+  session.SetProgress(900);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  session.SetProgress(910);
+  ASSERT_FALSE(host.m_Rates.empty());
+  int minutes = 0, seconds = 0;
+  ASSERT_EQ(std::sscanf(host.m_Rates.back().c_str(), "%d:%d", &minutes, &seconds), 2) << host.m_Rates.back();
+  EXPECT_GE(minutes * 60 + seconds, 9) << host.m_Rates.back();
 }
 }  // namespace
