@@ -59,9 +59,8 @@ bool ScanForClips(CCardSession& session, RecoveryScan& scan) {
 }
 
 bool ScanForClips(CCardSession& session, CRecoveryScanner& scanner, RecoveryScan& scan) {
-  session.BeginProgress(static_cast<std::uint32_t>(scanner.Total()));
+  session.BeginOperation(static_cast<std::uint32_t>(scanner.Total()));
   session.SetProgress(static_cast<std::uint32_t>(scanner.Position()));
-  session.Host().UpdateControls();
   bool stopped = false;
   while (scanner.Step(SCAN_STEP)) {
     session.SetProgress(static_cast<std::uint32_t>(scanner.Position()));
@@ -74,8 +73,7 @@ bool ScanForClips(CCardSession& session, CRecoveryScanner& scanner, RecoveryScan
   if (scanner.Failed()) session.ReportCardFailure();
   if (found && !ShortenEach(session, scan)) stopped = true;
   found = found && !stopped;
-  session.EndProgress();
-  session.Host().UpdateControls();
+  session.EndOperation();
   if (stopped) session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   session.Log().LogMessage("recovery scan: %d clusters, %d clips, %d", scanner.Total(),
                            found ? static_cast<int>(scan.clips.size()) : -1, stopped ? 1 : 0);
@@ -86,11 +84,9 @@ bool ShortenToTitles(CCardSession& session, RecoveryScan& scan) {
   bool any = std::any_of(scan.clips.begin(), scan.clips.end(),
                          [](const FoundClip& clip) { return clip.doubt == ClipDoubt::PICTURE; });
   if (!any) return true;
-  session.BeginProgress(0);
-  session.Host().UpdateControls();
+  session.BeginOperation(0);
   bool done = ShortenEach(session, scan);
-  session.EndProgress();
-  session.Host().UpdateControls();
+  session.EndOperation();
   if (!done) session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
   return done;
 }

@@ -59,7 +59,7 @@ bool Defragment(CCardSession& session, const std::vector<ClipRun>& runs) {
       break;
     }
   }
-  session.EndProgress();
+  session.EndOperation();
   return done;
 }
 
@@ -208,7 +208,6 @@ bool WriteClipToSlot(CCardSession& session, int slot, bool announce) {
   std::int32_t first = FindPlace(session, static_cast<std::int32_t>(need));
   if (first < 0) {
     // The compaction before the write was aborted or failed: said as every other abort is.
-    session.Host().UpdateControls();
     session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
     return false;
   }
