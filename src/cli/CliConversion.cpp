@@ -25,7 +25,7 @@ void TellHowToConvert(const CliContext& context, const std::string& file) {
 bool RefuseEmptySource(const std::string& file) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error) || std::filesystem::file_size(file, error) != 0 || error) return false;
-  std::fprintf(stderr, "vintrel-cli: '%s' is empty; nothing converted\n", file.c_str());
+  std::fprintf(stderr, "vintrel-cli: '%s' is empty; nothing converted\n", TerminalText(file).c_str());
   return true;
 }
 
