@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "clock/CPicture.h"
@@ -54,18 +55,18 @@ std::int32_t FindTitledLength(CDisk& disk, IFrameCodec& codec, ITextPainter& pai
   if (clip.length < 3 || !ReadPicture(disk, codec, clip.start, buffer, title, decoded) || !decoded) return 0;
   int best = INT_MAX;
   std::int32_t bestFrame = -1;
-  CPicture bestPicture;
+  // Two pictures in turn: the best so far and the one being decoded into.
+  CPicture bestPicture, picture;
   // Frames from the found middle on were the middle of a length the picture already refused.
   for (std::int32_t frame = 0; frame < (clip.length - 1) / 2; ++frame) {
     if (stop()) return 0;
-    CPicture picture;
     if (!ReadPicture(disk, codec, clip.start + 1 + frame, buffer, picture, decoded)) return 0;
     if (!decoded) continue;
     int distance = TitleBandDistance(title.GetBits(), picture.GetBits());
     if (distance < best) {
       best = distance;
       bestFrame = frame;
-      bestPicture = std::move(picture);
+      std::swap(bestPicture, picture);
     }
   }
   if (bestFrame < 0 || best > SAME_PICTURE_DISTANCE) return 0;
