@@ -406,7 +406,7 @@ void CMainWin::SetupConnections() {
   connect(m_SlotList, &CSlotList::DeleteRequested, this, [this] { OnDeleteClip(m_Session); });
   connect(m_SlotList, &CSlotList::LoopRequested, this, &CMainWin::OnLoop);
   m_SlotList->m_IsSlotUsed = [this](int slot) { return m_Session.IsSlotUsed(slot); };
-  m_SlotList->m_MoveSlot = [this](int source, int target) { MoveSlot(m_Session, source, target); };
+  m_SlotList->m_MoveSlot = [this](int source, int target) { return MoveClip(source, target); };
 
   m_DiscoveryTimer.setSingleShot(true);
   connect(&m_DiscoveryTimer, &QTimer::timeout, this, &CMainWin::OnStartTimer);
@@ -617,6 +617,17 @@ bool CMainWin::StartDeviceMonitor(std::function<bool(const std::string& name)> i
   m_DeviceNotifier = new QSocketNotifier(m_DeviceMonitor->GetHandle(), QSocketNotifier::Read, this);
   connect(m_DeviceNotifier, &QSocketNotifier::activated, this, [this] { m_DeviceMonitor->ProcessEvents(); });
   return true;
+}
+
+bool CMainWin::MoveClip(int source, int target) {
+  // Told by the table, not by MoveSlot: a cut-off move not finished first refuses the swap, while a
+  // directory the card did not take keeps it in the table, which the rows show.
+  if (!m_Session.IsSlotUsed(source)) return false;
+  SlotInfo moved = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(source)];
+  MoveSlot(m_Session, source, target);
+  if (!m_Session.IsSlotUsed(target)) return false;
+  const SlotInfo& now = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(target)];
+  return now.start == moved.start && now.length == moved.length;
 }
 
 void CMainWin::OnLoop() {

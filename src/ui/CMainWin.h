@@ -135,6 +135,8 @@ private:
   void SetEnabled(int id, bool on);
   bool IsClipOpen() const;
   bool IsSelectedSlotUsable(int slot) const;
+  // The slot list's move (a drop, Ctrl+Left/Right): true when the clip of source now sits in target.
+  bool MoveClip(int source, int target);
 
   CStateFolder m_StateFolder;  // the journals of interrupted compactions
   CCardSession m_Session;
