@@ -47,11 +47,8 @@ int CCardApp::Run(int& argc, char** argv) {
   CServices services(files);
   services.settings = &settings;
   services.log = &log;
-  services.codec = &media.Codec();
-  services.importer = &media.Importer();
-  services.aviReaders = CMediaLayer::AviReaders();
-  services.painter = &display.Painter();
-  services.dates = &display.Dates();
+  media.Provide(services);
+  display.Provide(services);
   CTomlDescriptionReader descriptions;
   services.descriptionReader = &descriptions;
   services.cacheFolder = UserCacheFolder();
