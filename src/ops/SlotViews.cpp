@@ -8,10 +8,10 @@
 #include "app/Texts.h"
 #include "clock/CPicture.h"
 #include "ops/CCardSession.h"
+#include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
 
 namespace {
-constexpr int FRAMES_PER_SECOND = 25;
 constexpr int KILOBYTES_PER_FRAME = 141;  // 282 sectors of 512 bytes
 
 struct FrameTime {
