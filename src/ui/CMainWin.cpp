@@ -603,7 +603,7 @@ void CMainWin::OnDeviceChange(int eventCode, int eventData) {
   if ((eventCode == DEVICE_ARRIVAL || eventCode == DEVICE_REMOVE_COMPLETE) && !m_Session.m_Busy) Rediscover();
 }
 
-bool CMainWin::StartDeviceMonitor(std::function<bool(const std::string& name)> isCardCandidate) {
+bool CMainWin::StartDeviceMonitor(CDiskEventFilter::Candidate candidate) {
   auto monitor = std::make_unique<CUdevMonitor>();
   auto onEvent = [this](int code, int data) {
     // An arrival after a removal (a card put back) still refreshes: the last event decides nothing.
@@ -611,8 +611,7 @@ bool CMainWin::StartDeviceMonitor(std::function<bool(const std::string& name)> i
     m_DeviceEventData = data;
     m_DeviceTimer.start(DEVICE_SETTLE_MS);
   };
-  auto candidate = [isCardCandidate](const std::string& name, std::uint64_t) { return isCardCandidate(name); };
-  if (!monitor->Start(onEvent, candidate)) return false;
+  if (!monitor->Start(onEvent, std::move(candidate))) return false;
   m_DeviceMonitor = std::move(monitor);
   m_DeviceNotifier = new QSocketNotifier(m_DeviceMonitor->GetHandle(), QSocketNotifier::Read, this);
   connect(m_DeviceNotifier, &QSocketNotifier::activated, this, [this] { m_DeviceMonitor->ProcessEvents(); });

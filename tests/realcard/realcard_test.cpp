@@ -224,7 +224,8 @@ protected:
     m_Drives->SetImagesOnly(true);
     m_Window = std::make_unique<CTestWin>(m_Drives.get(), m_Services, &m_Dialogs);
     CLinuxDriveAccess* drives = m_Drives.get();
-    ASSERT_TRUE(m_Window->StartDeviceMonitor([drives](const std::string& name) { return drives->IsCardCandidate(name); }));
+    ASSERT_TRUE(m_Window->StartDeviceMonitor(
+        [drives](const std::string& name, std::uint64_t) { return drives->IsCardCandidate(name); }));
     m_Window->show();
     m_Window->OnStartTimer();
     CDisk& disk = m_Window->Session().m_Disk;
