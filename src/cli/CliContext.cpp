@@ -138,11 +138,8 @@ CliContext::CliContext(const CliOptions& givenOptions)
     m_Impl->drives.SetImage(1, options.image);
     m_Impl->drives.SetImagesOnly(true);
   }
-  services.codec = &m_Impl->media.Codec();
-  services.importer = &m_Impl->media.Importer();
-  services.aviReaders = CMediaLayer::AviReaders();
-  services.painter = &m_Impl->display.Painter();
-  services.dates = &m_Impl->display.Dates();
+  m_Impl->media.Provide(services);
+  m_Impl->display.Provide(services);
 }
 
 IDriveAccess& CliContext::Drives() { return m_Impl->drives; }

@@ -8,28 +8,27 @@
 
 #include <cmath>
 
+#include "app/Utf8.h"
+
 namespace {
 constexpr std::uint32_t REPLACEMENT_CHARACTER = 0xFFFD;
 
 // The code points of UTF-8 text; a byte that starts no valid sequence is one U+FFFD.
 std::vector<std::uint32_t> DecodeUtf8(const std::string& text) {
   std::vector<std::uint32_t> points;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
-    std::uint32_t point = extra == 0 ? lead : extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
-    bool valid = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
-    for (int k = 1; valid && k <= extra; ++k) {
-      auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      valid = (next & 0xC0) == 0x80;
-      point = (point << 6) | (next & 0x3F);
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = Utf8SequenceLength(text, i);
+    if (length == 0) {
+      points.push_back(REPLACEMENT_CHARACTER);
+      ++i;
+      continue;
     }
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    static constexpr std::uint32_t SMALLEST[] = {0, 0x80, 0x800, 0x10000};
-    if (valid && (point < SMALLEST[extra] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)) valid = false;
-    points.push_back(valid ? point : REPLACEMENT_CHARACTER);
-    i += valid ? static_cast<std::size_t>(extra) + 1 : 1;
+    // The lead keeps 7 - length bits of the value, each continuation byte 6.
+    auto lead = static_cast<unsigned char>(text[i]);
+    std::uint32_t point = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    points.push_back(point);
+    i += length;
   }
   return points;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "media/CAviReader.h"
+#include "ops/CServices.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -12,4 +13,10 @@ CMediaLayer::CMediaLayer(IFiles& files) : m_Codec(files), m_Importer(files) { av
 
 AviReaderFactory CMediaLayer::AviReaders() {
   return [] { return std::make_unique<CAviReader>(); };
+}
+
+void CMediaLayer::Provide(CServices& services) {
+  services.codec = &m_Codec;
+  services.importer = &m_Importer;
+  services.aviReaders = AviReaders();
 }

@@ -1,10 +1,12 @@
 // The FFmpeg media layer's services for the core: the frame codec, the importer of other video files
 // and the readers of DV AVI files behind CDvSource. A front end makes one at start-up, for the whole
-// run, and hands its parts to the core's services.
+// run, and hands its parts to the core's services (Provide).
 #pragma once
 #include "media/CFfmpegFrameCodec.h"
 #include "media/CVideoImporter.h"
 #include "video/IAviReader.h"
+
+class CServices;
 
 class CMediaLayer {
 public:
@@ -18,6 +20,8 @@ public:
   IFrameCodec& Codec() { return m_Codec; }
   IVideoImporter& Importer() { return m_Importer; }
   static AviReaderFactory AviReaders();
+  // Points services' codec, importer and AVI readers at this layer's; the layer outlives them.
+  void Provide(CServices& services);
 
 private:
   CFfmpegFrameCodec m_Codec;

@@ -8,10 +8,10 @@
 #include "app/Texts.h"
 #include "clock/CPicture.h"
 #include "ops/CCardSession.h"
+#include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
 
 namespace {
-constexpr int FRAMES_PER_SECOND = 25;
 constexpr int KILOBYTES_PER_FRAME = 141;  // 282 sectors of 512 bytes
 
 struct FrameTime {
@@ -47,6 +47,19 @@ bool LoadThumbnail(CCardSession& session, int slot, CPicture& thumbnail) {
   return ReadThumbnail(session, slot, thumbnail) == ThumbnailResult::LOADED;
 }
 
+SlotRowParts GetSlotRowParts(CCardSession& session, int slot) {
+  SlotRowParts parts;
+  if (!session.IsCardReady() || !session.IsSlotUsed(slot)) return parts;
+  const SlotInfo& info = session.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
+  parts.used = true;
+  parts.titled = info.info.IsValid();
+  if (parts.titled) parts.title = info.info.GetName();
+  parts.frames = info.length - 1;
+  parts.loop = info.loop != 0;
+  parts.atRisk = slot == session.AtRiskSlot();
+  return parts;
+}
+
 std::string GetSlotLabel(CCardSession& session, int slot) {
   std::string label;
   if (slot == 0) {
@@ -56,13 +69,13 @@ std::string GetSlotLabel(CCardSession& session, int slot) {
     std::snprintf(number, sizeof number, "%02d", slot);
     label = number;
   }
-  if (!session.IsCardReady() || !session.IsSlotUsed(slot)) return label;
-  const SlotInfo& info = session.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
-  if (info.info.IsValid()) label += " - " + info.info.GetName();
+  SlotRowParts parts = GetSlotRowParts(session, slot);
+  if (!parts.used) return label;
+  if (parts.titled) label += " - " + parts.title;
   label += "\n";
-  label += FormatDuration(info.length - 1, true);
-  if (info.loop) label += " oo";
-  if (slot == session.AtRiskSlot()) label += " (" + session.Texts().LoadText(AT_RISK_LABEL_TEXT) + ")";
+  label += FormatDuration(parts.frames, true);
+  if (parts.loop) label += " oo";
+  if (parts.atRisk) label += " (" + session.Texts().LoadText(AT_RISK_LABEL_TEXT) + ")";
   return label;
 }
 

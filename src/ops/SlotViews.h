@@ -18,7 +18,19 @@ enum class ThumbnailResult {
 ThumbnailResult ReadThumbnail(CCardSession& session, int slot, CPicture& thumbnail);
 // ReadThumbnail for front ends that only show or blank: true when loaded, false = show the blank one.
 bool LoadThumbnail(CCardSession& session, int slot, CPicture& thumbnail);
-// The row text: "Clock background" or "01".."08", then title, duration, size and " oo" for a used slot.
+// What a slot's row tells, for the label and for what a screen reader reads out: the front ends
+// word it, this decides it.
+struct SlotRowParts {
+  bool used = false;     // on a ready card; the rest holds only for a used slot
+  bool titled = false;   // its clip info has been read (title may still be empty)
+  std::string title;
+  int frames = 0;        // the duration's frame count (the title frame not counted)
+  bool loop = false;
+  bool atRisk = false;   // the clip a cut-off move may have damaged
+};
+SlotRowParts GetSlotRowParts(CCardSession& session, int slot);
+// The row text: "Clock background" or "01".."08", then title, duration, size, " oo" and the at-risk
+// mark for a used slot.
 std::string GetSlotLabel(CCardSession& session, int slot);
 // "%d:%02d:%02d.%02d %c (%d.%d MB)" of a number of frames (one frame is one 282-sector cluster).
 std::string FormatDuration(int frames, bool twoLines);

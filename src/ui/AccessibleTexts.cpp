@@ -69,10 +69,11 @@ std::string GetSlotAccessibleName(CCardSession& session, int slot) {
   const CTexts& texts = session.Texts();
   std::string name = texts.FormatText(SLOT_NAME_TEXT, slot);
   if (slot == 0) name += ", " + texts.LoadText(CLOCK_BACKGROUND_TEXT);
-  if (!session.IsCardReady() || !session.IsSlotUsed(slot)) return name + ", " + texts.LoadText(EMPTY_SLOT_TEXT);
-  const SlotInfo& info = session.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
-  if (info.info.IsValid() && !info.info.GetName().empty()) name += ", " + info.info.GetName();
-  name += ", " + FormatDuration(info.length - 1, false);
-  if (info.loop) name += ", " + texts.LoadText(LOOPING_TEXT);
+  SlotRowParts parts = GetSlotRowParts(session, slot);
+  if (!parts.used) return name + ", " + texts.LoadText(EMPTY_SLOT_TEXT);
+  if (!parts.title.empty()) name += ", " + parts.title;
+  name += ", " + FormatDuration(parts.frames, false);
+  if (parts.loop) name += ", " + texts.LoadText(LOOPING_TEXT);
+  if (parts.atRisk) name += ", " + texts.LoadText(AT_RISK_LABEL_TEXT);
   return name;
 }

@@ -13,5 +13,6 @@ class CCardSession;
 void SetMainWinAccessibleTexts(const CTexts& texts, CMainWin& window);
 void SetPlayerAccessibleTexts(const CTexts& texts, CPlayerWin& player);
 void SetClockPageAccessibleTexts(const CTexts& texts, CPageClock1& page);
-// A slot row as read out: its number, the clip's title, duration and size, and whether it loops.
+// A slot row as read out: its number, the clip's title, duration and size, whether it loops and
+// whether its clip is at risk.
 std::string GetSlotAccessibleName(CCardSession& session, int slot);

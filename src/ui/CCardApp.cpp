@@ -1,6 +1,7 @@
 #include "ui/CCardApp.h"
 
 #include <QApplication>
+#include <cstdint>
 
 #include "app/Log.h"
 #include "app/Profile.h"
@@ -47,11 +48,8 @@ int CCardApp::Run(int& argc, char** argv) {
   CServices services(files);
   services.settings = &settings;
   services.log = &log;
-  services.codec = &media.Codec();
-  services.importer = &media.Importer();
-  services.aviReaders = CMediaLayer::AviReaders();
-  services.painter = &display.Painter();
-  services.dates = &display.Dates();
+  media.Provide(services);
+  display.Provide(services);
   CTomlDescriptionReader descriptions;
   services.descriptionReader = &descriptions;
   services.cacheFolder = UserCacheFolder();
@@ -66,7 +64,8 @@ int CCardApp::Run(int& argc, char** argv) {
     drives.SetMessages(window.Session().Messages());
     application.SetMessages(window.Session().Messages());
     CSessionEnd sessionEnd([&window] { window.EndSession(); });
-    window.StartDeviceMonitor([&drives](const std::string& name) { return drives.IsCardCandidate(name); });
+    window.StartDeviceMonitor(
+        [&drives](const std::string& name, std::uint64_t) { return drives.IsCardCandidate(name); });
     window.exec();
     // The window is gone from the screen: a new start may show its window now, however long the
     // settings take to write on a busy disk.

@@ -406,7 +406,7 @@ void CMainWin::SetupConnections() {
   connect(m_SlotList, &CSlotList::DeleteRequested, this, [this] { OnDeleteClip(m_Session); });
   connect(m_SlotList, &CSlotList::LoopRequested, this, &CMainWin::OnLoop);
   m_SlotList->m_IsSlotUsed = [this](int slot) { return m_Session.IsSlotUsed(slot); };
-  m_SlotList->m_MoveSlot = [this](int source, int target) { MoveSlot(m_Session, source, target); };
+  m_SlotList->m_MoveSlot = [this](int source, int target) { return MoveClip(source, target); };
 
   m_DiscoveryTimer.setSingleShot(true);
   connect(&m_DiscoveryTimer, &QTimer::timeout, this, &CMainWin::OnStartTimer);
@@ -603,7 +603,7 @@ void CMainWin::OnDeviceChange(int eventCode, int eventData) {
   if ((eventCode == DEVICE_ARRIVAL || eventCode == DEVICE_REMOVE_COMPLETE) && !m_Session.m_Busy) Rediscover();
 }
 
-bool CMainWin::StartDeviceMonitor(std::function<bool(const std::string& name)> isCardCandidate) {
+bool CMainWin::StartDeviceMonitor(CDiskEventFilter::Candidate candidate) {
   auto monitor = std::make_unique<CUdevMonitor>();
   auto onEvent = [this](int code, int data) {
     // An arrival after a removal (a card put back) still refreshes: the last event decides nothing.
@@ -611,12 +611,22 @@ bool CMainWin::StartDeviceMonitor(std::function<bool(const std::string& name)> i
     m_DeviceEventData = data;
     m_DeviceTimer.start(DEVICE_SETTLE_MS);
   };
-  auto candidate = [isCardCandidate](const std::string& name, std::uint64_t) { return isCardCandidate(name); };
-  if (!monitor->Start(onEvent, candidate)) return false;
+  if (!monitor->Start(onEvent, std::move(candidate))) return false;
   m_DeviceMonitor = std::move(monitor);
   m_DeviceNotifier = new QSocketNotifier(m_DeviceMonitor->GetHandle(), QSocketNotifier::Read, this);
   connect(m_DeviceNotifier, &QSocketNotifier::activated, this, [this] { m_DeviceMonitor->ProcessEvents(); });
   return true;
+}
+
+bool CMainWin::MoveClip(int source, int target) {
+  // Told by the table, not by MoveSlot: a cut-off move not finished first refuses the swap, while a
+  // directory the card did not take keeps it in the table, which the rows show.
+  if (!m_Session.IsSlotUsed(source)) return false;
+  SlotInfo moved = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(source)];
+  MoveSlot(m_Session, source, target);
+  if (!m_Session.IsSlotUsed(target)) return false;
+  const SlotInfo& now = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(target)];
+  return now.start == moved.start && now.length == moved.length;
 }
 
 void CMainWin::OnLoop() {

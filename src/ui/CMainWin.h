@@ -11,6 +11,7 @@
 #include "app/Messages.h"
 #include "ops/CCardSession.h"
 #include "ops/CHost.h"
+#include "platform/CDiskEventFilter.h"
 #include "platform/CStateFolder.h"
 #include "ui/FileDialogs.h"
 
@@ -59,9 +60,9 @@ public:
   void SetCaptions();
   // A device arrived or went away (udev): refresh the card list unless an operation runs.
   void OnDeviceChange(int eventCode, int eventData);
-  // Listens to udev for card arrival and removal; isCardCandidate(name) tells which whole disks may
+  // Listens to udev for card arrival and removal; candidate(name, number) tells which whole disks may
   // be cards. False when udev is unavailable.
-  bool StartDeviceMonitor(std::function<bool(const std::string& name)> isCardCandidate);
+  bool StartDeviceMonitor(CDiskEventFilter::Candidate candidate);
   // The session ends (logout, termination request): Abort, then close once no operation runs.
   // Messages from then on are not shown; questions are answered No.
   void EndSession();
@@ -135,6 +136,8 @@ private:
   void SetEnabled(int id, bool on);
   bool IsClipOpen() const;
   bool IsSelectedSlotUsable(int slot) const;
+  // The slot list's move (a drop, Ctrl+Left/Right): true when the clip of source now sits in target.
+  bool MoveClip(int source, int target);
 
   CStateFolder m_StateFolder;  // the journals of interrupted compactions
   CCardSession m_Session;

@@ -118,7 +118,6 @@ void CPageClock1::SetupControls() {
     addLabel(FIRST_PICTURE_NAME_TEXT + i, 12, y, 68);
     // A path may be typed or pasted as well as chosen; Finish loads whatever the field holds.
     m_NameEdits[i] = new QLineEdit(this);
-    m_NameEdits[i]->setClearButtonEnabled(false);
     place(m_NameEdits[i], ID_CLOCK_FIRST_NAME + i, 84, y, 184, ROW_HEIGHT_DU);
     connect(m_NameEdits[i], &QLineEdit::textEdited, this, &CPageClock1::completeChanged);
     QPushButton* browse = addButton(ID_CLOCK_FIRST_BROWSE + i, 272, y, "...");

@@ -22,11 +22,11 @@
 #include "ui/CPictureBox.h"
 #include "ui/MainWinLayout.h"
 #include "video/CDvSource.h"
+#include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
 
 namespace {
 const char* const PLAYER_CAPTION = "Video Player";
-constexpr int FRAMES_PER_SECOND = 1000 / PLAYER_FRAME_PERIOD_MS;
 
 std::uint32_t SystemTicks() {
   auto now = std::chrono::steady_clock::now().time_since_epoch();

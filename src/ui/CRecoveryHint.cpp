@@ -50,6 +50,7 @@ void CRecoveryHint::Restart() {
   m_Scanner = std::make_unique<CRecoveryScanner>(m_Session.m_Disk, *m_Session.Services().codec, m_Session.Log());
   m_Directory = m_Session.m_Disk.m_DirectoryReads;
   m_Done = false;
+  m_Shortened = false;
   m_Scan = RecoveryScan();
 }
 
@@ -85,6 +86,7 @@ void CRecoveryHint::OnSlice() {
       m_Scan = RecoveryScan();
     }
     m_Done = true;
+    m_Shortened = false;
     m_Scanner.reset();
   }
   m_Scanning = false;
@@ -105,8 +107,14 @@ bool CRecoveryHint::CompleteScan(RecoveryScan& scan) {
   if (m_Scanning) return false;
   std::uint64_t directory = m_Session.m_Disk.m_DirectoryReads;
   if (m_Done && m_Directory == directory) {
+    // Shortening reads half of each doubtful clip: done once, on the stored scan. A stopped pass
+    // leaves it valid (a clip changes only once its length is found) and the next press goes on.
+    if (!m_Shortened) {
+      if (!ShortenToTitles(m_Session, m_Scan)) return false;
+      m_Shortened = true;
+    }
     scan = m_Scan;
-    return ShortenToTitles(m_Session, scan);
+    return true;
   }
   if (!m_Scanner || m_Directory != directory) Restart();
   m_Timer.stop();
@@ -117,6 +125,7 @@ bool CRecoveryHint::CompleteScan(RecoveryScan& scan) {
   if (found || m_Scanner->Failed()) {
     m_Scan = found ? scan : RecoveryScan();
     m_Done = true;
+    m_Shortened = true;  // ScanForClips has shortened its clips
     m_Scanner.reset();
   }
   Update();

@@ -55,6 +55,7 @@ private:
   std::unique_ptr<CRecoveryScanner> m_Scanner;
   std::uint64_t m_Directory = 0;  // the directory the scan is of (CDisk::m_DirectoryReads)
   bool m_Done = false;
+  bool m_Shortened = false;  // m_Scan's clips have had their titles looked at (ShortenToTitles)
   bool m_Scanning = false;  // m_Scanner is reading: nothing may replace it
   RecoveryScan m_Scan;
 };

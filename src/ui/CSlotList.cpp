@@ -266,7 +266,7 @@ bool CSlotList::MoveByKey(int step) {
   int source = GetSelectedSlot();
   int target = source + step;
   if (!CanDrag(source) || target <= 0 || target >= count() || !m_MoveSlot) return false;
-  m_MoveSlot(source, target);
+  if (!m_MoveSlot(source, target)) return false;
   ClearSlotSelection(source);
   item(target)->setSelected(true);
   setCurrentRow(target, QItemSelectionModel::NoUpdate);

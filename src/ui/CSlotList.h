@@ -17,9 +17,10 @@ class CSlotList : public QListWidget {
 public:
   explicit CSlotList(QWidget* parent = nullptr);
 
-  // Whether a slot holds a clip (drags start only from used slots), and the move of a drop.
+  // Whether a slot holds a clip (drags start only from used slots), and the move of a drop: true when
+  // the clip went (it may be refused).
   std::function<bool(int slot)> m_IsSlotUsed;
-  std::function<void(int source, int target)> m_MoveSlot;
+  std::function<bool(int source, int target)> m_MoveSlot;
 
   void SetLabel(int slot, const std::string& text);
   // What a screen reader reads for the row; its description is the list's own.
@@ -38,7 +39,8 @@ public:
   void Hover(int row, bool drop);
   void EndDrag(int row);
   // Ctrl+Left and Ctrl+Right: the selected clip moves onto the slot before or after it, which the
-  // selection follows. False where a drag would not start or a drop not land.
+  // selection follows. False where a drag would not start or a drop not land, or the move was refused
+  // (the selection stays on the clip).
   bool MoveByKey(int step);
   bool IsDragging() const { return m_Dragging; }
   int GetDragSource() const { return m_DragSource; }

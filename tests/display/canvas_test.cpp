@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "display/CDibCanvas.h"
+#include "display/CFontSet.h"
 #include "display/CFontTextPainter.h"
 #include "display/CQtDateFormatter.h"
 #include "display/DisplayLayer.h"
@@ -121,6 +122,41 @@ TEST_F(Canvas, MissingCharactersFallBackAndBadBytesDrawAsReplacement) {
   auto replacement = drawn("\uFFFD");
   EXPECT_GT(Compare(source, *replacement).count, 0);
   EXPECT_TRUE(same(*drawn("\xFF"), *replacement));
+}
+
+// Which bytes are characters: the text is laid out as the code points it should decode to, one
+// U+FFFD for each byte that starts no well-formed sequence.
+TEST(FontSet, LaysOutBytesThatAreNoUtf8AsOneReplacementEach) {
+  const std::string R = "\uFFFD";
+  const struct {
+    std::string bytes, decoded;
+    const char* why;
+  } cases[] = {
+      {"A\xC3\xA9", "A\u00E9", "two bytes"},
+      {"\xE2\x98\x83\xF0\x9F\x98\x80", "\u2603\U0001F600", "three and four bytes"},
+      {"\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF", "\uD7FF\uE000\U0010FFFF",
+       "the last before and the first after the surrogates, the last value"},
+      {"\x80" "A", R + "A", "a stray continuation byte"},
+      {"\xC0\xAF\xC1\xBF", R + R + R + R, "C0 and C1 only begin overlong forms"},
+      {"\xE0\x9F\xBF", R + R + R, "an overlong three-byte form"},
+      {"\xF0\x8F\xBF\xBF", R + R + R + R, "an overlong four-byte form"},
+      {"\xED\xA0\x80", R + R + R, "a surrogate"},
+      {"\xF4\x90\x80\x80\xF5\x80", R + R + R + R + R + R, "above U+10FFFF"},
+      {"\xFE\xFF", R + R, "bytes never used"},
+      {"A\xE2\x98", "A" + R + R, "a sequence cut off by the end"},
+      {"\xE2\x41\x83", R + "A" + R, "a sequence broken by a character"},
+  };
+  CFontSet fonts("Arial", 20);
+  ASSERT_FALSE(fonts.IsEmpty());
+  auto glyphs = [&fonts](const std::string& text) {
+    std::vector<std::pair<void*, std::uint32_t>> shown;
+    for (const PlacedGlyph& glyph : fonts.Layout(text).glyphs) shown.emplace_back(glyph.face, glyph.index);
+    return shown;
+  };
+  for (const auto& entry : cases) EXPECT_EQ(glyphs(entry.bytes), glyphs(entry.decoded)) << entry.why;
+  // The well-formed ones are not replaced.
+  EXPECT_NE(glyphs("\xC3\xA9"), glyphs(R + R));
+  EXPECT_NE(glyphs("\xED\x9F\xBF"), glyphs(R + R + R));
 }
 
 TEST_F(Canvas, InstalledLayerDrawsThroughTheCoreAndFormatsDates) {

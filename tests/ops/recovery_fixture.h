@@ -38,10 +38,8 @@ inline bool MakeRecoveryClip(const std::string& source, int frames, const std::s
 class RecoveryCardTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    m_Services.codec = &m_Media.Codec();
-    m_Services.importer = &m_Media.Importer();
-    m_Services.painter = &m_Display.Painter();
-    m_Services.dates = &m_Display.Dates();
+    m_Media.Provide(m_Services);
+    m_Display.Provide(m_Services);
     ASSERT_TRUE(m_Media.Codec().IsDirectX8Present()) << "the media layer cannot decode and encode DV here";
   }
   void TearDown() override {

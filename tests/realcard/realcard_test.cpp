@@ -216,18 +216,16 @@ protected:
     if (IsSkipped() || HasFatalFailure()) return;
     TestApplication();
     UseEnglish();
-    m_Services.codec = &m_Media.Codec();
-    m_Services.importer = &m_Media.Importer();
-    m_Services.aviReaders = CMediaLayer::AviReaders();
-    m_Services.painter = &m_Display.Painter();
-    m_Services.dates = &m_Display.Dates();
+    m_Media.Provide(m_Services);
+    m_Display.Provide(m_Services);
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", m_Bus.c_str(), 1);  // the stack's disk service makes it a card
     m_Drives = std::make_unique<CLinuxDriveAccess>();
     m_Drives->SetImage(1, m_Device);
     m_Drives->SetImagesOnly(true);
     m_Window = std::make_unique<CTestWin>(m_Drives.get(), m_Services, &m_Dialogs);
     CLinuxDriveAccess* drives = m_Drives.get();
-    ASSERT_TRUE(m_Window->StartDeviceMonitor([drives](const std::string& name) { return drives->IsCardCandidate(name); }));
+    ASSERT_TRUE(m_Window->StartDeviceMonitor(
+        [drives](const std::string& name, std::uint64_t) { return drives->IsCardCandidate(name); }));
     m_Window->show();
     m_Window->OnStartTimer();
     CDisk& disk = m_Window->Session().m_Disk;

@@ -1,5 +1,6 @@
 // What a screen reader reads, through each control's accessibility interface: a name and a
-// description for every control of the windows, in both languages, and the slot rows in full.
+// description for every control of the windows, in both languages, and the slot rows in full (the
+// at-risk clip included).
 #include <QAccessible>
 #include <QLabel>
 #include <QSlider>
@@ -79,5 +80,10 @@ TEST_F(AccessibilityTest, SlotRowsReadTheirNumberTitleDurationAndLoop) {
     EXPECT_EQ(row->text(QAccessible::Name).toStdString(), expected[slot]);
     EXPECT_NE(row->text(QAccessible::Description).toStdString().find("Ctrl+Left"), std::string::npos);
   }
+  // The clip a cut-off move left in doubt is read out as at risk, as its label shows it.
+  window.Session().m_Interrupted.from = 300;
+  window.UpdateControls();
+  EXPECT_EQ(list->child(4)->text(QAccessible::Name).toStdString(), "Slot 4, 0:00:01.00   (3.4 MB), at risk");
+  EXPECT_EQ(list->child(3)->text(QAccessible::Name).toStdString(), expected[3]);
 }
 }  // namespace

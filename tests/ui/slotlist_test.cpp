@@ -108,6 +108,15 @@ TEST_F(SlotListTest, CtrlArrowsMoveTheSelectedClipAsADragDoes) {
   EXPECT_EQ(Slot(8).length, 0);
 }
 
+TEST_F(SlotListTest, ARefusedKeyMoveLeavesTheSelectionOnTheClip) {
+  // As a cut-off move that cannot be finished first refuses every swap.
+  List().m_MoveSlot = [](int, int) { return false; };
+  Select(2);
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(List().GetSelectedSlot(), 2);
+  EXPECT_FALSE(List().item(3)->isSelected());
+}
+
 TEST_F(SlotListTest, DropOutsideOnSlotZeroOrOnItselfChangesNothing) {
   for (int row : {-1, 0, 2}) {
     ASSERT_TRUE(List().BeginDrag(2));

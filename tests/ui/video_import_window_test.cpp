@@ -17,9 +17,7 @@ class VideoImportWindowTest : public UiFixture {
 protected:
   void SetUp() override {
     UiFixture::SetUp();
-    m_Services.codec = &m_Media.Codec();
-    m_Services.importer = &m_Media.Importer();
-    m_Services.aviReaders = CMediaLayer::AviReaders();
+    m_Media.Provide(m_Services);
   }
   CMediaLayer m_Media{m_FileSystem.files};
 

@@ -35,10 +35,8 @@ TEST_F(UiFixture, WindowAndCommandLineWriteTheSameTitleFrame) {
   // What the window's start-up hands the window.
   CMediaLayer media(m_FileSystem.files);
   CDisplayLayer display;
-  m_Services.codec = &media.Codec();
-  m_Services.aviReaders = CMediaLayer::AviReaders();
-  m_Services.painter = &display.Painter();
-  m_Services.dates = &display.Dates();
+  media.Provide(m_Services);
+  display.Provide(m_Services);
   Open();
   FormatCard();
   m_Window->Session().m_ClipPath = clip;
