@@ -115,8 +115,8 @@ TEST_F(DescriptionApplyTest, ASwapWritesTheDirectoryAndTitlesNotTheClips) {
   OpenCard(200);
   PutClip(1, 0, A, 40);
   PutClip(2, 50, B, 40);
-  MakeFrames("a.dv", A, 40);
-  MakeFrames("b.dv", B, 40);
+  MakeClipFile("a.dv", 40, A);
+  MakeClipFile("b.dv", 40, B);
   Describe("[slot.1]\nfile = \"b.dv\"\n[slot.2]\nfile = \"a.dv\"\n");
   ASSERT_TRUE(Apply()) << LastMessage();
   std::vector<SlotInfo> card = CardSlots();
@@ -130,8 +130,8 @@ TEST_F(DescriptionApplyTest, ASwapWritesTheDirectoryAndTitlesNotTheClips) {
 TEST_F(DescriptionApplyTest, AFaultyDescriptionLeavesTheCardAsItWas) {
   OpenCard(30);
   PutClip(1, 0, A, 5);
-  MakeFrames("a.dv", A, 5);
-  MakeFrames("big.dv", D, 30);
+  MakeClipFile("a.dv", 5, A);
+  MakeClipFile("big.dv", 30, D);
   for (const char* text : {"[slot.1]\nfile = \"a.dv\"\n[slot.2]\nfile = \"big.dv\"\n",  // does not fit
                            "[slot.9]\nfile = \"a.dv\"\n", "[slot.2]\nfile = \"gone.dv\"\n", "[slot.2]\nfil = \"a.dv\"\n"}) {
     Describe(text);
