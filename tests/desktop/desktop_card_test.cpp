@@ -71,6 +71,13 @@ protected:
 
   void TearDown() override { Stop(); }
 
+  // A test's second stack: false where it could not be started (the test is then skipped or failed).
+  bool Restart(const std::string& options) {
+    Stop();
+    Start(options);
+    return !IsSkipped() && !HasFatalFailure();
+  }
+
   void Stop() {
     if (!m_Started) return;
     m_Started = false;
@@ -126,6 +133,24 @@ protected:
 
   std::string m_Dir, m_Device, m_Bus;
   bool m_Started = false;
+};
+
+// Tests whose cases each need a stack of their own start it themselves.
+class DesktopCardPerCase : public DesktopCard {
+protected:
+  void SetUp() override {}
+};
+
+// Counterfeit cards in the reader: the emulated card claims 1024 MiB, but a request at or above its
+// real size lands at its offset modulo that size, and it writes and reads at a card's pace (20 MB/s).
+class CounterfeitDesktopCard : public DesktopCard {
+protected:
+  void SetUp() override {
+    if (!fs::exists(EMULATED_CARD)) GTEST_SKIP() << "the emulated card was not built (no fuse3)";
+    // Its upper half lands on its lower half.
+    Start(Emulated("real_size=512M,rate=20M,read_rate=20M"));
+  }
+  static std::string Emulated(const std::string& options) { return "emulated " + EMULATED_CARD + " " + options; }
 };
 
 TEST_F(DesktopCard, AllowedUserOpensThroughTheDiskServiceFormatsAndMovesAClipByteForByte) {
@@ -251,7 +276,7 @@ TEST_F(DesktopCard, MountedCardIsUnmountedOnlyWhenTheUserAgrees) {
 }
 // What the desktop counts as removable decides, also against the kernel's flags: a reader whose sysfs
 // says "fixed" is a card, and a disk udisks marks as a system disk never is, not even for root.
-TEST_F(DesktopCard, DesktopFlagsDecideWhichDisksAreCards) {
+TEST_F(DesktopCardPerCase, DesktopFlagsDecideWhichDisksAreCards) {
   struct Case {
     const char* stack;        // start option of the stack
     const char* sysRemovable; // what the kernel's flag says
@@ -260,8 +285,7 @@ TEST_F(DesktopCard, DesktopFlagsDecideWhichDisksAreCards) {
   const Case cases[] = {{"system", "1", OPEN_NO_CARD}, {"", "0", OPEN_OK}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stack);
-    Stop();
-    Start(c.stack);
+    if (!Restart(c.stack)) return;
     // A disk tree in which the loop device is the whole disk "sdz" (drive 1).
     CTempDir tree;
     fs::create_directories(tree.Path() / "sys/block/sdz");
@@ -287,13 +311,7 @@ TEST_F(DesktopCard, DesktopFlagsDecideWhichDisksAreCards) {
   }
 }
 
-// Counterfeit cards in the reader: the emulated card claims 1024 MiB, but a request at or above its
-// real size lands at its offset modulo that size, and it writes and reads at a card's pace (20 MB/s).
-TEST_F(DesktopCard, ACardSmallerThanItClaimsIsRefusedByFormatAndAClipItDoesNotKeepLeavesTheDirectory) {
-  if (!fs::exists(EMULATED_CARD)) GTEST_SKIP() << "the emulated card was not built (no fuse3)";
-  // Its upper half lands on its lower half.
-  Stop();
-  Start("emulated " + EMULATED_CARD + " real_size=512M,rate=20M,read_rate=20M");
+TEST_F(CounterfeitDesktopCard, ACardSmallerThanItClaimsIsRefusedByFormatAndAClipItDoesNotKeepLeavesTheDirectory) {
   Rule("yes");
   std::string before = CardBytes(0, 1 << 20);
   auto started = std::chrono::steady_clock::now();
@@ -309,8 +327,7 @@ TEST_F(DesktopCard, ACardSmallerThanItClaimsIsRefusedByFormatAndAClipItDoesNotKe
 
   // Its real end is cluster 2, which lands on the directory and the first clock records. Formatted
   // elsewhere, it takes a clip that --verify then finds it does not hold.
-  Stop();
-  Start("emulated " + EMULATED_CARD + " real_size=" + std::to_string(ClusterOffset(2)));
+  if (!Restart(Emulated("real_size=" + std::to_string(ClusterOffset(2))))) return;
   Rule("yes");
   std::uint8_t directory[SECTOR_SIZE];
   EncodeEmptyDirectory(directory);
