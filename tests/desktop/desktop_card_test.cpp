@@ -12,9 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "card/CardLayout.h"
 #include "card/CopyPlan.h"
@@ -36,14 +34,6 @@ const std::string NO_RIGHTS = "No rights to access memory card!\nThe system's pa
 const std::string AGENT_PROMPT = "AUTHENTICATING FOR org.freedesktop.udisks2.open-device";
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-bool WaitFor(const std::function<bool()>& done, int seconds = 10) {
-  for (int i = 0; i < seconds * 10; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return done();
-}
 
 class DesktopCard : public ::testing::Test {
 protected:

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -36,22 +35,6 @@ const std::string BIN = VINTREL_BINARY_DIR "/bin/";
 constexpr int CARD_MIB = 1024;
 constexpr long long RATE = 20000000;           // bytes per second
 const std::string CARD_GONE = "The memory card was removed or has failed.";
-
-bool WaitFor(const std::function<bool()>& done, double seconds) {
-  auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
-
-std::string ValueOf(const std::string& output, const std::string& key) {
-  std::size_t at = output.find(key);
-  if (at == std::string::npos) return {};
-  at += key.size();
-  return output.substr(at, output.find('\n', at) - at);
-}
 
 class RealCard : public ::testing::Test {
 protected:
