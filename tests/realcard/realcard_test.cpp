@@ -59,7 +59,9 @@ protected:
     for (const char* program : {"vintrel-cli", "vintrel"}) fs::copy_file(BIN + program, m_Dir + "/" + program);
     fs::create_directories(m_Dir + "/home/config/vintrel");
     ASSERT_EQ(RunCommand("chown -R nobody " + m_Dir + "/home"), 0);
-    // A small clip: 100 frames, 14.4 MB, 0.7 s of the card's time.
+  }
+  // m_Clip, for the tests that write one: 100 frames, 14.4 MB, 0.7 s of the card's time.
+  void MakeClip() {
     m_Clip = m_Dir + "/clip.dv";
     ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
                          "anullsrc=r=48000:cl=stereo -t 4 -target pal-dv " + m_Clip), 0);
@@ -108,6 +110,7 @@ protected:
 // The card is pulled out in the middle of a clip: the command says so (not that the card is
 // write-protected), fails, and ends at once.
 TEST_F(RealCard, ACardPulledMidWriteIsReportedAsRemovedInTheCommandLine) {
+  ASSERT_NO_FATAL_FAILURE(MakeClip());
   ASSERT_EQ(Cli("format --yes").status, 0);
   Control("reset");
   CRun write;
@@ -249,6 +252,7 @@ protected:
 // highlighted clock background slot stays highlighted, and Write clip writes there (it used to land
 // in the first free slot, 03, after the rescans had cleared the selection).
 TEST_F(RealCardWindow, ABurstOfAnotherDisksEventsKeepsTheSelectionTheCommandActsOn) {
+  ASSERT_NO_FATAL_FAILURE(MakeClip());
   CDisk& disk = m_Window->Session().m_Disk;
   for (int slot : {1, 2}) {
     disk.m_Slots[static_cast<std::size_t>(slot)].start = slot * 10;
@@ -274,6 +278,7 @@ TEST_F(RealCardWindow, ABurstOfAnotherDisksEventsKeepsTheSelectionTheCommandActs
 // The card pulled out while the window writes a clip: it says so, and what the card held is no
 // longer shown (slots, thumbnails, sizes), since none of it can be read any more.
 TEST_F(RealCardWindow, ACardPulledMidWriteIsReportedAndClearedInTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(MakeClip());
   OpenClip(m_Clip);
   m_Window->SlotList()->item(1)->setSelected(true);
   QTimer puller;
