@@ -30,6 +30,7 @@
 #include "ops/ClockTransfer.h"
 #include "platform/CLinuxDriveAccess.h"
 #include "platform/CLinuxFiles.h"
+#include "support/CommandOutput.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -39,17 +40,6 @@ constexpr int CARD_MIB = 1024;
 const std::string STACK = VINTREL_SOURCE_DIR "/tests/desktop/desktop-stack.sh";
 const std::string EMULATOR = VINTREL_BINARY_DIR "/bin/vintrel_emulated_card";
 
-std::string Run(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  ::pclose(pipe);
-  return output;
-}
-
 // The desktop stack with the emulated card, for the whole program.
 class CEmulatedCard {
 public:
@@ -58,41 +48,28 @@ public:
     if (!::mkdtemp(folder)) return;
     m_Dir = folder;
     std::filesystem::permissions(m_Dir, std::filesystem::perms(0755));  // the daemons' own users reach it
-    std::string output = Run("bash " + STACK + " start " + m_Dir + " " + std::to_string(CARD_MIB) + " emulated " + EMULATOR +
-                             " rate=" + std::to_string(static_cast<long long>(RATE)));
-    m_Device = Value(output, "DEVICE=");
-    m_Control = Value(output, "CONTROL=");
+    std::string output = Capture("bash " + STACK + " start " + m_Dir + " " + std::to_string(CARD_MIB) + " emulated " +
+                                 EMULATOR + " rate=" + std::to_string(static_cast<long long>(RATE)))
+                             .output;
+    m_Device = ValueOf(output, "DEVICE=");
+    m_Control = ValueOf(output, "CONTROL=");
     // The disk service of the stack is what makes the loop device a card reader.
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", Value(output, "BUS=").c_str(), 1);
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ValueOf(output, "BUS=").c_str(), 1);
     if (m_Device.empty() || m_Control.empty()) std::fprintf(stderr, "the emulated card did not start:\n%s\n", output.c_str());
   }
   ~CEmulatedCard() {
     if (m_Dir.empty()) return;
-    Run("bash " + STACK + " stop " + m_Dir);
+    Capture("bash " + STACK + " stop " + m_Dir);
     std::filesystem::remove_all(m_Dir);
   }
   bool Ready() const { return !m_Device.empty() && !m_Control.empty(); }
   const std::string& Device() const { return m_Device; }
   const std::string& Folder() const { return m_Dir; }
   // What the card has taken since the last Reset.
-  std::uint64_t Written() const {
-    std::ifstream control(m_Control);
-    std::string name;
-    std::uint64_t value = 0;
-    while (control >> name >> value) {
-      if (name == "written") return value;
-    }
-    return 0;
-  }
+  std::uint64_t Written() const { return EmulatedCardFigure(m_Control, "written"); }
   void Reset() const { std::ofstream(m_Control) << "reset\n"; }
 
 private:
-  static std::string Value(const std::string& output, const std::string& key) {
-    std::size_t at = output.find(key);
-    if (at == std::string::npos) return {};
-    at += key.size();
-    return output.substr(at, output.find('\n', at) - at);
-  }
   std::string m_Dir, m_Device, m_Control;
 };
 
@@ -141,7 +118,7 @@ public:
 std::string MakeClip(const std::string& folder) {
   std::string clip = folder + "/clip.dv";
   if (!std::filesystem::exists(clip)) {
-    Run("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i anullsrc=r=48000:cl=stereo -frames:v " +
+    Capture("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i anullsrc=r=48000:cl=stereo -frames:v " +
         std::to_string(CLIP_FRAMES) + " -target pal-dv " + clip);
   }
   return clip;

@@ -60,9 +60,7 @@ private:
 
 std::string Folder() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string folder = std::string(tmp ? tmp : "/tmp") + "/vintrel-description-bench-" + std::to_string(::getpid());
-  std::filesystem::create_directories(folder);
-  return folder;
+  return std::string(tmp ? tmp : "/tmp") + "/vintrel-description-bench-" + std::to_string(::getpid());
 }
 
 // CLIP_FRAMES frames of random pictures that pass the DV frame test, different for each seed.
@@ -106,9 +104,31 @@ std::string DescriptionText(int variant) {
   return text;
 }
 
+// The clips, the clock and the two descriptions: seeded, so made once for every benchmark (about
+// 1 GB of writes) and removed at exit.
+const std::string& Inputs() {
+  static const std::string folder = [] {
+    std::string made = Folder();
+    std::filesystem::create_directories(made);
+    for (unsigned clip = 1; clip <= 9; ++clip) MakeClip(made + "/clip" + std::to_string(clip) + ".dv", clip);
+    MakeClock(made + "/clock.clk");
+    for (int variant : {3, 9}) {
+      std::ofstream(made + "/variant" + std::to_string(variant) + ".toml") << DescriptionText(variant);
+    }
+    return made;
+  }();
+  return folder;
+}
+
+struct CRemoveInputs {
+  ~CRemoveInputs() { std::filesystem::remove_all(Folder()); }
+} g_Remove;
+
+// One benchmark's card, cache and card file, fresh for each: only the inputs are shared.
 struct Bench {
-  std::string folder = Folder();
-  std::string card = std::getenv("VINTREL_BENCH_CARD") ? std::getenv("VINTREL_BENCH_CARD") : folder + "/card.img";
+  std::string folder = Inputs();
+  std::string work = folder + "/work";
+  std::string card = std::getenv("VINTREL_BENCH_CARD") ? std::getenv("VINTREL_BENCH_CARD") : work + "/card.img";
   CQuietHost host;
   CTomlDescriptionReader reader;
   COpenCards cards;
@@ -119,14 +139,10 @@ struct Bench {
   std::uint64_t read = 0;
 
   Bench() {
+    std::filesystem::create_directories(work);
     host.answer = ID_YES;
     services.descriptionReader = &reader;
-    services.cacheFolder = folder + "/cache";
-    for (unsigned clip = 1; clip <= 9; ++clip) MakeClip(folder + "/clip" + std::to_string(clip) + ".dv", clip);
-    MakeClock(folder + "/clock.clk");
-    for (int variant : {3, 9}) {
-      std::ofstream(folder + "/variant" + std::to_string(variant) + ".toml") << DescriptionText(variant);
-    }
+    services.cacheFolder = work + "/cache";
     if (!std::getenv("VINTREL_BENCH_CARD")) WriteEmptyFile(files, card, CARD_BYTES);
     Open();
     session->m_Disk.Format();
@@ -134,7 +150,7 @@ struct Bench {
   }
   ~Bench() {
     session.reset();
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(work);
   }
   void Open() {
     session.reset();
@@ -178,7 +194,7 @@ void BM_ApplyOneClipChange(benchmark::State& state) {
 void BM_RestoreCardOfTheSameResult(benchmark::State& state, bool save) {
   Bench bench;
   if (!bench.Apply(9)) state.SkipWithError(("the first apply failed: " + bench.host.lastError).c_str());
-  std::string saved = bench.folder + "/wanted.card";
+  std::string saved = bench.work + "/wanted.card";
   if (!save && !SaveCard(*bench.session, saved)) state.SkipWithError("save-card failed");
   bench.written = bench.read = 0;
   for (auto _ : state) {

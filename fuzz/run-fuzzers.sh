@@ -7,7 +7,7 @@ seconds=${1:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
 work=${FUZZ_WORK:-$build/fuzz-work}
-targets=(fuzz_directory fuzz_clip_info fuzz_bmp fuzz_bmp_pair fuzz_tga fuzz_clock_record fuzz_settings fuzz_avi fuzz_card_file fuzz_cluster_trailers fuzz_description fuzz_card_record)
+mapfile -t targets < <(awk '/^fuzz_/ { print $1 }' "$root/fuzz/targets")
 
 command -v clang++ >/dev/null || { echo "run-fuzzers: clang++ not installed, skipped"; exit 0; }
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DVINTREL_BUILD_FUZZ=ON -DVINTREL_BUILD_TESTS=OFF \

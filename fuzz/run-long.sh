@@ -6,7 +6,7 @@ seconds=${1:-600}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
 work=${FUZZ_WORK:-$build/fuzz-work}
-targets=${FUZZ_TARGETS:-fuzz_directory fuzz_clip_info fuzz_bmp fuzz_bmp_pair fuzz_tga fuzz_clock_record fuzz_settings fuzz_avi fuzz_card_file fuzz_cluster_trailers fuzz_description}
+targets=${FUZZ_TARGETS:-$(awk '/^fuzz_/ { print $1 }' "$root/fuzz/targets")}
 bash "$root/fuzz/run-fuzzers.sh" 1 >/dev/null || exit 1   # build and seed
 for target in $targets; do
   max_len=4096

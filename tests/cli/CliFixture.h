@@ -40,8 +40,9 @@ protected:
   int Run(const std::string& arguments) {
     return RunBare("--settings " + Quoted("cli.ini") + " --image " + Quoted("card.img") + " " + arguments);
   }
-  int RunBare(const std::string& arguments, const std::string& program = CLI_PROGRAM) {
-    return RunCommand("LC_ALL=C XDG_STATE_HOME=" + Quoted("state") + m_Environment + " '" + program + "' " + arguments + " </dev/null >" + Quoted("out.txt") + " 2>" +
+  // state is the program's state folder (another user's is another folder).
+  int RunBare(const std::string& arguments, const std::string& program = CLI_PROGRAM, const std::string& state = "state") {
+    return RunCommand("LC_ALL=C XDG_STATE_HOME=" + Quoted(state) + m_Environment + " '" + program + "' " + arguments + " </dev/null >" + Quoted("out.txt") + " 2>" +
                       Quoted("err.txt"));
   }
   std::string Out() { return ReadWholeFile(m_Folder.File("out.txt")); }
@@ -49,6 +50,17 @@ protected:
   bool OutHas(const std::string& text) { return Out().find(text) != std::string::npos; }
   bool ErrHas(const std::string& text) { return Err().find(text) != std::string::npos; }
   std::string Quoted(const std::string& name) const { return "'" + m_Folder.File(name) + "'"; }
+  // frames PAL DV frames with sound, so that they pass the DV frame test, of the lavfi test picture
+  // source (each frame different); options go to ffmpeg for the output, such as a time code.
+  std::string MakeDvClip(const std::string& name = "clip.dv", int frames = 5, const std::string& source = "testsrc",
+                         const std::string& options = "") {
+    std::string path = m_Folder.File(name);
+    EXPECT_TRUE(Ffmpeg("-f lavfi -i " + source + "=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -ac 2 -t " +
+                       std::to_string(frames * 40) + "ms " + options + " -target pal-dv " + Quoted(name)));
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::file_size(path, error), static_cast<std::uintmax_t>(frames) * 144000) << path;
+    return path;
+  }
   CTempDir m_Folder;
   std::string m_Environment;  // more variables for the program, " NAME=value" each
 };

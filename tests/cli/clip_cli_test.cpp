@@ -25,13 +25,6 @@ protected:
     CliFixture::SetUp();
     ASSERT_EQ(Run("format --yes"), 0) << Err();
   }
-  // Five PAL DV frames with audio, so that they pass the DV frame test.
-  std::string MakeDvClip(const std::string& name = "clip.dv") {
-    std::string path = m_Folder.File(name);
-    EXPECT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -ac 2 -t 0.2 "
-                       "-target pal-dv '" + path + "'"));
-    return path;
-  }
   // The same frames in a type-2 AVI: DV video, the sound in a stream of its own.
   std::string MakeType2Avi() {
     std::string path = m_Folder.File("type2.avi");

@@ -14,7 +14,6 @@
 #include "video/DvFrame.h"
 
 namespace {
-bool Ffmpeg(const std::string& arguments) { return RunCommand("ffmpeg -nostdin -v error -y " + arguments) == 0; }
 
 // The fingerprint of a raw DV file's frames, as a description gives it.
 std::string FramesPrint(const std::string& path) {
@@ -30,13 +29,6 @@ protected:
     CliFixture::SetUp();
     m_Environment = " XDG_CACHE_HOME=" + Quoted("cache");
     ASSERT_EQ(Run("format --yes"), 0) << Err();
-  }
-  // frames PAL DV frames with sound, of a test picture chosen by source.
-  std::string MakeDvClip(const std::string& name, int frames, const std::string& source = "testsrc") {
-    std::string path = m_Folder.File(name);
-    EXPECT_TRUE(Ffmpeg("-f lavfi -i " + source + "=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -ac 2 "
-                       "-t " + std::to_string(frames * 0.04) + " -target pal-dv '" + path + "'"));
-    return path;
   }
 };
 }  // namespace

@@ -23,23 +23,12 @@ using Bytes = std::string;
 constexpr std::int32_t CARD_CLUSTERS = 24;
 constexpr std::uint64_t CARD_RECORD_OFFSET = static_cast<std::uint64_t>(CARD_RECORD_SECTOR) * SECTOR_SIZE;
 
-bool Ffmpeg(const std::string& arguments) { return RunCommand("ffmpeg -nostdin -v error -y " + arguments) == 0; }
-
 class KilledCli : public CliFixture {
 protected:
   void SetUp() override {
     CliFixture::SetUp();
     ASSERT_TRUE(CreateSparseImage(m_Folder.File("card.img"), ClusterOffset(CARD_CLUSTERS)));
     ASSERT_EQ(Run("format --yes"), 0) << Err();
-  }
-
-  // frames PAL DV frames with sound, each frame different (the test picture counts).
-  std::string MakeClip(const std::string& name, int frames) {
-    std::string path = m_Folder.File(name);
-    EXPECT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -ac 2 -t " +
-                       std::to_string(frames * 40) + "ms -target pal-dv '" + path + "'"));
-    EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(frames) * 144000);
-    return path;
   }
 
   Bytes ReadImage(std::uint64_t offset, std::size_t size) { return ReadFileRange(m_Folder.File("card.img"), offset, size); }
@@ -102,9 +91,9 @@ protected:
   // copyTo: an image that becomes a copy of the card (copy-card) before slot 1 is deleted on both, so
   // the two are alike in size and directory.
   void MakeFragmentedCard(const std::string& copyTo = "") {
-    ASSERT_EQ(Run("write-clip 1 '" + MakeClip("a.dv", 2) + "'"), 0) << Err();
-    ASSERT_EQ(Run("write-clip 2 '" + MakeClip("b.dv", 10) + "'"), 0) << Err();
-    ASSERT_EQ(Run("write-clip 3 '" + MakeClip("c.dv", 3) + "'"), 0) << Err();
+    ASSERT_EQ(Run("write-clip 1 '" + MakeDvClip("a.dv", 2) + "'"), 0) << Err();
+    ASSERT_EQ(Run("write-clip 2 '" + MakeDvClip("b.dv", 10) + "'"), 0) << Err();
+    ASSERT_EQ(Run("write-clip 3 '" + MakeDvClip("c.dv", 3) + "'"), 0) << Err();
     if (!copyTo.empty()) {
       ASSERT_EQ(Run("make-image " + Quoted(copyTo) + " " + std::to_string(ClusterOffset(CARD_CLUSTERS) / 512) + "s"), 0)
           << Err();
@@ -112,7 +101,7 @@ protected:
       ASSERT_EQ(RunBare("--settings " + Quoted("cli.ini") + " --image " + Quoted(copyTo) + " delete 1 --yes"), 0) << Err();
     }
     ASSERT_EQ(Run("delete 1 --yes"), 0) << Err();
-    MakeClip("d.dv", 8);
+    MakeDvClip("d.dv", 8);
   }
   // How often the uninterrupted write makes each of the calls.
   std::map<std::string, int> CountCalls() {
@@ -184,7 +173,7 @@ TEST_F(KilledCli, EveryKillOfACompactingWriteIsRepairedWhenTheCardIsOpenedAgain)
 // open fail as there), a writer killed before its rename leaves its hidden temporary file behind; the
 // next write into that folder removes it.
 TEST_F(KilledCli, ATemporaryFileLeftByAKilledWriterGoesAtTheNextWriteIntoItsFolder) {
-  ASSERT_EQ(Run("write-clip 1 '" + MakeClip("a.dv", 2) + "'"), 0) << Err();
+  ASSERT_EQ(Run("write-clip 1 '" + MakeDvClip("a.dv", 2) + "'"), 0) << Err();
   std::filesystem::create_directory(m_Folder.File("out"));
   auto entries = [this] {
     std::vector<std::string> names;
@@ -209,7 +198,7 @@ TEST_F(KilledCli, ATemporaryFileLeftByAKilledWriterGoesAtTheNextWriteIntoItsFold
 // A copy killed in the middle leaves a card that says so whenever it is opened, until a copy onto it
 // completes.
 TEST_F(KilledCli, ACopyCutOffIsNamedWhenItsTargetIsOpened) {
-  ASSERT_EQ(Run("write-clip 1 '" + MakeClip("a.dv", 2) + "'"), 0) << Err();
+  ASSERT_EQ(Run("write-clip 1 '" + MakeDvClip("a.dv", 2) + "'"), 0) << Err();
   ASSERT_EQ(Run("make-image " + Quoted("twin.img") + " " + std::to_string(ClusterOffset(CARD_CLUSTERS) / 512) + "s"), 0)
       << Err();
   const std::string info = "--settings " + Quoted("cli.ini") + " --image " + Quoted("twin.img") + " info";
@@ -241,9 +230,7 @@ protected:
   }
   // A command on image with the state folder state (another user's or root's is another folder).
   int RunOn(const std::string& image, const std::string& arguments, const std::string& state = "state") {
-    return RunCommand("LC_ALL=C XDG_STATE_HOME=" + Quoted(state) + " '" + CLI_PROGRAM + "' --settings " +
-                      Quoted("cli.ini") + " --image " + Quoted(image) + " " + arguments + " </dev/null >" +
-                      Quoted("out.txt") + " 2>" + Quoted("err.txt"));
+    return RunBare("--settings " + Quoted("cli.ini") + " --image " + Quoted(image) + " " + arguments, CLI_PROGRAM, state);
   }
   // Every clip of image is its file, read back from the card.
   void ExpectClips(const std::string& image, const std::vector<std::pair<int, std::string>>& clips) {

@@ -10,8 +10,6 @@
 #include "platform/CLinuxDriveAccess.h"
 
 namespace {
-bool Ffmpeg(const std::string& arguments) { return RunCommand("ffmpeg -nostdin -v error -y " + arguments) == 0; }
-
 class RecoveryCli : public CliFixture {
 protected:
   // Two clips (5 and 4 frames, time codes an hour apart), then the directory overwritten at random.
@@ -20,10 +18,8 @@ protected:
     ASSERT_EQ(Run("format --yes"), 0) << Err();
     const char* sources[] = {"testsrc", "smptebars"};
     for (int i = 0; i < 2; ++i) {
-      std::string path = m_Folder.File("clip" + std::to_string(i + 1) + ".dv");
-      ASSERT_TRUE(Ffmpeg("-f lavfi -i " + std::string(sources[i]) + "=size=720x576:rate=25 -f lavfi -i "
-                         "anullsrc=r=48000:cl=stereo -t " + std::to_string(200 - 40 * i) + "ms -timecode 0" +
-                         std::to_string(i + 1) + ":00:00:00 -target pal-dv '" + path + "'"));
+      std::string path = MakeDvClip("clip" + std::to_string(i + 1) + ".dv", 5 - i, sources[i],
+                                    "-timecode 0" + std::to_string(i + 1) + ":00:00:00");
       ASSERT_EQ(Run("write-clip " + std::to_string(i + 1) + " '" + path + "'"), 0) << Err();
     }
     std::mt19937 random(29);

@@ -12,7 +12,6 @@
 #include "video/DvFrame.h"
 
 namespace {
-bool Ffmpeg(const std::string& arguments) { return RunCommand("ffmpeg -nostdin -v error -y " + arguments) == 0; }
 
 // The display-select bits of the first VAUX source control pack: 2 is 16:9.
 bool IsWideClip(const std::string& path) {

@@ -12,9 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "card/CardLayout.h"
 #include "card/CopyPlan.h"
@@ -36,14 +34,6 @@ const std::string NO_RIGHTS = "No rights to access memory card!\nThe system's pa
 const std::string AGENT_PROMPT = "AUTHENTICATING FOR org.freedesktop.udisks2.open-device";
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-bool WaitFor(const std::function<bool()>& done, int seconds = 10) {
-  for (int i = 0; i < seconds * 10; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return done();
-}
 
 class DesktopCard : public ::testing::Test {
 protected:
@@ -70,6 +60,13 @@ protected:
   }
 
   void TearDown() override { Stop(); }
+
+  // A test's second stack: false where it could not be started (the test is then skipped or failed).
+  bool Restart(const std::string& options) {
+    Stop();
+    Start(options);
+    return !IsSkipped() && !HasFatalFailure();
+  }
 
   void Stop() {
     if (!m_Started) return;
@@ -126,6 +123,24 @@ protected:
 
   std::string m_Dir, m_Device, m_Bus;
   bool m_Started = false;
+};
+
+// Tests whose cases each need a stack of their own start it themselves.
+class DesktopCardPerCase : public DesktopCard {
+protected:
+  void SetUp() override {}
+};
+
+// Counterfeit cards in the reader: the emulated card claims 1024 MiB, but a request at or above its
+// real size lands at its offset modulo that size, and it writes and reads at a card's pace (20 MB/s).
+class CounterfeitDesktopCard : public DesktopCard {
+protected:
+  void SetUp() override {
+    if (!fs::exists(EMULATED_CARD)) GTEST_SKIP() << "the emulated card was not built (no fuse3)";
+    // Its upper half lands on its lower half.
+    Start(Emulated("real_size=512M,rate=20M,read_rate=20M"));
+  }
+  static std::string Emulated(const std::string& options) { return "emulated " + EMULATED_CARD + " " + options; }
 };
 
 TEST_F(DesktopCard, AllowedUserOpensThroughTheDiskServiceFormatsAndMovesAClipByteForByte) {
@@ -251,7 +266,7 @@ TEST_F(DesktopCard, MountedCardIsUnmountedOnlyWhenTheUserAgrees) {
 }
 // What the desktop counts as removable decides, also against the kernel's flags: a reader whose sysfs
 // says "fixed" is a card, and a disk udisks marks as a system disk never is, not even for root.
-TEST_F(DesktopCard, DesktopFlagsDecideWhichDisksAreCards) {
+TEST_F(DesktopCardPerCase, DesktopFlagsDecideWhichDisksAreCards) {
   struct Case {
     const char* stack;        // start option of the stack
     const char* sysRemovable; // what the kernel's flag says
@@ -260,8 +275,7 @@ TEST_F(DesktopCard, DesktopFlagsDecideWhichDisksAreCards) {
   const Case cases[] = {{"system", "1", OPEN_NO_CARD}, {"", "0", OPEN_OK}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stack);
-    Stop();
-    Start(c.stack);
+    if (!Restart(c.stack)) return;
     // A disk tree in which the loop device is the whole disk "sdz" (drive 1).
     CTempDir tree;
     fs::create_directories(tree.Path() / "sys/block/sdz");
@@ -287,13 +301,7 @@ TEST_F(DesktopCard, DesktopFlagsDecideWhichDisksAreCards) {
   }
 }
 
-// Counterfeit cards in the reader: the emulated card claims 1024 MiB, but a request at or above its
-// real size lands at its offset modulo that size, and it writes and reads at a card's pace (20 MB/s).
-TEST_F(DesktopCard, ACardSmallerThanItClaimsIsRefusedByFormatAndAClipItDoesNotKeepLeavesTheDirectory) {
-  if (!fs::exists(EMULATED_CARD)) GTEST_SKIP() << "the emulated card was not built (no fuse3)";
-  // Its upper half lands on its lower half.
-  Stop();
-  Start("emulated " + EMULATED_CARD + " real_size=512M,rate=20M,read_rate=20M");
+TEST_F(CounterfeitDesktopCard, ACardSmallerThanItClaimsIsRefusedByFormatAndAClipItDoesNotKeepLeavesTheDirectory) {
   Rule("yes");
   std::string before = CardBytes(0, 1 << 20);
   auto started = std::chrono::steady_clock::now();
@@ -309,8 +317,7 @@ TEST_F(DesktopCard, ACardSmallerThanItClaimsIsRefusedByFormatAndAClipItDoesNotKe
 
   // Its real end is cluster 2, which lands on the directory and the first clock records. Formatted
   // elsewhere, it takes a clip that --verify then finds it does not hold.
-  Stop();
-  Start("emulated " + EMULATED_CARD + " real_size=" + std::to_string(ClusterOffset(2)));
+  if (!Restart(Emulated("real_size=" + std::to_string(ClusterOffset(2))))) return;
   Rule("yes");
   std::uint8_t directory[SECTOR_SIZE];
   EncodeEmptyDirectory(directory);

@@ -73,7 +73,7 @@ struct Options {
   char* pullAt = nullptr;
 };
 
-const fuse_opt OPTION_SPECS[] = {
+const fuse_opt FUSE_OPTIONS[] = {
     {"image=%s", offsetof(Options, image), 0},         {"size=%s", offsetof(Options, size), 0},
     {"real_size=%s", offsetof(Options, realSize), 0},  {"rate=%s", offsetof(Options, rate), 0},
     {"read_rate=%s", offsetof(Options, readRate), 0},  {"fail_from=%s", offsetof(Options, failFrom), 0},
@@ -342,7 +342,7 @@ bool Configure(const Options& options) {
 int main(int argc, char* argv[]) {
   fuse_args arguments = FUSE_ARGS_INIT(argc, argv);
   Options options;
-  if (fuse_opt_parse(&arguments, &options, OPTION_SPECS, nullptr) != 0 || !Configure(options)) return 1;
+  if (fuse_opt_parse(&arguments, &options, FUSE_OPTIONS, nullptr) != 0 || !Configure(options)) return 1;
   fuse_operations operations{};
   operations.init = Init;
   operations.getattr = GetAttr;

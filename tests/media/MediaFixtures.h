@@ -108,8 +108,6 @@ inline std::string PictureBlocks(const std::uint8_t* frame) {
   return blocks;
 }
 
-inline bool Ffmpeg(const std::string& arguments) { return RunCommand("ffmpeg -nostdin -v error -y " + arguments) == 0; }
-
 inline MediaFiles MakeMediaFiles(const CTempDir& folder) {
   MediaFiles files;
   files.rawDv = folder.File("clip.dv");

@@ -153,17 +153,18 @@ protected:
     return buffer;
   }
 
-  // A raw DV file of frames frames (FILE_FRAME_MARK | index), opened as the current clip.
-  std::string MakeClipFile(const std::string& name, int frames) {
+  // A raw DV file of frames frames marked first, first + 1, ...
+  std::string MakeClipFile(const std::string& name, int frames, std::uint32_t first = FILE_FRAME_MARK) {
     std::string path = m_Dir.File(name);
     std::string bytes;
     for (int i = 0; i < frames; ++i) {
-      std::vector<std::uint8_t> frame = MarkedFrame(FILE_FRAME_MARK | static_cast<std::uint32_t>(i));
+      std::vector<std::uint8_t> frame = MarkedFrame(first + static_cast<std::uint32_t>(i));
       bytes.append(reinterpret_cast<const char*>(frame.data()), frame.size());
     }
     WriteWholeFile(path, bytes);
     return path;
   }
+  // A raw DV file of frames frames (FILE_FRAME_MARK | index), opened as the current clip.
   void OpenClip(const std::string& name, int frames) {
     m_Session.m_ClipPath = MakeClipFile(name, frames);
     ASSERT_EQ(m_Session.m_Clip.Open(m_Session.m_ClipPath, true), 0);

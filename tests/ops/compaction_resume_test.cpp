@@ -348,16 +348,6 @@ TEST_F(CompactionResume, ACardWhoseJournalIsNotHereNamesTheClipAtRisk) {
 
 TEST_F(CompactionResume, AClipAtRiskIsClearedByAMatchingFileOrByDeletingIt) {
   // The clip's frames are clusters 11..29 (the title frame is not in the file).
-  auto clipFile = [this](std::uint32_t firstMark) {
-    std::string bytes;
-    for (std::uint32_t j = 1; j < 20; ++j) {
-      std::vector<std::uint8_t> frame = MarkedFrame(CARD_FRAME_MARK | (firstMark + j));
-      bytes.append(reinterpret_cast<const char*>(frame.data()), frame.size());
-    }
-    std::string path = m_Dir.File("slot2.dv");
-    WriteWholeFile(path, bytes);
-    return path;
-  };
   struct Case {
     const char* why;
     std::function<void()> resolve;
@@ -367,14 +357,14 @@ TEST_F(CompactionResume, AClipAtRiskIsClearedByAMatchingFileOrByDeletingIt) {
       {"compared with its own file",
        [&] {
          CDvSource file(m_Session.Files());
-         ASSERT_EQ(file.Open(clipFile(10), true), 0);
+         ASSERT_EQ(file.Open(MakeClipFile("slot2.dv", 19, CARD_FRAME_MARK | 11), true), 0);
          EXPECT_TRUE(VerifySlot(m_Session, 2, file));
        },
        true},
       {"compared with another file",
        [&] {
          CDvSource file(m_Session.Files());
-         ASSERT_EQ(file.Open(clipFile(11), true), 0);
+         ASSERT_EQ(file.Open(MakeClipFile("slot2.dv", 19, CARD_FRAME_MARK | 12), true), 0);
          EXPECT_FALSE(VerifySlot(m_Session, 2, file));
        },
        false},

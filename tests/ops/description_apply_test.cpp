@@ -49,18 +49,6 @@ protected:
     std::vector<std::uint8_t> record(CLOCK_RECORD_SIZE, value);
     for (int k = 0; k < count; ++k) ASSERT_TRUE(m_Session.m_Disk.WriteClockRecord(0, 0, k, record.data()));
   }
-  // Another blank, formatted card of the same size in the same session.
-  void OpenBlankCard(const std::string& name, std::int32_t clusters) {
-    std::string image = m_Dir.File(name);
-    ASSERT_TRUE(CreateSparseImage(image, (DATA_AREA_SECTOR + static_cast<std::uint64_t>(clusters) * CLUSTER_SECTORS) *
-                                             SECTOR_SIZE));
-    auto recording = std::make_unique<CRecordingDevice>(OpenImageDevice(image));
-    m_Writes = recording->SharedWrites();
-    m_Session.m_Disk.Close();
-    ASSERT_EQ(m_Session.m_Disk.OpenDevice(std::move(recording), 0), OPEN_OK);
-    m_Session.m_Disk.Format();
-    ASSERT_TRUE(m_Session.m_Disk.WriteFAT());
-  }
 };
 
 TEST_F(DescriptionApplyTest, DescribedCardAppliedOntoABlankCardIsTheSameCard) {
@@ -77,7 +65,9 @@ TEST_F(DescriptionApplyTest, DescribedCardAppliedOntoABlankCardIsTheSameCard) {
   ASSERT_TRUE(SaveDescription(m_Session, m_Dir.File("saved/card.toml"), described)) << LastMessage();
   EXPECT_EQ(std::filesystem::file_size(m_Dir.File("saved/clock.clk")), CLOCK_FILE_SIZE);
 
-  OpenBlankCard("blank.img", 100);
+  // A blank card of the same size in its place: nothing reads the first card again.
+  m_Session.m_Disk.Close();
+  OpenCard(100);
   ASSERT_TRUE(PrepareDescription(m_Session, m_Dir.File("saved/card.toml"), m_Prepared)) << LastMessage();
   ASSERT_TRUE(ApplyDescription(m_Session, m_Prepared, false)) << LastMessage();
   CardState copy = State();
@@ -115,8 +105,8 @@ TEST_F(DescriptionApplyTest, ASwapWritesTheDirectoryAndTitlesNotTheClips) {
   OpenCard(200);
   PutClip(1, 0, A, 40);
   PutClip(2, 50, B, 40);
-  MakeFrames("a.dv", A, 40);
-  MakeFrames("b.dv", B, 40);
+  MakeClipFile("a.dv", 40, A);
+  MakeClipFile("b.dv", 40, B);
   Describe("[slot.1]\nfile = \"b.dv\"\n[slot.2]\nfile = \"a.dv\"\n");
   ASSERT_TRUE(Apply()) << LastMessage();
   std::vector<SlotInfo> card = CardSlots();
@@ -130,8 +120,8 @@ TEST_F(DescriptionApplyTest, ASwapWritesTheDirectoryAndTitlesNotTheClips) {
 TEST_F(DescriptionApplyTest, AFaultyDescriptionLeavesTheCardAsItWas) {
   OpenCard(30);
   PutClip(1, 0, A, 5);
-  MakeFrames("a.dv", A, 5);
-  MakeFrames("big.dv", D, 30);
+  MakeClipFile("a.dv", 5, A);
+  MakeClipFile("big.dv", 30, D);
   for (const char* text : {"[slot.1]\nfile = \"a.dv\"\n[slot.2]\nfile = \"big.dv\"\n",  // does not fit
                            "[slot.9]\nfile = \"a.dv\"\n", "[slot.2]\nfile = \"gone.dv\"\n", "[slot.2]\nfil = \"a.dv\"\n"}) {
     Describe(text);

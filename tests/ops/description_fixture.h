@@ -27,24 +27,14 @@ protected:
     PutClip(1, 0, A, 5);
     PutClip(2, 10, B, 5);
     PutClip(3, 20, C, 4, true);
-    MakeFrames("a.dv", A, 5);
-    MakeFrames("b.dv", B, 5);
-    MakeFrames("d.dv", D, 6);
+    MakeClipFile("a.dv", 5, A);
+    MakeClipFile("b.dv", 5, B);
+    MakeClipFile("d.dv", 6, D);
   }
 
-  // A raw DV file of frames frames marked base | index.
-  std::string MakeFrames(const std::string& name, std::uint32_t base, int frames) {
-    std::string bytes;
-    for (int i = 0; i < frames; ++i) {
-      std::vector<std::uint8_t> frame = MarkedFrame(base | static_cast<std::uint32_t>(i));
-      bytes.append(reinterpret_cast<const char*>(frame.data()), frame.size());
-    }
-    WriteWholeFile(m_Dir.File(name), bytes);
-    return m_Dir.File(name);
-  }
-  // The frames of MakeFrames(base, frames) as slot's clip at start, after a title cluster.
+  // The frames of MakeClipFile(name, frames, base) as slot's clip at start, after a title cluster.
   void PutClip(int slot, std::int32_t start, std::uint32_t base, int frames, bool loop = false) {
-    WriteMarkedCluster(start, 0x7171E000);
+    WriteMarkedCluster(start, CFakeFrameCodec::TITLE_MARK);
     for (int i = 0; i < frames; ++i) WriteMarkedCluster(start + 1 + i, base | static_cast<std::uint32_t>(i));
     SlotInfo& info = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(slot)];
     info.start = start;

@@ -45,9 +45,9 @@ TEST_F(DescriptionPlanTest, ACycleOfMovesTakesOneSwapLessThanItsLength) {
   PutClip(1, 0, A, 3);
   PutClip(2, 10, B, 3);
   PutClip(3, 20, C, 3);
-  MakeFrames("a.dv", A, 3);
-  MakeFrames("b.dv", B, 3);
-  MakeFrames("c.dv", C, 3);
+  MakeClipFile("a.dv", 3, A);
+  MakeClipFile("b.dv", 3, B);
+  MakeClipFile("c.dv", 3, C);
   Describe("[slot.1]\nfile = \"c.dv\"\n[slot.2]\nfile = \"a.dv\"\n[slot.3]\nfile = \"b.dv\"\n");
   ASSERT_TRUE(Prepare()) << LastMessage();
   EXPECT_EQ(PlanSwaps(m_Prepared.plan), (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}}));
@@ -64,8 +64,8 @@ TEST_F(DescriptionPlanTest, SameLengthIsNotTheSameClip) {
     almost.append(reinterpret_cast<const char*>(frame.data()), frame.size());
   }
   WriteWholeFile(m_Dir.File("e.dv"), almost);
-  MakeFrames("f.dv", E, 5);
-  MakeFrames("a.dv", A, 5);
+  MakeClipFile("f.dv", 5, E);
+  MakeClipFile("a.dv", 5, A);
   Describe("[slot.1]\nfile = \"e.dv\"\n[slot.2]\nfile = \"f.dv\"\n[slot.5]\nfile = \"a.dv\"\n");
   ASSERT_TRUE(Prepare()) << LastMessage();
   EXPECT_EQ(Change(1), SlotChange::WRITE);
@@ -80,9 +80,9 @@ TEST_F(DescriptionPlanTest, WritesThatNeedACompactionCountTheClipsItMoves) {
   OpenCard(40);
   PutClip(1, 0, A, 9);
   PutClip(2, 20, B, 9);  // free: 10..19 and 30..39, no gap of 15
-  MakeFrames("a.dv", A, 9);
-  MakeFrames("b.dv", B, 9);
-  MakeFrames("d.dv", D, 14);
+  MakeClipFile("a.dv", 9, A);
+  MakeClipFile("b.dv", 9, B);
+  MakeClipFile("d.dv", 14, D);
   Describe("[slot.1]\nfile = \"a.dv\"\n[slot.2]\nfile = \"b.dv\"\n[slot.3]\nfile = \"d.dv\"\n");
   ASSERT_TRUE(Prepare()) << LastMessage();
   EXPECT_EQ(m_Prepared.plan.bytes, (15 * CLUSTER_SIZE + SECTOR_SIZE) + (10 * CLUSTER_SIZE + SECTOR_SIZE));
@@ -91,8 +91,8 @@ TEST_F(DescriptionPlanTest, WritesThatNeedACompactionCountTheClipsItMoves) {
 TEST_F(DescriptionPlanTest, FaultsNameTheirLineAndLeaveTheCardAlone) {
   OpenCard(30);
   PutClip(1, 0, A, 5);
-  MakeFrames("a.dv", A, 5);
-  MakeFrames("big.dv", D, 20);
+  MakeClipFile("a.dv", 5, A);
+  MakeClipFile("big.dv", 20, D);
   WriteWholeFile(m_Dir.File("notes.txt"), "not a clip");
   WriteWholeFile(m_Dir.File("short.clk"), std::string(CLOCK_RECORD_SIZE, '\0'));
   struct Case {

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -37,22 +36,6 @@ constexpr int CARD_MIB = 1024;
 constexpr long long RATE = 20000000;           // bytes per second
 const std::string CARD_GONE = "The memory card was removed or has failed.";
 
-bool WaitFor(const std::function<bool()>& done, double seconds) {
-  auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
-
-std::string ValueOf(const std::string& output, const std::string& key) {
-  std::size_t at = output.find(key);
-  if (at == std::string::npos) return {};
-  at += key.size();
-  return output.substr(at, output.find('\n', at) - at);
-}
-
 class RealCard : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -76,7 +59,9 @@ protected:
     for (const char* program : {"vintrel-cli", "vintrel"}) fs::copy_file(BIN + program, m_Dir + "/" + program);
     fs::create_directories(m_Dir + "/home/config/vintrel");
     ASSERT_EQ(RunCommand("chown -R nobody " + m_Dir + "/home"), 0);
-    // A small clip: 100 frames, 14.4 MB, 0.7 s of the card's time.
+  }
+  // m_Clip, for the tests that write one: 100 frames, 14.4 MB, 0.7 s of the card's time.
+  void MakeClip() {
     m_Clip = m_Dir + "/clip.dv";
     ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
                          "anullsrc=r=48000:cl=stereo -t 4 -target pal-dv " + m_Clip), 0);
@@ -125,6 +110,7 @@ protected:
 // The card is pulled out in the middle of a clip: the command says so (not that the card is
 // write-protected), fails, and ends at once.
 TEST_F(RealCard, ACardPulledMidWriteIsReportedAsRemovedInTheCommandLine) {
+  ASSERT_NO_FATAL_FAILURE(MakeClip());
   ASSERT_EQ(Cli("format --yes").status, 0);
   Control("reset");
   CRun write;
@@ -264,6 +250,7 @@ protected:
 // highlighted clock background slot stays highlighted, and Write clip writes there (it used to land
 // in the first free slot, 03, after the rescans had cleared the selection).
 TEST_F(RealCardWindow, ABurstOfAnotherDisksEventsKeepsTheSelectionTheCommandActsOn) {
+  ASSERT_NO_FATAL_FAILURE(MakeClip());
   CDisk& disk = m_Window->Session().m_Disk;
   for (int slot : {1, 2}) {
     disk.m_Slots[static_cast<std::size_t>(slot)].start = slot * 10;
@@ -289,6 +276,7 @@ TEST_F(RealCardWindow, ABurstOfAnotherDisksEventsKeepsTheSelectionTheCommandActs
 // The card pulled out while the window writes a clip: it says so, and what the card held is no
 // longer shown (slots, thumbnails, sizes), since none of it can be read any more.
 TEST_F(RealCardWindow, ACardPulledMidWriteIsReportedAndClearedInTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(MakeClip());
   OpenClip(m_Clip);
   m_Window->SlotList()->item(1)->setSelected(true);
   QTimer puller;

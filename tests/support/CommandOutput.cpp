@@ -2,8 +2,10 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 CRun Capture(const std::string& command) {
   CRun run;
@@ -15,6 +17,22 @@ CRun Capture(const std::string& command) {
   int status = ::pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+std::string ValueOf(const std::string& output, const std::string& key) {
+  std::size_t at = output.find(key);
+  if (at == std::string::npos) return {};
+  at += key.size();
+  return output.substr(at, output.find('\n', at) - at);
+}
+
+bool WaitFor(const std::function<bool()>& done, double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {

@@ -24,3 +24,6 @@ std::string ReadWholeFile(const std::string& path);
 std::string ReadFileRange(const std::string& path, std::uint64_t offset, std::size_t size);
 // Runs a shell command; returns its exit status. Used to make fixtures with ffmpeg or convert.
 int RunCommand(const std::string& command);
+// Runs ffmpeg quietly with arguments, overwriting its output and never reading the terminal; true
+// where it succeeded.
+bool Ffmpeg(const std::string& arguments);

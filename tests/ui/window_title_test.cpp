@@ -1,6 +1,5 @@
 #include <QPushButton>
 #include <filesystem>
-#include <fstream>
 
 #include "card/CardLayout.h"
 #include "display/DisplayLayer.h"
@@ -14,13 +13,10 @@ const std::string CLI = VINTREL_BINARY_DIR "/bin/vintrel-cli";
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
-std::vector<char> ReadCluster(const std::string& image, std::int64_t cluster) {
-  std::vector<char> bytes(CLUSTER_SIZE);
-  std::ifstream file(image, std::ios::binary);
-  file.seekg(static_cast<std::streamoff>(ClusterOffset(cluster)));
-  file.read(bytes.data(), CLUSTER_SIZE);
-  EXPECT_TRUE(file.good());
-  return bytes;
+// ReadFileRange pads past the end with zeros, which two missing clusters would share.
+std::string ReadCluster(const std::string& image, std::int64_t cluster) {
+  EXPECT_GE(std::filesystem::file_size(image), ClusterOffset(cluster) + CLUSTER_SIZE) << image;
+  return ReadFileRange(image, ClusterOffset(cluster), CLUSTER_SIZE);
 }
 
 // The window draws its title frames in a Qt GUI process, vintrel-cli without any: both must give the
