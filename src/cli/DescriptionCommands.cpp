@@ -105,13 +105,25 @@ int Plan(CliContext& context, const std::vector<std::string>& arguments) {
   return 0;
 }
 
-// One card: prepared (sources come from the cache after the first card), applied, read back on --verify.
-bool ApplyToCard(CliContext& context, const std::string& path, bool verify) {
+// The description's sources, prepared on the first card that gets that far and kept for the cards
+// after it: their hashing and conversion do not depend on the card.
+struct SharedSources {
+  PreparedDescription prepared;
+  bool ready = false;
+};
+
+// One card: planned (its sources prepared unless an earlier card did), applied, read back on --verify.
+bool ApplyToCard(CliContext& context, const std::string& path, bool verify, SharedSources& shared) {
   CliCardSession card(context);
   if (verify) card.RecordWrites();
   if (!card.OpenCard(true)) return false;
-  PreparedDescription prepared;
-  if (!PrepareDescription(card.m_Session, path, prepared)) return false;
+  PreparedDescription& prepared = shared.prepared;
+  if (shared.ready) {
+    prepared.sources.clock.renderedNow = false;  // an earlier card's: from the cache now
+  } else if (!(shared.ready = PrepareSources(card.m_Session, path, prepared))) {
+    return false;
+  }
+  if (!PlanForCard(card.m_Session, prepared)) return false;
   if (!ApplyDescription(card.m_Session, prepared, true)) return false;
   return !verify || card.VerifyWritten();
 }
@@ -140,12 +152,13 @@ int Apply(CliContext& context, const std::vector<std::string>& given) {
     return Usage(APPLY_USAGE);
   }
   CCliDescriptions descriptions(context);
-  if (drives.empty()) return ApplyToCard(context, arguments[0], verify) ? 0 : 1;
+  SharedSources shared;
+  if (drives.empty()) return ApplyToCard(context, arguments[0], verify, shared) ? 0 : 1;
   bool all = true;
   for (int drive : drives) {
     context.options.drive = drive;
     context.ResetOutcome();
-    bool done = ApplyToCard(context, arguments[0], verify) && !context.RunFailed();
+    bool done = ApplyToCard(context, arguments[0], verify, shared) && !context.RunFailed();
     std::printf("CARD%d\t%s\n", drive, done ? "done" : "failed");
     std::fflush(stdout);
     all = all && done;
