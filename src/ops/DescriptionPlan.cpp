@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/Messages.h"
 #include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
@@ -67,7 +68,7 @@ private:
 };
 
 // match[d]: the card slot whose clip slot d of the description gets, -1 for none. The clip already
-// in d is preferred, so that nothing moves that need not.
+// in d is preferred, so that nothing moves that need not. False when a card read stopped.
 bool MatchClips(CCardSession& session, const CardDescription& description, const ResolvedSources& sources,
                 std::array<int, SLOT_COUNT>& match) {
   match.fill(-1);
@@ -94,6 +95,13 @@ bool MatchClips(CCardSession& session, const CardDescription& description, const
     }
   }
   return true;
+}
+
+// A card read that stopped: a read error was told where it happened; an Abort (which a read error
+// also asks for) is told here.
+bool ReadStopped(CCardSession& session) {
+  if (session.m_Abort) session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  return false;
 }
 
 bool Fail(CCardSession& session, const std::string& path, int line, const std::string& message) {
@@ -178,7 +186,7 @@ bool PlanClock(CCardSession& session, const std::string& path, const CardDescrip
   bool zero = false;
   {
     CByteProgress progress(session, CLOCK_FILE_SIZE);
-    if (!FingerprintClockArea(session, progress, print, zero)) return false;
+    if (!FingerprintClockArea(session, progress, print, zero)) return ReadStopped(session);
   }
   if (print == clock.fingerprint) plan.clock = ClockChange::KEEP;
   if (plan.clock == ClockChange::WRITE && clock.file.empty()) {
@@ -312,7 +320,7 @@ bool MakeDescriptionPlan(CCardSession& session, const std::string& path, const C
                          const ResolvedSources& sources, DescriptionPlan& plan) {
   plan = DescriptionPlan();
   std::array<int, SLOT_COUNT> match{};
-  if (!MatchClips(session, description, sources, match)) return false;
+  if (!MatchClips(session, description, sources, match)) return ReadStopped(session);
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     const ClipDescription& clip = description.clips[static_cast<std::size_t>(slot)];
     if (clip.used && clip.file.empty() && match[static_cast<std::size_t>(slot)] < 0) {

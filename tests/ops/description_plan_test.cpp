@@ -143,4 +143,26 @@ TEST_F(DescriptionPlanTest, TheClockIsComparedWholeWhenItsSamplesMatch) {
   EXPECT_EQ(m_Prepared.plan.bytes, CLOCK_FILE_SIZE);
   EXPECT_TRUE(m_Writes->empty());
 }
+// Abort while the plan reads the card, in a clip or in the clock area, is told as every abort is.
+TEST_F(DescriptionPlanTest, AbortDuringTheCardReadsIsTold) {
+  OpenCardWithThreeClips();
+  ASSERT_TRUE(CreateSparseImage(m_Dir.File("zero.clk"), CLOCK_FILE_SIZE));
+  struct Case {
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"[slot.1]\nfile = \"a.dv\"\n", "slot 1's clip read whole"},
+      {"[clock]\nclock_file = \"zero.clk\"\n", "the clock area read whole"},
+  };
+  for (const Case& entry : cases) {
+    Describe(entry.text);
+    ResetHost();
+    ASSERT_TRUE(PrepareSources(m_Session, m_Dir.File("card.toml"), m_Prepared)) << LastMessage();
+    m_Host.m_OnAbort = [this] { m_Session.RequestAbort(); };
+    m_Host.m_AbortAfterPumps = m_Host.m_Pumps + 1;
+    EXPECT_FALSE(PlanForCard(m_Session, m_Prepared)) << entry.why;
+    EXPECT_EQ(LastMessage(), "Operation aborted.") << entry.why;
+  }
+  EXPECT_TRUE(m_Writes->empty());
+}
 }  // namespace
