@@ -120,21 +120,16 @@ bool ShowCantWrite(CCardSession& session, const std::string& path, int error) {
 std::string ExistingFingerprint(CServices& services, const std::string& path, bool clip) {
   std::error_code code;
   if (!std::filesystem::is_regular_file(path, code)) return {};
-  CContentHash hash;
+  std::string print;
   if (clip) {
     CDvSource source(*services.files, services.aviReaders);
-    if (source.Open(path, !IsAviPath(path)) != 0) return {};
-    std::vector<std::uint8_t> frame(FRAME_SIZE);
-    for (std::int32_t i = 0; i < source.GetFrameCount(); ++i) {
-      if (!source.ReadFrame(i, frame.data())) return {};
-      hash.Add(frame.data(), FRAME_SIZE);
-    }
-    return hash.Text();
+    if (source.Open(path, !IsAviPath(path)) != 0 || !FingerprintClipFile(source, nullptr, print)) return {};
+    return print;
   }
   CDataFile file(*services.files);
-  if (!file.OpenFile(path, false)) return {};
-  std::vector<std::uint8_t> buffer(1 << 20);
-  for (std::size_t got; (got = file.Read(buffer.data(), buffer.size())) > 0;) hash.Add(buffer.data(), got);
+  CContentHash hash;
+  bool aborted = false;
+  if (!file.OpenFile(path, false) || !FingerprintFile(file, nullptr, hash, aborted)) return {};
   return hash.Text();
 }
 

@@ -20,7 +20,6 @@
 #include "video/IFrameCodec.h"
 
 namespace {
-constexpr std::size_t READ_CHUNK = 1 << 20;
 constexpr std::uint32_t IMPORT_STEPS = 1000;
 // Bumped when a conversion or the rendering would give other bytes for the same source and options.
 const char* const CACHE_VERSION = "vintrel-cache-1";
@@ -63,32 +62,12 @@ bool HashFile(CCardSession& session, const std::string& path, CContentHash& hash
   aborted = false;
   if (!file.OpenFile(path, false)) return false;
   CByteProgress progress(session, file.GetLength());
-  std::vector<std::uint8_t> buffer(READ_CHUNK);
-  try {
-    for (std::size_t got; (got = file.Read(buffer.data(), buffer.size())) > 0;) {
-      hash.Add(buffer.data(), got);
-      if (!progress.Advance(got)) {
-        aborted = true;
-        return false;
-      }
-    }
-  } catch (const CFileException&) {
-    return false;
-  }
-  return true;
+  return FingerprintFile(file, &progress, hash, aborted);
 }
 
 bool HashFrames(CCardSession& session, CDvSource& clip, std::string& print) {
-  CContentHash hash;
   CByteProgress progress(session, static_cast<std::uint64_t>(clip.GetFrameCount()) * FRAME_SIZE);
-  std::vector<std::uint8_t> frame(FRAME_SIZE);
-  for (std::int32_t i = 0; i < clip.GetFrameCount(); ++i) {
-    if (!clip.ReadFrame(i, frame.data())) return false;
-    hash.Add(frame.data(), FRAME_SIZE);
-    if (!progress.Advance(FRAME_SIZE)) return false;
-  }
-  print = hash.Text();
-  return true;
+  return FingerprintClipFile(clip, &progress, print);
 }
 
 ClipKind KindOf(const CServices& services, const std::string& path) {
