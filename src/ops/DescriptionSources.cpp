@@ -14,13 +14,13 @@
 #include "ops/ClipOpening.h"
 #include "ops/ClockRecordSource.h"
 #include "ops/ClockTransfer.h"
+#include "ops/VideoImport.h"
 #include "video/CDataFile.h"
 #include "video/CDvSource.h"
 #include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
 
 namespace {
-constexpr std::uint32_t IMPORT_STEPS = 1000;
 // Bumped when a conversion or the rendering would give other bytes for the same source and options.
 const char* const CACHE_VERSION = "vintrel-cache-1";
 
@@ -87,17 +87,6 @@ std::string ImportKey(ClipKind kind, const VideoImportOptions& options, const st
           " aspect=" + std::to_string(static_cast<int>(options.aspect)) + " fill=" + std::to_string(options.fill) +
           " audio=" + std::to_string(options.audioStream) + " content=" + content);
   return key.Text();
-}
-
-int RunImport(CCardSession& session, IVideoImporter& importer, const std::string& source,
-              const std::string& destination, const VideoImportOptions& options) {
-  session.BeginOperation(IMPORT_STEPS);
-  int result = importer.Import(source, destination, options, [&session](std::uint32_t permille) {
-    session.SetProgress(permille);
-    return !session.PumpMessages();
-  });
-  session.EndOperation();
-  return result;
 }
 
 // The DV copy of a file that is not DV, converted once and kept in the cache.
