@@ -111,7 +111,7 @@ void AppendClip(std::string& text, int slot, const DescribedClip& clip) {
 }
 
 bool ShowCantWrite(CCardSession& session, const std::string& path, int error) {
-  if (!ShowRefusedOutput(session, path, error)) session.ShowMessageWith(CANT_OPEN_FILE_TEXT, path, MsgKind::ERROR);
+  if (!ShowRefusedOrFull(session, path, error)) session.ShowMessageWith(CANT_OPEN_FILE_TEXT, path, MsgKind::ERROR);
   return false;
 }
 
