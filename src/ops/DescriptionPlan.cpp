@@ -11,6 +11,7 @@
 #include "ops/CardFingerprints.h"
 #include "ops/ClipOpening.h"
 #include "ops/ClipPlacement.h"
+#include "ops/ProgressRate.h"
 #include "ops/ReadBack.h"
 #include "ops/SlotViews.h"
 #include "video/CDataFile.h"
@@ -247,19 +248,6 @@ std::uint64_t PlannedBytes(const CCardSession& session, const DescriptionPlan& p
   return bytes;
 }
 
-std::string Megabytes(std::uint64_t bytes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
-  return text;
-}
-
-std::string Duration(double seconds) {
-  long long whole = static_cast<long long>(seconds + 0.5);
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
-  return text;
-}
-
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 std::string SlotText(const CTexts& texts, const SlotStep& step, const ResolvedClip& clip) {
@@ -270,7 +258,7 @@ std::string SlotText(const CTexts& texts, const SlotStep& step, const ResolvedCl
     case SlotChange::KEEP: text = texts.LoadText(PLAN_KEEP_TEXT); break;
     case SlotChange::MOVE: text = texts.FormatText(PLAN_MOVE_TEXT, step.from); break;
     case SlotChange::WRITE: {
-      std::string size = Megabytes(static_cast<std::uint64_t>(clip.frameCount) * FRAME_SIZE);
+      std::string size = FormatMegabytes(static_cast<double>(clip.frameCount) * FRAME_SIZE);
       text = texts.FormatText(clip.converted ? PLAN_WRITE_CONVERTED_TEXT : PLAN_WRITE_CLIP_TEXT,
                               FileName(clip.source).c_str(), clip.frameCount, size.c_str());
       break;
@@ -345,9 +333,10 @@ std::string PlanText(const CTexts& texts, const DescriptionPlan& plan, const Res
   if (plan.clock != ClockChange::NONE) {
     text += texts.FormatText(PLAN_CLOCK_LINE_TEXT, ClockText(texts, plan, sources.clock).c_str()) + "\n";
   }
-  std::string size = Megabytes(plan.bytes);
-  std::string speed = Megabytes(static_cast<std::uint64_t>(rate.bytesPerSecond));
-  std::string time = Duration(static_cast<double>(plan.bytes) / rate.bytesPerSecond);
+  std::string size = FormatMegabytes(static_cast<double>(plan.bytes));
+  std::string speed = FormatMegabytes(rate.bytesPerSecond);
+  double seconds = static_cast<double>(plan.bytes) / rate.bytesPerSecond;
+  std::string time = FormatDuration(static_cast<std::uint64_t>(seconds + 0.5));
   text += texts.FormatText(PLAN_BYTES_TEXT, size.c_str(), time.c_str(), speed.c_str());
   text += " " + texts.LoadText(rate.measured ? PLAN_MEASURED_TEXT : PLAN_TYPICAL_TEXT) + "\n";
   return text;

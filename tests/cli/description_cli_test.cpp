@@ -138,8 +138,8 @@ TEST_F(DescriptionCardsCli, ACardDescribedIsMadeOnOtherCardsOnceAndThenLeftAlone
   std::string original = Out();
 
   ASSERT_EQ(OnCards("apply " + Quoted("shop/card.toml") + " --drive 2 --drive 3"), 1) << "asks first";
-  EXPECT_TRUE(ErrHas("slot 0: write back.dv (4 frames, 0.5 MB)\nslot 1: empty\n")) << Err();
-  EXPECT_TRUE(ErrHas("slot 4: write promo.dv (6 frames, 0.8 MB), loop on\n")) << Err();
+  EXPECT_TRUE(ErrHas("slot 0: write back.dv (4 frames, 0.6 MB)\nslot 1: empty\n")) << Err();
+  EXPECT_TRUE(ErrHas("slot 4: write promo.dv (6 frames, 0.9 MB), loop on\n")) << Err();
   EXPECT_TRUE(ErrHas("clock: write clock.clk\n")) << Err();
   EXPECT_EQ(Out(), "CARD2\tfailed\nCARD3\tfailed\n");
   ASSERT_EQ(OnCards("apply " + Quoted("shop/card.toml") + " --drive 2 --drive 3 --verify --yes"), 0) << Err();

@@ -34,10 +34,10 @@ TEST_F(DescriptionPlanTest, KnownClipsMoveUnknownOnesAreWrittenTheRestDeleted) {
 
   std::string text = PlanText(m_Session.Texts(), m_Prepared.plan, m_Prepared.sources, m_Prepared.rate);
   for (const char* line : {"slot 1: move from slot 2\n", "slot 2: move from slot 1, loop on\n", "slot 3: delete\n",
-                           "slot 4: write d.dv (6 frames, 0.8 MB)\n", "slot 5: empty\n"}) {
+                           "slot 4: write d.dv (6 frames, 0.9 MB)\n", "slot 5: empty\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << text;
   }
-  EXPECT_NE(text.find("at 20.0 MB/s (a typical card's rate"), std::string::npos) << text;
+  EXPECT_NE(text.find("to write: 1.3 MB, about 0:00 at 21.0 MB/s (a typical card's rate"), std::string::npos) << text;
 }
 
 TEST_F(DescriptionPlanTest, ACycleOfMovesTakesOneSwapLessThanItsLength) {
