@@ -135,9 +135,10 @@ bool TakeDrives(std::vector<std::string>& arguments, std::vector<int>& drives) {
       rest.push_back(arguments[i]);
       continue;
     }
-    const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string();
-    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 3) return false;
-    drives.push_back(std::stoi(value));
+    int drive = 0;
+    // The range of the --drive before the command, so both places take the same numbers.
+    if (i + 1 >= arguments.size() || !ParseWholeNumber(arguments[++i], 0, 1000, drive)) return false;
+    drives.push_back(drive);
   }
   arguments = rest;
   return true;

@@ -1,7 +1,6 @@
 // vintrel-cli recover: the clips on a card whose directory is damaged, found by the card's own
 // evidence, and a new directory that lists them (written only after the old one is saved).
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,10 +31,7 @@ struct RecoverArguments {
 bool ParseSlotChoice(const std::string& text, std::pair<int, int>& choice) {
   std::size_t equals = text.find('=');
   if (equals == std::string::npos || !ParseSlot(text.substr(0, equals), 0, choice.first)) return false;
-  std::string number = text.substr(equals + 1);
-  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 6) return false;
-  choice.second = std::atoi(number.c_str());
-  return choice.second >= 1;
+  return ParseWholeNumber(text.substr(equals + 1), 1, 999999, choice.second);
 }
 
 bool ParseRecover(const std::vector<std::string>& arguments, RecoverArguments& parsed) {

@@ -160,6 +160,17 @@ TEST_F(DescriptionCardsCli, ACardDescribedIsMadeOnOtherCardsOnceAndThenLeftAlone
   EXPECT_EQ(ModifiedNs(Image(2)), before);
 }
 
+// apply's --drive takes the numbers the --drive before the command takes, up to 1000.
+TEST_F(DescriptionCardsCli, ApplyTakesTheDrivesTheRunTakes) {
+  WriteWholeFile(m_Folder.File("card.toml"), "");
+  EXPECT_EQ(OnCards("apply " + Quoted("card.toml") + " --drive 1000 --yes"), 1) << Err();
+  EXPECT_TRUE(ErrHas("there is no card on drive 1000")) << Err();
+  EXPECT_EQ(Out(), "CARD1000\tfailed\n");
+  for (const char* drive : {"1001", "' 1'", "+1", ""}) {
+    EXPECT_EQ(OnCards("apply " + Quoted("card.toml") + " --drive " + drive), 2) << drive;
+  }
+}
+
 TEST_F(DescriptionCardsCli, AMalformedDescriptionChangesNoCard) {
   // A card of 50 clusters, and a clip of 60 frames that cannot fit on it.
   ASSERT_TRUE(CreateSparseImage(Image(2), (DATA_AREA_SECTOR + 50 * CLUSTER_SECTORS) * SECTOR_SIZE));
