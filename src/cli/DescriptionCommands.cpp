@@ -40,13 +40,6 @@ private:
   CTomlDescriptionReader m_Reader;
 };
 
-std::string DateJson(const ClipInfo& info) {
-  if (!info.IsValid() || (!info.year && !info.month && !info.day)) return "null";
-  char text[32];
-  std::snprintf(text, sizeof text, "\"%04u-%02u-%02u\"", info.year, info.month, info.day);
-  return text;
-}
-
 void PrintDescriptionJson(const DescribedCard& card) {
   std::printf("{\"slots\":[");
   bool first = true;
@@ -54,9 +47,9 @@ void PrintDescriptionJson(const DescribedCard& card) {
     const DescribedClip& clip = card.clips[static_cast<std::size_t>(slot)];
     if (!clip.used) continue;
     std::string name = clip.info.IsValid() ? JsonString(clip.info.GetName()) : "null";
-    std::string file = clip.file.empty() ? "null" : JsonString(clip.file);
+    std::string file = JsonStringOrNull(clip.file);
     std::printf("%s{\"slot\":%d,\"name\":%s,\"date\":%s,\"frames\":%d,\"fingerprint\":\"%s\",\"loop\":%s,\"file\":%s}",
-                first ? "" : ",", slot, name.c_str(), DateJson(clip.info).c_str(), clip.frames,
+                first ? "" : ",", slot, name.c_str(), JsonStringOrNull(ClipDateText(clip.info)).c_str(), clip.frames,
                 clip.fingerprint.c_str(), clip.loop ? "true" : "false", file.c_str());
     first = false;
   }
@@ -65,7 +58,7 @@ void PrintDescriptionJson(const DescribedCard& card) {
     std::printf("null}\n");
     return;
   }
-  std::string file = card.clockFile.empty() ? "null" : JsonString(card.clockFile);
+  std::string file = JsonStringOrNull(card.clockFile);
   std::printf("{\"fingerprint\":\"%s\",\"file\":%s}}\n", card.clockFingerprint.c_str(), file.c_str());
 }
 

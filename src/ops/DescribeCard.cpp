@@ -87,17 +87,10 @@ void AppendTomlString(std::string& text, const std::string& value) {
   text += '"';
 }
 
-std::string DateText(const ClipInfo& info) {
-  if (!info.IsValid() || (!info.year && !info.month && !info.day)) return {};
-  char text[24];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u", info.year, info.month, info.day);
-  return text;
-}
-
 void AppendClip(std::string& text, int slot, const DescribedClip& clip) {
   text += "\n# ";
   text += clip.info.IsValid() ? FileStem(clip.info, slot) : "(no title)";
-  std::string date = DateText(clip.info);
+  std::string date = ClipDateText(clip.info);
   if (!date.empty()) text += ", " + date;
   text += "\n[slot." + std::to_string(slot) + "]\n";
   if (!clip.file.empty()) {
@@ -258,6 +251,13 @@ bool EndRead(CCardSession& session, bool done) {
   return done;
 }
 }  // namespace
+
+std::string ClipDateText(const ClipInfo& info) {
+  if (!info.IsValid() || (!info.year && !info.month && !info.day)) return {};
+  char text[24];  // room for any stored numbers, not just calendar ones
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u", info.year, info.month, info.day);
+  return text;
+}
 
 bool DescribeCard(CCardSession& session, DescribedCard& card) {
   if (!session.IsCardReady() || session.m_Busy) return false;
