@@ -151,13 +151,6 @@ std::string ReadPrint(IFiles& files, const std::string& path) {
   return IsFingerprintText(text) ? text : std::string();
 }
 
-bool LoadPictures(IFiles& files, const CMessages& messages, const ClockDescription& clock, ClockInputs& inputs) {
-  for (std::size_t i = 0; i < clock.pictures.size(); ++i) {
-    if (!LoadClockPicture(files, messages, clock.pictures[i], inputs.pictures[i])) return false;
-  }
-  return FindHandsCentre(messages, inputs.pictures[MARKER_PICTURE], inputs.centreX, inputs.centreY);
-}
-
 // Renders the 43200 records into path (a new file that takes that name when complete), fingerprinting them.
 bool RenderInto(CCardSession& session, const ClockInputs& inputs, int threads, const std::string& path,
                 std::string& print) {
@@ -217,7 +210,7 @@ bool ResolveRenderedClock(CCardSession& session, const ClockDescription& clock, 
   if (!resolved.fingerprint.empty() && std::filesystem::file_size(resolved.file, code) == CLOCK_FILE_SIZE) return true;
   ClockInputs inputs;
   inputs.options = clock.options;
-  if (!LoadPictures(session.Files(), session.Messages(), clock, inputs)) {
+  if (!LoadClockInputs(session.Files(), session.Messages(), clock.pictures, inputs)) {
     return teller.Fail(clock.line, teller.Load(UNUSABLE_PICTURES_TEXT));
   }
   if (!RenderInto(session, inputs, services.clockThreads, resolved.file, resolved.fingerprint)) {
