@@ -31,17 +31,17 @@ public:
     if (!m_Session.IsSlotUsed(c)) return false;
     std::int32_t frames = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(c)].length - 1;
     if (wanted.frameCount >= 0 && wanted.frameCount != frames) return false;
-    if (!wanted.frames.empty() && frames > 0 && !FirstFrameMatches(c, wanted.frames)) return false;
     std::optional<std::string>& print = m_Prints[static_cast<std::size_t>(c)];
-    if (!print) {
-      std::string read;
-      CByteProgress progress(m_Session, SlotFrameBytes(m_Session, c));
-      if (!FingerprintSlot(m_Session, c, progress, read)) {
-        m_Failed = true;
-        return false;
-      }
-      print = read;
+    // A fingerprint already read answers without another look at the card.
+    if (print) return *print == wanted.fingerprint;
+    if (!wanted.frames.empty() && frames > 0 && !FirstFrameMatches(c, wanted.frames)) return false;
+    std::string read;
+    CByteProgress progress(m_Session, SlotFrameBytes(m_Session, c));
+    if (!FingerprintSlot(m_Session, c, progress, read)) {
+      m_Failed = true;
+      return false;
     }
+    print = read;
     return *print == wanted.fingerprint;
   }
   bool Failed() const { return m_Failed; }
