@@ -17,12 +17,12 @@
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
-#include "cli/ClipDateText.h"
 #include "cli/JsonText.h"
 #include "cli/PngFile.h"
 #include "cli/TerminalText.h"
 #include "card/SlotOverlap.h"
 #include "ops/CardDiscovery.h"
+#include "ops/DescribeCard.h"
 #include "ops/SlotViews.h"
 #include "video/CDataFile.h"
 #include "video/IFrameCodec.h"
@@ -80,7 +80,8 @@ void PrintInfoText(const CCardSession& session) {
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     const SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
     std::printf("slot %d length %d start %d loop %d", slot, info.length, info.start, info.loop);
-    if (HasDate(info.info)) std::printf(" date %s", DateText(info.info).c_str());
+    std::string date = ClipDateText(info.info);
+    if (!date.empty()) std::printf(" date %s", date.c_str());
     if (info.info.IsValid()) std::printf(" title %s", TerminalText(info.info.GetName()).c_str());
     std::printf("\n");
   }
@@ -97,7 +98,7 @@ void PrintInfoJson(const CCardSession& session) {
   for (int slot = 0; disk.m_DirectoryValid && slot < SLOT_COUNT; ++slot) {
     const SlotInfo& info = disk.m_Slots[static_cast<std::size_t>(slot)];
     std::string name = info.info.IsValid() ? JsonString(info.info.GetName()) : "null";
-    std::string date = HasDate(info.info) ? "\"" + DateText(info.info) + "\"" : "null";
+    std::string date = JsonStringOrNull(ClipDateText(info.info));
     std::printf("%s{\"slot\":%d,\"length\":%d,\"start\":%d,\"loop\":%s,\"name\":%s,\"date\":%s}", slot ? "," : "",
                 slot, info.length, info.start, info.loop ? "true" : "false", name.c_str(), date.c_str());
   }

@@ -1,5 +1,7 @@
 // vintrel-cli commands for the card's clock: create one from four pictures with the wizard's options,
 // copy the clock area to a ".clk" file and back, and write one decoded record as PNG.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -72,13 +74,6 @@ bool ParseCreateArguments(const std::vector<std::string>& arguments, std::vector
   return paths.size() == CLOCK_PICTURE_COUNT;
 }
 
-// As the wizard's Finish: stop at the first picture that fails (it shows its own message), then the centre.
-bool LoadInputs(CliContext& context, const std::vector<std::string>& paths, ClockInputs& inputs) {
-  for (std::size_t i = 0; i < paths.size(); ++i)
-    if (!LoadClockPicture(context.Files(), context.Messages(), paths[i], inputs.pictures[i])) return false;
-  return FindHandsCentre(context.Messages(), inputs.pictures[MARKER_PICTURE], inputs.centreX, inputs.centreY);
-}
-
 // After a card command that went through: --verify reads back what it wrote.
 int VerifyIfAsked(CliContext& context, CliCardSession& card, bool verify) {
   if (!verify || context.RunFailed()) return 0;
@@ -97,7 +92,9 @@ int CreateClockCommand(CliContext& context, const std::vector<std::string>& give
   CliCardSession card(context);
   if (verify) card.RecordWrites();
   if (!card.OpenCard(true)) return 1;
-  if (!LoadInputs(context, paths, inputs)) return 1;
+  std::array<std::string, CLOCK_PICTURE_COUNT> files;  // the four paths ParseCreateArguments took
+  std::copy(paths.begin(), paths.end(), files.begin());
+  if (!LoadClockInputs(context.Files(), context.Messages(), files, inputs)) return 1;
   CreateClock(card.m_Session, inputs);
   return VerifyIfAsked(context, card, verify);
 }

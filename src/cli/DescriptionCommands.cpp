@@ -40,13 +40,6 @@ private:
   CTomlDescriptionReader m_Reader;
 };
 
-std::string DateJson(const ClipInfo& info) {
-  if (!info.IsValid() || (!info.year && !info.month && !info.day)) return "null";
-  char text[32];
-  std::snprintf(text, sizeof text, "\"%04u-%02u-%02u\"", info.year, info.month, info.day);
-  return text;
-}
-
 void PrintDescriptionJson(const DescribedCard& card) {
   std::printf("{\"slots\":[");
   bool first = true;
@@ -54,9 +47,9 @@ void PrintDescriptionJson(const DescribedCard& card) {
     const DescribedClip& clip = card.clips[static_cast<std::size_t>(slot)];
     if (!clip.used) continue;
     std::string name = clip.info.IsValid() ? JsonString(clip.info.GetName()) : "null";
-    std::string file = clip.file.empty() ? "null" : JsonString(clip.file);
+    std::string file = JsonStringOrNull(clip.file);
     std::printf("%s{\"slot\":%d,\"name\":%s,\"date\":%s,\"frames\":%d,\"fingerprint\":\"%s\",\"loop\":%s,\"file\":%s}",
-                first ? "" : ",", slot, name.c_str(), DateJson(clip.info).c_str(), clip.frames,
+                first ? "" : ",", slot, name.c_str(), JsonStringOrNull(ClipDateText(clip.info)).c_str(), clip.frames,
                 clip.fingerprint.c_str(), clip.loop ? "true" : "false", file.c_str());
     first = false;
   }
@@ -65,7 +58,7 @@ void PrintDescriptionJson(const DescribedCard& card) {
     std::printf("null}\n");
     return;
   }
-  std::string file = card.clockFile.empty() ? "null" : JsonString(card.clockFile);
+  std::string file = JsonStringOrNull(card.clockFile);
   std::printf("{\"fingerprint\":\"%s\",\"file\":%s}}\n", card.clockFingerprint.c_str(), file.c_str());
 }
 
@@ -105,13 +98,25 @@ int Plan(CliContext& context, const std::vector<std::string>& arguments) {
   return 0;
 }
 
-// One card: prepared (sources come from the cache after the first card), applied, read back on --verify.
-bool ApplyToCard(CliContext& context, const std::string& path, bool verify) {
+// The description's sources, prepared on the first card that gets that far and kept for the cards
+// after it: their hashing and conversion do not depend on the card.
+struct SharedSources {
+  PreparedDescription prepared;
+  bool ready = false;
+};
+
+// One card: planned (its sources prepared unless an earlier card did), applied, read back on --verify.
+bool ApplyToCard(CliContext& context, const std::string& path, bool verify, SharedSources& shared) {
   CliCardSession card(context);
   if (verify) card.RecordWrites();
   if (!card.OpenCard(true)) return false;
-  PreparedDescription prepared;
-  if (!PrepareDescription(card.m_Session, path, prepared)) return false;
+  PreparedDescription& prepared = shared.prepared;
+  if (shared.ready) {
+    prepared.sources.clock.renderedNow = false;  // an earlier card's: from the cache now
+  } else if (!(shared.ready = PrepareSources(card.m_Session, path, prepared))) {
+    return false;
+  }
+  if (!PlanForCard(card.m_Session, prepared)) return false;
   if (!ApplyDescription(card.m_Session, prepared, true)) return false;
   return !verify || card.VerifyWritten();
 }
@@ -123,9 +128,10 @@ bool TakeDrives(std::vector<std::string>& arguments, std::vector<int>& drives) {
       rest.push_back(arguments[i]);
       continue;
     }
-    const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string();
-    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 3) return false;
-    drives.push_back(std::stoi(value));
+    int drive = 0;
+    // The range of the --drive before the command, so both places take the same numbers.
+    if (i + 1 >= arguments.size() || !ParseWholeNumber(arguments[++i], 0, 1000, drive)) return false;
+    drives.push_back(drive);
   }
   arguments = rest;
   return true;
@@ -140,12 +146,13 @@ int Apply(CliContext& context, const std::vector<std::string>& given) {
     return Usage(APPLY_USAGE);
   }
   CCliDescriptions descriptions(context);
-  if (drives.empty()) return ApplyToCard(context, arguments[0], verify) ? 0 : 1;
+  SharedSources shared;
+  if (drives.empty()) return ApplyToCard(context, arguments[0], verify, shared) ? 0 : 1;
   bool all = true;
   for (int drive : drives) {
     context.options.drive = drive;
     context.ResetOutcome();
-    bool done = ApplyToCard(context, arguments[0], verify) && !context.RunFailed();
+    bool done = ApplyToCard(context, arguments[0], verify, shared) && !context.RunFailed();
     std::printf("CARD%d\t%s\n", drive, done ? "done" : "failed");
     std::fflush(stdout);
     all = all && done;

@@ -8,6 +8,8 @@ namespace {
 const char* const REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
 }  // namespace
 
+std::string JsonStringOrNull(const std::string& text) { return text.empty() ? "null" : JsonString(text); }
+
 std::string JsonString(const std::string& text) {
   std::string json = "\"";
   for (std::size_t at = 0; at < text.size();) {

@@ -1,7 +1,6 @@
 // vintrel-cli recover: the clips on a card whose directory is damaged, found by the card's own
 // evidence, and a new directory that lists them (written only after the old one is saved).
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,10 +10,10 @@
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
 #include "cli/CliHost.h"
-#include "cli/ClipDateText.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalText.h"
 #include "ops/ClipRecovery.h"
+#include "ops/DescribeCard.h"
 #include "ops/SlotViews.h"
 
 namespace {
@@ -32,10 +31,7 @@ struct RecoverArguments {
 bool ParseSlotChoice(const std::string& text, std::pair<int, int>& choice) {
   std::size_t equals = text.find('=');
   if (equals == std::string::npos || !ParseSlot(text.substr(0, equals), 0, choice.first)) return false;
-  std::string number = text.substr(equals + 1);
-  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 6) return false;
-  choice.second = std::atoi(number.c_str());
-  return choice.second >= 1;
+  return ParseWholeNumber(text.substr(equals + 1), 1, 999999, choice.second);
 }
 
 bool ParseRecover(const std::vector<std::string>& arguments, RecoverArguments& parsed) {
@@ -94,7 +90,8 @@ void PrintClipsText(const RecoveryScan& scan) {
                 clip.start + clip.length - 1, clip.Frames(), FormatTime(clip.Frames()).c_str(), clip.IsCertain() ? 1 : 0,
                 DoubtWord(clip.doubt), EndWord(clip.end));
     if (clip.copyOf >= 0) std::printf(" copy_of %d", clip.copyOf + 1);
-    if (HasDate(clip.info)) std::printf(" date %s", DateText(clip.info).c_str());
+    std::string date = ClipDateText(clip.info);
+    if (!date.empty()) std::printf(" date %s", date.c_str());
     if (clip.titled) std::printf(" title %s", TerminalText(clip.info.GetName()).c_str());
     std::printf("\n");
   }
@@ -115,7 +112,7 @@ std::string ClipsJson(const RecoveryScan& scan) {
     json += (i ? "," : "") + std::string(figures);
     json += "\"copy_of\":" + (clip.copyOf >= 0 ? std::to_string(clip.copyOf + 1) : std::string("null"));
     json += ",\"name\":" + (clip.titled ? JsonString(clip.info.GetName()) : std::string("null"));
-    json += ",\"date\":" + (HasDate(clip.info) ? "\"" + DateText(clip.info) + "\"" : std::string("null")) + "}";
+    json += ",\"date\":" + JsonStringOrNull(ClipDateText(clip.info)) + "}";
   }
   return json + "],\"dropped\":" + std::to_string(scan.dropped);
 }

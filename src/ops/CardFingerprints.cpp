@@ -7,12 +7,15 @@
 #include "card/CardLayout.h"
 #include "ops/CCardSession.h"
 #include "ops/ReadBack.h"
+#include "video/CDataFile.h"
+#include "video/CDvSource.h"
 #include "video/DvFrame.h"
 
 namespace {
 constexpr std::uint32_t PROGRESS_UNIT = 1u << 16;  // bytes per progress step, so a range fits 32 bits
 constexpr std::int32_t CLUSTERS_PER_READ = 8;      // about 1 MiB per request
 constexpr std::size_t RECORDS_PER_READ = 64;       // 1.25 MiB
+constexpr std::size_t FILE_CHUNK = 1 << 20;
 
 std::uint32_t Steps(std::uint64_t bytes) { return static_cast<std::uint32_t>(bytes / PROGRESS_UNIT); }
 
@@ -106,4 +109,33 @@ bool FingerprintClockArea(CCardSession& session, CByteProgress& progress, std::s
   }, zero);
   if (read) fingerprint = hash.Text();
   return read;
+}
+
+bool FingerprintClipFile(CDvSource& clip, CByteProgress* progress, std::string& fingerprint) {
+  CContentHash hash;
+  std::vector<std::uint8_t> frame(FRAME_SIZE);
+  for (std::int32_t i = 0; i < clip.GetFrameCount(); ++i) {
+    if (!clip.ReadFrame(i, frame.data())) return false;
+    hash.Add(frame.data(), FRAME_SIZE);
+    if (progress && !progress->Advance(FRAME_SIZE)) return false;
+  }
+  fingerprint = hash.Text();
+  return true;
+}
+
+bool FingerprintFile(CDataFile& file, CByteProgress* progress, CContentHash& hash, bool& aborted) {
+  aborted = false;
+  std::vector<std::uint8_t> buffer(FILE_CHUNK);
+  try {
+    for (std::size_t got; (got = file.Read(buffer.data(), buffer.size())) > 0;) {
+      hash.Add(buffer.data(), got);
+      if (progress && !progress->Advance(got)) {
+        aborted = true;
+        return false;
+      }
+    }
+  } catch (const CFileException&) {
+    return false;
+  }
+  return true;
 }

@@ -1,6 +1,7 @@
 // What a card holds, as fingerprints (CContentHash) read from its device in large pieces: the frames
 // of a slot's clip (its title frame left out, since the program draws it) and the clock area, the
-// 43200 records in clock order (the bytes of a clock file of it).
+// 43200 records in clock order (the bytes of a clock file of it). Files are fingerprinted here too,
+// counted the same way, so that a description's fingerprints match the card's.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,9 @@
 #include "ops/ClockTransfer.h"
 
 class CCardSession;
+class CContentHash;
+class CDataFile;
+class CDvSource;
 
 // One progress display over several reads and writes, counted in bytes; Abort is polled at each step.
 class CByteProgress {
@@ -40,3 +44,10 @@ bool FingerprintClockArea(CCardSession& session, CByteProgress& progress, std::s
 
 // The bytes a slot's frames take on the card (what ReadSlotFrames reads).
 std::uint64_t SlotFrameBytes(const CCardSession& session, int slot);
+
+// The fingerprint of an open clip file's frames (144000 bytes each, in order), as a slot's. progress
+// (none: nullptr) counts the bytes read. False when a frame cannot be read or on Abort.
+bool FingerprintClipFile(CDvSource& clip, CByteProgress* progress, std::string& fingerprint);
+// Adds the bytes of an open file, from its start, to hash (a clock file's fingerprint). progress as
+// above; aborted tells an Abort from a failed read.
+bool FingerprintFile(CDataFile& file, CByteProgress* progress, CContentHash& hash, bool& aborted);

@@ -5,6 +5,7 @@
 #include "app/Texts.h"
 #include "clock/CPicture.h"
 #include "clock/HandsCentre.h"
+#include "ops/ClockTransfer.h"
 
 bool LoadClockPicture(IFiles& files, const CMessages& messages, const std::string& path, CPicture& target) {
   int result = ReadClockPicture(files, path, target);
@@ -24,4 +25,12 @@ bool FindHandsCentre(const CMessages& messages, const CPicture& marker, int& cen
   if (result == HandsCentreResult::NO_MARK) messages.ShowMessage(NO_HANDS_CENTRE_TEXT, MsgKind::ERROR);
   if (result == HandsCentreResult::NEAR_EDGE) messages.ShowMessage(HANDS_CENTRE_OUT_OF_RANGE_TEXT, MsgKind::ERROR);
   return result == HandsCentreResult::FOUND;
+}
+
+bool LoadClockInputs(IFiles& files, const CMessages& messages,
+                     const std::array<std::string, CLOCK_PICTURE_COUNT>& paths, ClockInputs& inputs) {
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (!LoadClockPicture(files, messages, paths[i], inputs.pictures[i])) return false;
+  }
+  return FindHandsCentre(messages, inputs.pictures[MARKER_PICTURE], inputs.centreX, inputs.centreY);
 }

@@ -87,17 +87,10 @@ void AppendTomlString(std::string& text, const std::string& value) {
   text += '"';
 }
 
-std::string DateText(const ClipInfo& info) {
-  if (!info.IsValid() || (!info.year && !info.month && !info.day)) return {};
-  char text[24];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u", info.year, info.month, info.day);
-  return text;
-}
-
 void AppendClip(std::string& text, int slot, const DescribedClip& clip) {
   text += "\n# ";
   text += clip.info.IsValid() ? FileStem(clip.info, slot) : "(no title)";
-  std::string date = DateText(clip.info);
+  std::string date = ClipDateText(clip.info);
   if (!date.empty()) text += ", " + date;
   text += "\n[slot." + std::to_string(slot) + "]\n";
   if (!clip.file.empty()) {
@@ -111,7 +104,7 @@ void AppendClip(std::string& text, int slot, const DescribedClip& clip) {
 }
 
 bool ShowCantWrite(CCardSession& session, const std::string& path, int error) {
-  if (!ShowRefusedOutput(session, path, error)) session.ShowMessageWith(CANT_OPEN_FILE_TEXT, path, MsgKind::ERROR);
+  if (!ShowRefusedOrFull(session, path, error)) session.ShowMessageWith(CANT_OPEN_FILE_TEXT, path, MsgKind::ERROR);
   return false;
 }
 
@@ -120,21 +113,16 @@ bool ShowCantWrite(CCardSession& session, const std::string& path, int error) {
 std::string ExistingFingerprint(CServices& services, const std::string& path, bool clip) {
   std::error_code code;
   if (!std::filesystem::is_regular_file(path, code)) return {};
-  CContentHash hash;
+  std::string print;
   if (clip) {
     CDvSource source(*services.files, services.aviReaders);
-    if (source.Open(path, !IsAviPath(path)) != 0) return {};
-    std::vector<std::uint8_t> frame(FRAME_SIZE);
-    for (std::int32_t i = 0; i < source.GetFrameCount(); ++i) {
-      if (!source.ReadFrame(i, frame.data())) return {};
-      hash.Add(frame.data(), FRAME_SIZE);
-    }
-    return hash.Text();
+    if (source.Open(path, !IsAviPath(path)) != 0 || !FingerprintClipFile(source, nullptr, print)) return {};
+    return print;
   }
   CDataFile file(*services.files);
-  if (!file.OpenFile(path, false)) return {};
-  std::vector<std::uint8_t> buffer(1 << 20);
-  for (std::size_t got; (got = file.Read(buffer.data(), buffer.size())) > 0;) hash.Add(buffer.data(), got);
+  CContentHash hash;
+  bool aborted = false;
+  if (!file.OpenFile(path, false) || !FingerprintFile(file, nullptr, hash, aborted)) return {};
   return hash.Text();
 }
 
@@ -263,6 +251,13 @@ bool EndRead(CCardSession& session, bool done) {
   return done;
 }
 }  // namespace
+
+std::string ClipDateText(const ClipInfo& info) {
+  if (!info.IsValid() || (!info.year && !info.month && !info.day)) return {};
+  char text[24];  // room for any stored numbers, not just calendar ones
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u", info.year, info.month, info.day);
+  return text;
+}
 
 bool DescribeCard(CCardSession& session, DescribedCard& card) {
   if (!session.IsCardReady() || session.m_Busy) return false;

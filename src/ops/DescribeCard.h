@@ -27,6 +27,10 @@ struct DescribedCard {
   std::string clockFile;      // as the description names it; empty when not saved
 };
 
+// A clip's date as "YYYY-MM-DD" of the stored numbers, whatever they are; empty when the clip
+// information is not valid or its date is all zero (none).
+std::string ClipDateText(const ClipInfo& info);
+
 // Reads every clip and the clock area of the open, formatted card behind the progress display.
 // False when a read failed (told) or Abort was pressed.
 bool DescribeCard(CCardSession& session, DescribedCard& card);

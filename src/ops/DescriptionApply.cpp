@@ -72,9 +72,9 @@ private:
 };
 }  // namespace
 
-bool PrepareDescription(CCardSession& session, const std::string& path, PreparedDescription& prepared) {
+bool PrepareSources(CCardSession& session, const std::string& path, PreparedDescription& prepared) {
   CServices& services = session.Services();
-  if (!session.IsCardReady() || session.m_Busy || !services.descriptionReader) return false;
+  if (session.m_Busy || !services.descriptionReader) return false;
   prepared = PreparedDescription();
   prepared.path = path;
   DescriptionError error;
@@ -82,10 +82,19 @@ bool PrepareDescription(CCardSession& session, const std::string& path, Prepared
     ShowDescriptionError(session, path, error);
     return false;
   }
-  if (!ResolveSources(session, path, prepared.description, prepared.sources)) return false;
-  if (!MakeDescriptionPlan(session, path, prepared.description, prepared.sources, prepared.plan)) return false;
-  prepared.rate = LoadWriteRate(*services.files, services.cacheFolder, session.m_Disk.m_SectorCount);
+  return ResolveSources(session, path, prepared.description, prepared.sources);
+}
+
+bool PlanForCard(CCardSession& session, PreparedDescription& prepared) {
+  if (!session.IsCardReady() || session.m_Busy) return false;
+  if (!MakeDescriptionPlan(session, prepared.path, prepared.description, prepared.sources, prepared.plan)) return false;
+  prepared.rate = LoadWriteRate(session.Files(), session.Services().cacheFolder, session.m_Disk.m_SectorCount);
   return true;
+}
+
+bool PrepareDescription(CCardSession& session, const std::string& path, PreparedDescription& prepared) {
+  if (!session.IsCardReady()) return false;
+  return PrepareSources(session, path, prepared) && PlanForCard(session, prepared);
 }
 
 bool ApplyDescription(CCardSession& session, const PreparedDescription& prepared, bool confirm) {

@@ -19,10 +19,15 @@ struct PreparedDescription {
   WriteRate rate;
 };
 
-// Reads the description at path, prepares its clips and clock (converting and rendering into the
-// cache what is not there yet) and plans against the open, formatted card. Nothing on the card
-// changes. The reader and the cache are the session's services'. False after telling the user what
-// is wrong (with the line) or on Abort.
+// Reads the description at path and prepares its clips and clock (converting and rendering into the
+// cache what is not there yet); the card is not read, so the sources serve every card the description
+// is applied to. The reader and the cache are the session's services'. False after telling the user
+// what is wrong (with the line) or on Abort.
+bool PrepareSources(CCardSession& session, const std::string& path, PreparedDescription& prepared);
+// Plans prepared's description and sources against the open, formatted card, with the write rate of
+// cards of its size. Nothing on the card changes. False after telling the user (MakeDescriptionPlan).
+bool PlanForCard(CCardSession& session, PreparedDescription& prepared);
+// PrepareSources, then PlanForCard: one card's whole preparation.
 bool PrepareDescription(CCardSession& session, const std::string& path, PreparedDescription& prepared);
 
 // Carries out a prepared plan on the same card: the clips that go are deleted, the moves made

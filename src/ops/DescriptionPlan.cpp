@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/Messages.h"
 #include "app/TextIds.h"
 #include "app/Texts.h"
 #include "ops/CCardSession.h"
 #include "ops/CardFingerprints.h"
 #include "ops/ClipOpening.h"
 #include "ops/ClipPlacement.h"
+#include "ops/ProgressRate.h"
 #include "ops/ReadBack.h"
 #include "ops/SlotViews.h"
 #include "video/CDataFile.h"
@@ -29,17 +31,17 @@ public:
     if (!m_Session.IsSlotUsed(c)) return false;
     std::int32_t frames = m_Session.m_Disk.m_Slots[static_cast<std::size_t>(c)].length - 1;
     if (wanted.frameCount >= 0 && wanted.frameCount != frames) return false;
-    if (!wanted.frames.empty() && frames > 0 && !FirstFrameMatches(c, wanted.frames)) return false;
     std::optional<std::string>& print = m_Prints[static_cast<std::size_t>(c)];
-    if (!print) {
-      std::string read;
-      CByteProgress progress(m_Session, SlotFrameBytes(m_Session, c));
-      if (!FingerprintSlot(m_Session, c, progress, read)) {
-        m_Failed = true;
-        return false;
-      }
-      print = read;
+    // A fingerprint already read answers without another look at the card.
+    if (print) return *print == wanted.fingerprint;
+    if (!wanted.frames.empty() && frames > 0 && !FirstFrameMatches(c, wanted.frames)) return false;
+    std::string read;
+    CByteProgress progress(m_Session, SlotFrameBytes(m_Session, c));
+    if (!FingerprintSlot(m_Session, c, progress, read)) {
+      m_Failed = true;
+      return false;
     }
+    print = read;
     return *print == wanted.fingerprint;
   }
   bool Failed() const { return m_Failed; }
@@ -67,7 +69,7 @@ private:
 };
 
 // match[d]: the card slot whose clip slot d of the description gets, -1 for none. The clip already
-// in d is preferred, so that nothing moves that need not.
+// in d is preferred, so that nothing moves that need not. False when a card read stopped.
 bool MatchClips(CCardSession& session, const CardDescription& description, const ResolvedSources& sources,
                 std::array<int, SLOT_COUNT>& match) {
   match.fill(-1);
@@ -94,6 +96,13 @@ bool MatchClips(CCardSession& session, const CardDescription& description, const
     }
   }
   return true;
+}
+
+// A card read that stopped: a read error was told where it happened; an Abort (which a read error
+// also asks for) is told here.
+bool ReadStopped(CCardSession& session) {
+  if (session.m_Abort) session.ShowMessage(OPERATION_ABORTED_TEXT, MsgKind::INFORMATION);
+  return false;
 }
 
 bool Fail(CCardSession& session, const std::string& path, int line, const std::string& message) {
@@ -178,7 +187,7 @@ bool PlanClock(CCardSession& session, const std::string& path, const CardDescrip
   bool zero = false;
   {
     CByteProgress progress(session, CLOCK_FILE_SIZE);
-    if (!FingerprintClockArea(session, progress, print, zero)) return false;
+    if (!FingerprintClockArea(session, progress, print, zero)) return ReadStopped(session);
   }
   if (print == clock.fingerprint) plan.clock = ClockChange::KEEP;
   if (plan.clock == ClockChange::WRITE && clock.file.empty()) {
@@ -239,19 +248,6 @@ std::uint64_t PlannedBytes(const CCardSession& session, const DescriptionPlan& p
   return bytes;
 }
 
-std::string Megabytes(std::uint64_t bytes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
-  return text;
-}
-
-std::string Duration(double seconds) {
-  long long whole = static_cast<long long>(seconds + 0.5);
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
-  return text;
-}
-
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 std::string SlotText(const CTexts& texts, const SlotStep& step, const ResolvedClip& clip) {
@@ -262,7 +258,7 @@ std::string SlotText(const CTexts& texts, const SlotStep& step, const ResolvedCl
     case SlotChange::KEEP: text = texts.LoadText(PLAN_KEEP_TEXT); break;
     case SlotChange::MOVE: text = texts.FormatText(PLAN_MOVE_TEXT, step.from); break;
     case SlotChange::WRITE: {
-      std::string size = Megabytes(static_cast<std::uint64_t>(clip.frameCount) * FRAME_SIZE);
+      std::string size = FormatMegabytes(static_cast<double>(clip.frameCount) * FRAME_SIZE);
       text = texts.FormatText(clip.converted ? PLAN_WRITE_CONVERTED_TEXT : PLAN_WRITE_CLIP_TEXT,
                               FileName(clip.source).c_str(), clip.frameCount, size.c_str());
       break;
@@ -312,7 +308,7 @@ bool MakeDescriptionPlan(CCardSession& session, const std::string& path, const C
                          const ResolvedSources& sources, DescriptionPlan& plan) {
   plan = DescriptionPlan();
   std::array<int, SLOT_COUNT> match{};
-  if (!MatchClips(session, description, sources, match)) return false;
+  if (!MatchClips(session, description, sources, match)) return ReadStopped(session);
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     const ClipDescription& clip = description.clips[static_cast<std::size_t>(slot)];
     if (clip.used && clip.file.empty() && match[static_cast<std::size_t>(slot)] < 0) {
@@ -337,9 +333,10 @@ std::string PlanText(const CTexts& texts, const DescriptionPlan& plan, const Res
   if (plan.clock != ClockChange::NONE) {
     text += texts.FormatText(PLAN_CLOCK_LINE_TEXT, ClockText(texts, plan, sources.clock).c_str()) + "\n";
   }
-  std::string size = Megabytes(plan.bytes);
-  std::string speed = Megabytes(static_cast<std::uint64_t>(rate.bytesPerSecond));
-  std::string time = Duration(static_cast<double>(plan.bytes) / rate.bytesPerSecond);
+  std::string size = FormatMegabytes(static_cast<double>(plan.bytes));
+  std::string speed = FormatMegabytes(rate.bytesPerSecond);
+  double seconds = static_cast<double>(plan.bytes) / rate.bytesPerSecond;
+  std::string time = FormatDuration(static_cast<std::uint64_t>(seconds + 0.5));
   text += texts.FormatText(PLAN_BYTES_TEXT, size.c_str(), time.c_str(), speed.c_str());
   text += " " + texts.LoadText(rate.measured ? PLAN_MEASURED_TEXT : PLAN_TYPICAL_TEXT) + "\n";
   return text;

@@ -14,14 +14,13 @@
 #include "ops/ClipOpening.h"
 #include "ops/ClockRecordSource.h"
 #include "ops/ClockTransfer.h"
+#include "ops/VideoImport.h"
 #include "video/CDataFile.h"
 #include "video/CDvSource.h"
 #include "video/DvFrame.h"
 #include "video/IFrameCodec.h"
 
 namespace {
-constexpr std::size_t READ_CHUNK = 1 << 20;
-constexpr std::uint32_t IMPORT_STEPS = 1000;
 // Bumped when a conversion or the rendering would give other bytes for the same source and options.
 const char* const CACHE_VERSION = "vintrel-cache-1";
 
@@ -63,32 +62,12 @@ bool HashFile(CCardSession& session, const std::string& path, CContentHash& hash
   aborted = false;
   if (!file.OpenFile(path, false)) return false;
   CByteProgress progress(session, file.GetLength());
-  std::vector<std::uint8_t> buffer(READ_CHUNK);
-  try {
-    for (std::size_t got; (got = file.Read(buffer.data(), buffer.size())) > 0;) {
-      hash.Add(buffer.data(), got);
-      if (!progress.Advance(got)) {
-        aborted = true;
-        return false;
-      }
-    }
-  } catch (const CFileException&) {
-    return false;
-  }
-  return true;
+  return FingerprintFile(file, &progress, hash, aborted);
 }
 
 bool HashFrames(CCardSession& session, CDvSource& clip, std::string& print) {
-  CContentHash hash;
   CByteProgress progress(session, static_cast<std::uint64_t>(clip.GetFrameCount()) * FRAME_SIZE);
-  std::vector<std::uint8_t> frame(FRAME_SIZE);
-  for (std::int32_t i = 0; i < clip.GetFrameCount(); ++i) {
-    if (!clip.ReadFrame(i, frame.data())) return false;
-    hash.Add(frame.data(), FRAME_SIZE);
-    if (!progress.Advance(FRAME_SIZE)) return false;
-  }
-  print = hash.Text();
-  return true;
+  return FingerprintClipFile(clip, &progress, print);
 }
 
 ClipKind KindOf(const CServices& services, const std::string& path) {
@@ -108,17 +87,6 @@ std::string ImportKey(ClipKind kind, const VideoImportOptions& options, const st
           " aspect=" + std::to_string(static_cast<int>(options.aspect)) + " fill=" + std::to_string(options.fill) +
           " audio=" + std::to_string(options.audioStream) + " content=" + content);
   return key.Text();
-}
-
-int RunImport(CCardSession& session, IVideoImporter& importer, const std::string& source,
-              const std::string& destination, const VideoImportOptions& options) {
-  session.BeginOperation(IMPORT_STEPS);
-  int result = importer.Import(source, destination, options, [&session](std::uint32_t permille) {
-    session.SetProgress(permille);
-    return !session.PumpMessages();
-  });
-  session.EndOperation();
-  return result;
 }
 
 // The DV copy of a file that is not DV, converted once and kept in the cache.
@@ -183,13 +151,6 @@ std::string ReadPrint(IFiles& files, const std::string& path) {
   return IsFingerprintText(text) ? text : std::string();
 }
 
-bool LoadPictures(IFiles& files, const CMessages& messages, const ClockDescription& clock, ClockInputs& inputs) {
-  for (std::size_t i = 0; i < clock.pictures.size(); ++i) {
-    if (!LoadClockPicture(files, messages, clock.pictures[i], inputs.pictures[i])) return false;
-  }
-  return FindHandsCentre(messages, inputs.pictures[MARKER_PICTURE], inputs.centreX, inputs.centreY);
-}
-
 // Renders the 43200 records into path (a new file that takes that name when complete), fingerprinting them.
 bool RenderInto(CCardSession& session, const ClockInputs& inputs, int threads, const std::string& path,
                 std::string& print) {
@@ -249,7 +210,7 @@ bool ResolveRenderedClock(CCardSession& session, const ClockDescription& clock, 
   if (!resolved.fingerprint.empty() && std::filesystem::file_size(resolved.file, code) == CLOCK_FILE_SIZE) return true;
   ClockInputs inputs;
   inputs.options = clock.options;
-  if (!LoadPictures(session.Files(), session.Messages(), clock, inputs)) {
+  if (!LoadClockInputs(session.Files(), session.Messages(), clock.pictures, inputs)) {
     return teller.Fail(clock.line, teller.Load(UNUSABLE_PICTURES_TEXT));
   }
   if (!RenderInto(session, inputs, services.clockThreads, resolved.file, resolved.fingerprint)) {

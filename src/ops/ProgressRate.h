@@ -1,4 +1,5 @@
-// The rate and time-left text of a long operation's progress display.
+// The rate and time-left text of a long operation's progress display, and its units for other texts
+// that tell sizes and times (the description plan's), so that both say the same of the same.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,3 +11,8 @@ class CTexts;
 // on, in the texts' language; empty before the first step.
 std::string FormatProgressRate(const CTexts& texts, std::uint64_t done, std::uint64_t total, std::uint64_t bytesPerStep,
                                double seconds);
+
+// bytes in MB of 10^6 bytes, one decimal: "20.0 MB".
+std::string FormatMegabytes(double bytes);
+// seconds as the display tells a time: "0:42", "1:02:03" from an hour on.
+std::string FormatDuration(std::uint64_t seconds);

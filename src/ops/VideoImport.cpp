@@ -24,18 +24,6 @@ std::string ProposedDestination(const std::string& source) {
   return std::filesystem::path(source).replace_extension(".dv").string();
 }
 
-int RunImport(CCardSession& session, IVideoImporter& importer, const std::string& destination) {
-  session.BeginOperation(PROGRESS_STEPS);
-  int result = importer.Import(session.m_ClipPath, destination, session.m_ImportOptions,
-                               [&session](std::uint32_t permille) {
-                                 session.SetProgress(permille);
-                                 return !session.PumpMessages();
-                               });
-  session.SetProgress(PROGRESS_STEPS);
-  session.EndOperation();
-  return result;
-}
-
 void ShowImportFailure(CCardSession& session, int result, const std::string& destination) {
   if (result == MEDIA_FILE_FAILED) {
     if (ShowRefusedOrFull(session, destination, 0)) return;
@@ -49,6 +37,18 @@ void ShowImportFailure(CCardSession& session, int result, const std::string& des
   }
 }
 }  // namespace
+
+int RunImport(CCardSession& session, IVideoImporter& importer, const std::string& source,
+              const std::string& destination, const VideoImportOptions& options) {
+  session.BeginOperation(PROGRESS_STEPS);
+  int result = importer.Import(source, destination, options, [&session](std::uint32_t permille) {
+    session.SetProgress(permille);
+    return !session.PumpMessages();
+  });
+  session.SetProgress(PROGRESS_STEPS);
+  session.EndOperation();
+  return result;
+}
 
 bool ConfirmConversionRoom(CCardSession& session, std::int64_t frames) {
   std::int64_t room = RoomForClip(session);
@@ -82,7 +82,7 @@ ImportOutcome OfferVideoImport(CCardSession& session) {
   if (!ConfirmConversionRoom(session, probe.frames)) return ImportOutcome::DECLINED;
   std::string destination = ProposedDestination(session.m_ClipPath);
   if (!session.Host().PickFile(FileDialog::CONVERT_VIDEO, destination)) return ImportOutcome::DECLINED;
-  int result = RunImport(session, importer, destination);
+  int result = RunImport(session, importer, session.m_ClipPath, destination, session.m_ImportOptions);
   if (result != MEDIA_DONE) {
     ShowImportFailure(session, result, destination);
     return ImportOutcome::DECLINED;

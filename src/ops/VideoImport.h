@@ -3,8 +3,11 @@
 // messages for what went wrong.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class CCardSession;
+class IVideoImporter;
+struct VideoImportOptions;
 
 enum class ImportOutcome {
   NOT_OFFERED,  // not a convertible video (or nothing to convert): the caller goes on as before
@@ -13,6 +16,11 @@ enum class ImportOutcome {
 };
 
 ImportOutcome OfferVideoImport(CCardSession& session);
+
+// Converts source into the raw DV file destination behind the progress display, with Abort. The
+// importer's result (MEDIA_DONE, IMPORT_ABORTED, ...); nothing is told.
+int RunImport(CCardSession& session, IVideoImporter& importer, const std::string& source,
+              const std::string& destination, const VideoImportOptions& options);
 
 // Before converting a clip for the card: true to go on. A clip of frames (from the source's length)
 // that cannot fit where "Write clip ->" would put it is asked about first; frames 0 (not known), no

@@ -130,8 +130,8 @@ TEST_F(DescriptionCardsCli, ACardDescribedIsMadeOnOtherCardsOnceAndThenLeftAlone
   std::string original = Out();
 
   ASSERT_EQ(OnCards("apply " + Quoted("shop/card.toml") + " --drive 2 --drive 3"), 1) << "asks first";
-  EXPECT_TRUE(ErrHas("slot 0: write back.dv (4 frames, 0.5 MB)\nslot 1: empty\n")) << Err();
-  EXPECT_TRUE(ErrHas("slot 4: write promo.dv (6 frames, 0.8 MB), loop on\n")) << Err();
+  EXPECT_TRUE(ErrHas("slot 0: write back.dv (4 frames, 0.6 MB)\nslot 1: empty\n")) << Err();
+  EXPECT_TRUE(ErrHas("slot 4: write promo.dv (6 frames, 0.9 MB), loop on\n")) << Err();
   EXPECT_TRUE(ErrHas("clock: write clock.clk\n")) << Err();
   EXPECT_EQ(Out(), "CARD2\tfailed\nCARD3\tfailed\n");
   ASSERT_EQ(OnCards("apply " + Quoted("shop/card.toml") + " --drive 2 --drive 3 --verify --yes"), 0) << Err();
@@ -150,6 +150,17 @@ TEST_F(DescriptionCardsCli, ACardDescribedIsMadeOnOtherCardsOnceAndThenLeftAlone
   EXPECT_TRUE(OutHas("slot 0: keep\n")) << Out();
   EXPECT_TRUE(OutHas("clock: keep\n")) << Out();
   EXPECT_EQ(ModifiedNs(Image(2)), before);
+}
+
+// apply's --drive takes the numbers the --drive before the command takes, up to 1000.
+TEST_F(DescriptionCardsCli, ApplyTakesTheDrivesTheRunTakes) {
+  WriteWholeFile(m_Folder.File("card.toml"), "");
+  EXPECT_EQ(OnCards("apply " + Quoted("card.toml") + " --drive 1000 --yes"), 1) << Err();
+  EXPECT_TRUE(ErrHas("there is no card on drive 1000")) << Err();
+  EXPECT_EQ(Out(), "CARD1000\tfailed\n");
+  for (const char* drive : {"1001", "' 1'", "+1", ""}) {
+    EXPECT_EQ(OnCards("apply " + Quoted("card.toml") + " --drive " + drive), 2) << drive;
+  }
 }
 
 TEST_F(DescriptionCardsCli, AMalformedDescriptionChangesNoCard) {

@@ -6,10 +6,12 @@
 #include <fstream>
 
 #include "app/CContentHash.h"
+#include "app/TextIds.h"
 #include "app/Texts.h"
 #include "description_fixture.h"
 #include "ops/ClockTransfer.h"
 #include "ops/DescribeCard.h"
+#include "support/SmallFolder.h"
 #include "video/CDataFile.h"
 
 namespace {
@@ -165,5 +167,15 @@ TEST_F(DescriptionApplyTest, AClockIsRenderedOncePerOptions) {
   ASSERT_TRUE(Apply()) << LastMessage();
   EXPECT_FALSE(m_Prepared.sources.clock.renderedNow);
   EXPECT_EQ(cached(), 2);
+}
+// Saving writes every clip beside the description: a disk that fills up is told as a full disk.
+TEST_F(DescriptionApplyTest, SavingOntoAFullDiskSaysSo) {
+  CSmallFolder full(64 * 1024);  // less than one of the clips
+  if (!full.Mounted()) GTEST_SKIP() << "needs a small file system of its own (mounting it needs root)";
+  OpenCardWithThreeClips();
+  DescribedCard described;
+  EXPECT_FALSE(SaveDescription(m_Session, full.File("card.toml"), described));
+  EXPECT_EQ(m_Host.m_Messages, std::vector<int>{DISK_FULL_TEXT}) << LastMessage();
+  EXPECT_NE(LastMessage().find(full.File("slot1.dv")), std::string::npos) << LastMessage();
 }
 }  // namespace

@@ -34,10 +34,10 @@ TEST_F(DescriptionPlanTest, KnownClipsMoveUnknownOnesAreWrittenTheRestDeleted) {
 
   std::string text = PlanText(m_Session.Texts(), m_Prepared.plan, m_Prepared.sources, m_Prepared.rate);
   for (const char* line : {"slot 1: move from slot 2\n", "slot 2: move from slot 1, loop on\n", "slot 3: delete\n",
-                           "slot 4: write d.dv (6 frames, 0.8 MB)\n", "slot 5: empty\n"}) {
+                           "slot 4: write d.dv (6 frames, 0.9 MB)\n", "slot 5: empty\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << text;
   }
-  EXPECT_NE(text.find("at 20.0 MB/s (a typical card's rate"), std::string::npos) << text;
+  EXPECT_NE(text.find("to write: 1.3 MB, about 0:00 at 21.0 MB/s (a typical card's rate"), std::string::npos) << text;
 }
 
 TEST_F(DescriptionPlanTest, ACycleOfMovesTakesOneSwapLessThanItsLength) {
@@ -141,6 +141,28 @@ TEST_F(DescriptionPlanTest, TheClockIsComparedWholeWhenItsSamplesMatch) {
   ASSERT_TRUE(Prepare()) << LastMessage();
   EXPECT_EQ(m_Prepared.plan.clock, ClockChange::WRITE);
   EXPECT_EQ(m_Prepared.plan.bytes, CLOCK_FILE_SIZE);
+  EXPECT_TRUE(m_Writes->empty());
+}
+// Abort while the plan reads the card, in a clip or in the clock area, is told as every abort is.
+TEST_F(DescriptionPlanTest, AbortDuringTheCardReadsIsTold) {
+  OpenCardWithThreeClips();
+  ASSERT_TRUE(CreateSparseImage(m_Dir.File("zero.clk"), CLOCK_FILE_SIZE));
+  struct Case {
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"[slot.1]\nfile = \"a.dv\"\n", "slot 1's clip read whole"},
+      {"[clock]\nclock_file = \"zero.clk\"\n", "the clock area read whole"},
+  };
+  for (const Case& entry : cases) {
+    Describe(entry.text);
+    ResetHost();
+    ASSERT_TRUE(PrepareSources(m_Session, m_Dir.File("card.toml"), m_Prepared)) << LastMessage();
+    m_Host.m_OnAbort = [this] { m_Session.RequestAbort(); };
+    m_Host.m_AbortAfterPumps = m_Host.m_Pumps + 1;
+    EXPECT_FALSE(PlanForCard(m_Session, m_Prepared)) << entry.why;
+    EXPECT_EQ(LastMessage(), "Operation aborted.") << entry.why;
+  }
   EXPECT_TRUE(m_Writes->empty());
 }
 }  // namespace
