@@ -46,7 +46,7 @@ std::vector<std::pair<int, int>> PlanSwaps(const DescriptionPlan& plan);
 
 // Where the plan's time comes from: the write rate measured on cards of this size, else a typical one.
 struct WriteRate {
-  double bytesPerSecond = 20 << 20;  // a typical card
+  double bytesPerSecond = 20e6;  // a typical card, in the MB of 10^6 bytes that cards are sold in
   bool measured = false;
 };
 

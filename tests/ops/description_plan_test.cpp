@@ -37,7 +37,7 @@ TEST_F(DescriptionPlanTest, KnownClipsMoveUnknownOnesAreWrittenTheRestDeleted) {
                            "slot 4: write d.dv (6 frames, 0.9 MB)\n", "slot 5: empty\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << text;
   }
-  EXPECT_NE(text.find("to write: 1.3 MB, about 0:00 at 21.0 MB/s (a typical card's rate"), std::string::npos) << text;
+  EXPECT_NE(text.find("to write: 1.3 MB, about 0:00 at 20.0 MB/s (a typical card's rate"), std::string::npos) << text;
 }
 
 TEST_F(DescriptionPlanTest, ACycleOfMovesTakesOneSwapLessThanItsLength) {
