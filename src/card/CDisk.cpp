@@ -137,7 +137,7 @@ bool CDisk::WriteSectorAt(std::uint64_t offset, const std::uint8_t* sector) {
   bool done = positioned && Transfer(true, const_cast<std::uint8_t*>(sector), SECTOR_SIZE, error);
   m_Log->LogMessage("write sector # %llu: %d, error: %d", static_cast<unsigned long long>(offset / SECTOR_SIZE),
                     done ? 1 : 0, done ? 0 : error);
-  if (positioned && !done) return Fail(true);
+  if (positioned && !done) return Fail(true, error);
   return done;
 }
 
