@@ -51,8 +51,9 @@ std::int64_t OneFrame(const AVStream* video) {
 CVideoImport::CVideoImport(const VideoImportOptions& options, const ImportProgress& progress)
     : m_Options(options), m_Progress(progress) {}
 
-int CVideoImport::Run(const std::string& source, const CDvMuxer::Sink& sink) {
-  int opened = OpenSource(source);
+int CVideoImport::Run(InputHandle input, int video, const CDvMuxer::Sink& sink) {
+  m_Input = std::move(input);
+  int opened = OpenSource(video);
   if (opened != MEDIA_DONE) return opened;
   if (!OpenEncoder() || !StartMuxer(sink)) return MEDIA_GRAPH_FAILED;
   int result = Convert();
@@ -62,16 +63,9 @@ int CVideoImport::Run(const std::string& source, const CDvMuxer::Sink& sink) {
   return ended && m_Pairing->GetFrameCount() > 0 ? MEDIA_DONE : MEDIA_GRAPH_FAILED;
 }
 
-int CVideoImport::OpenSource(const std::string& source) {
-  m_Input = OpenMediaInput(source);
-  if (!m_Input) return MEDIA_GRAPH_FAILED;
-  int video = FindVideoStream(m_Input.get());
-  if (video < 0) return MEDIA_GRAPH_FAILED;
-  int audio = FindAudioStream(m_Input.get(), m_Options.audioStream < 0 ? 0 : m_Options.audioStream);
-  if (audio < 0 && m_Options.audioStream >= 0) return IMPORT_NO_SUCH_AUDIO;
-  for (unsigned i = 0; i < m_Input->nb_streams; ++i) {
-    if (static_cast<int>(i) != video && static_cast<int>(i) != audio) m_Input->streams[i]->discard = AVDISCARD_ALL;
-  }
+int CVideoImport::OpenSource(int video) {
+  int audio = -1;
+  if (!SelectStreams(m_Input.get(), video, m_Options.audioStream, audio)) return IMPORT_NO_SUCH_AUDIO;
   m_Video = m_Input->streams[video];
   m_Decoder = OpenStreamDecoder(m_Video);
   m_Filtered.reset(av_frame_alloc());

@@ -76,6 +76,15 @@ int FindAudioStream(const AVFormatContext* input, int n) {
   return -1;
 }
 
+bool SelectStreams(AVFormatContext* input, int video, int audioStream, int& audio) {
+  audio = FindAudioStream(input, audioStream < 0 ? 0 : audioStream);
+  if (audio < 0 && audioStream >= 0) return false;
+  for (unsigned i = 0; i < input->nb_streams; ++i) {
+    if (static_cast<int>(i) != video && static_cast<int>(i) != audio) input->streams[i]->discard = AVDISCARD_ALL;
+  }
+  return true;
+}
+
 CodecHandle OpenStreamDecoder(const AVStream* stream) {
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec) return {};
