@@ -9,7 +9,6 @@
 
 namespace {
 constexpr AVRational FRAME_TIME_BASE = {1, FRAMES_PER_SECOND};
-constexpr std::uint32_t PERMILLE = 1000;
 
 SourcePicture DescribeSource(AVFormatContext* input, AVStream* stream) {
   SourcePicture source;
@@ -194,8 +193,6 @@ bool CVideoImport::Finish() {
 
 bool CVideoImport::ReportProgress() {
   if (!m_Progress) return true;
-  std::uint32_t permille =
-      m_Size > 0 ? static_cast<std::uint32_t>(std::clamp<std::int64_t>(m_Position * PERMILLE / m_Size, 0, PERMILLE)) : 0;
-  if (!m_Progress(permille)) m_Aborted = true;
+  if (!m_Progress(Permille(m_Position, m_Size))) m_Aborted = true;
   return !m_Aborted;
 }

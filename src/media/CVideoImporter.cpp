@@ -1,6 +1,5 @@
 #include "media/CVideoImporter.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "media/CVideoImport.h"
@@ -12,8 +11,6 @@
 #include "video/IFrameCodec.h"
 
 namespace {
-constexpr std::uint32_t PERMILLE = 1000;
-
 bool HasImportCodecs() {
   const FilterLibrary* filters = GetFilterLibrary();
   return avcodec_find_encoder(AV_CODEC_ID_DVVIDEO) && av_guess_format("dv", nullptr, nullptr) && filters &&
@@ -51,12 +48,10 @@ int ImportDvFrames(AVFormatContext* input, int video, const std::string& source,
     frames.framesCarrySound = own && FirstFrameCarriesSound(own.get(), video);
   }
   bool aborted = false;
+  std::int64_t size = avio_size(input->pb);
   auto afterFrame = [&]() {
     if (!progress) return true;
-    std::int64_t size = avio_size(input->pb);
-    std::int64_t position = avio_tell(input->pb);
-    auto permille = size > 0 ? static_cast<std::uint32_t>(std::clamp<std::int64_t>(position * PERMILLE / size, 0, PERMILLE)) : 0;
-    aborted = !progress(permille);
+    aborted = !progress(Permille(avio_tell(input->pb), size));
     return !aborted;
   };
   int result = RemuxDvFrames(frames, sink, afterFrame);

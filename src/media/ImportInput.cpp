@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/avstring.h>
 }
@@ -94,6 +96,11 @@ CodecHandle OpenStreamDecoder(const AVStream* stream) {
   decoder->thread_count = 0;  // as many as FFmpeg finds cores for
   if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return {};
   return decoder;
+}
+
+std::uint32_t Permille(std::int64_t position, std::int64_t size) {
+  constexpr std::int64_t WHOLE = 1000;
+  return size > 0 ? static_cast<std::uint32_t>(std::clamp<std::int64_t>(position * WHOLE / size, 0, WHOLE)) : 0;
 }
 
 bool LiesInsideFile(const AVPacket* packet, std::int64_t fileSize) {

@@ -20,6 +20,8 @@ int FindAudioStream(const AVFormatContext* input, int n);
 bool SelectStreams(AVFormatContext* input, int video, int audioStream, int& audio);
 // A decoder for the stream, opened with FFmpeg's automatic threading; empty when it has none.
 CodecHandle OpenStreamDecoder(const AVStream* stream);
+// How far position is through a file of size bytes, in thousandths (0 when the size is not known).
+std::uint32_t Permille(std::int64_t position, std::int64_t size);
 // False for a packet said to lie beyond the end of a file of fileSize bytes (0: not known): the dv
 // demuxer hands out a frame cut off by the end of a file whole, its missing part left from the frame
 // before.
