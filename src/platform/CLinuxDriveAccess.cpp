@@ -274,19 +274,23 @@ int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlo
   CLog& log = opening.log ? *opening.log : silent;
   // O_EXCL on a block device fails while it is mounted or held, so a file system in use is never written.
   int handle = ::open(path.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
-  if (handle < 0 && errno == EBUSY && HeldByAnotherProgram(path)) {
+  // Kept at once: the checks below run system calls of their own that change errno.
+  int error = handle < 0 ? errno : 0;
+  if (error == EBUSY && HeldByAnotherProgram(path)) {
     log.LogMessage("drive %s is in use by another program", path.c_str());
     return OPEN_IN_USE;
   }
   // A write-protected card still lists and reads; its writes then fail with the write-protection
   // message, as they would on a card opened for writing.
-  if (handle < 0 && errno == EROFS) handle = ::open(path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+  if (error == EROFS) {
+    handle = ::open(path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+    error = handle < 0 ? errno : 0;
+  }
   if (handle < 0 && opening.desktop) {
-    int result = opening.desktop->OpenAfter(path, errno, handle, opening.cardName);
+    int result = opening.desktop->OpenAfter(path, error, handle, opening.cardName);
     if (result != OPEN_OK) return result;
   }
   if (handle < 0) {
-    int error = errno;
     if (error == EACCES || error == EPERM) return OPEN_ACCESS_DENIED;
     if (error == EBUSY) log.LogMessage("drive %s is in use, skipped", path.c_str());
     return OPEN_NO_CARD;
