@@ -340,12 +340,8 @@ CardOpening CLinuxDriveAccess::Opening(const std::string& cardName) const {
 void CLinuxDriveAccess::SetImage(int drive, const std::string& path) { m_Images[drive] = path; }
 
 std::string CLinuxDriveAccess::PathFor(int physicalDrive) const {
-  if (physicalDrive < 1) return {};
-  std::string image = ImageFor(physicalDrive);
-  if (!image.empty() || m_ImagesOnly) return image;
-  std::vector<std::string> drives = ListDrives();
-  if (physicalDrive >= static_cast<int>(drives.size())) return {};
-  return m_DeviceRoot + "/" + drives[static_cast<std::size_t>(physicalDrive)];
+  bool image = false;
+  return ChoosePath(physicalDrive, image);
 }
 
 bool IsSameFile(const std::string& first, const std::string& second) {
