@@ -29,8 +29,6 @@ SourceMotion DescribeMotion(AVRational rate, AVFieldOrder order, const AVFrame* 
   if (rate.num > 0 && rate.den > 0) motion.frameRate = av_q2d(rate);
   bool declared = order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB || order == AV_FIELD_BT;
   motion.interlaced = declared || first->interlaced_frame;
-  // TB and BT are coded one way and shown the other: the order shown is what counts.
-  motion.topFieldFirst = first->interlaced_frame ? first->top_field_first != 0 : order == AV_FIELD_TT || order == AV_FIELD_BT;
   return motion;
 }
 
