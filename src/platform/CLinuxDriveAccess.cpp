@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <linux/fs.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -220,8 +219,7 @@ std::uint64_t SizeOf(int handle) {
 bool HeldByAnotherProgram(const std::string& path) {
   int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (handle < 0) return false;
-  // Shared: udevd's own short shared lock while it probes a disk is no holder.
-  bool locked = ::flock(handle, LOCK_SH | LOCK_NB) != 0;
+  bool locked = IsLockedElsewhere(handle);
   struct stat status {};
   bool mounted = ::fstat(handle, &status) == 0 && S_ISBLK(status.st_mode) && IsDiskMounted(status.st_rdev);
   ::close(handle);
@@ -257,7 +255,7 @@ DriveProbe ProbeCardDevice(const std::string& path, CDesktopCards* desktop) {
     probe.sectors = bytes / 512;
     return probe;
   }
-  bool locked = ::flock(handle, LOCK_SH | LOCK_NB) != 0;
+  bool locked = IsLockedElsewhere(handle);
   probe.sectors = SizeOf(handle) / 512;
   ::close(handle);
   if (locked) {
