@@ -118,10 +118,6 @@ bool CDisk::WriteBlankFrame() {
   return WriteCluster(-1, cluster.data());
 }
 
-namespace {
-constexpr std::uint64_t CARD_RECORD_SECTOR_OFFSET = static_cast<std::uint64_t>(CARD_RECORD_SECTOR) * SECTOR_SIZE;
-}
-
 bool CDisk::ReadSectorAt(std::uint64_t offset, std::uint8_t* sector) {
   int error = 0;
   bool positioned = Seek(offset, false);  // notes its own failure
@@ -137,7 +133,7 @@ bool CDisk::WriteSectorAt(std::uint64_t offset, const std::uint8_t* sector) {
   bool done = positioned && Transfer(true, const_cast<std::uint8_t*>(sector), SECTOR_SIZE, error);
   m_Log->LogMessage("write sector # %llu: %d, error: %d", static_cast<unsigned long long>(offset / SECTOR_SIZE),
                     done ? 1 : 0, done ? 0 : error);
-  if (positioned && !done) return Fail(true);
+  if (positioned && !done) return Fail(true, error);
   return done;
 }
 
@@ -148,11 +144,10 @@ bool CDisk::ReadCardRecord(std::uint8_t* bytes) {
   return true;
 }
 
-// The whole sector is written, so the card never takes a partial one.
 bool CDisk::WriteCardRecord(const std::uint8_t* bytes) {
   std::uint8_t sector[SECTOR_SIZE];
   if (!ReadSectorAt(CARD_RECORD_SECTOR_OFFSET, sector)) return false;
-  std::memcpy(sector + CARD_RECORD_IN_SECTOR, bytes, CARD_RECORD_SIZE);
+  PlaceCardRecord(bytes, sector);
   return WriteSectorAt(CARD_RECORD_SECTOR_OFFSET, sector) && Flush();
 }
 

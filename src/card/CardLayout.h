@@ -13,6 +13,10 @@ constexpr std::uint64_t DATA_AREA_OFFSET = 884880896;  // 1728283 x 512
 constexpr std::uint64_t CLOCK_AREA_OFFSET = 512;
 constexpr int SLOT_COUNT = 9;  // slot 0 is the clock background, 1..8 ordinary clips
 constexpr std::uint32_t CLIP_INFO_OFFSET = 144000;  // the clip info trailer inside a clip's first cluster
+// The bytes after a cluster's DV frame (a title cluster's clip info, cluster -1's card record): all in
+// the cluster's last sector, after the frame's last 128 bytes.
+constexpr std::uint32_t CLUSTER_TRAILER_SIZE = CLUSTER_SIZE - CLIP_INFO_OFFSET;  // 384
+constexpr std::uint32_t TRAILER_IN_LAST_SECTOR = CLIP_INFO_OFFSET % SECTOR_SIZE;  // 128
 constexpr std::uint32_t MAX_CLIP_CLUSTERS = 8388608;  // the 23-bit length field
 
 // Byte position of cluster c (c may be -1, the blank frame).

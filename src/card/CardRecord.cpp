@@ -74,6 +74,10 @@ CardRecordRead DecodeCardRecord(const std::uint8_t* bytes, CardRecord& record) {
   return CardRecordRead::OK;
 }
 
+void PlaceCardRecord(const std::uint8_t* record, std::uint8_t* sector) {
+  std::memcpy(sector + CARD_RECORD_IN_SECTOR, record, CARD_RECORD_SIZE);
+}
+
 bool IsZeroIdentity(const CardIdentity& identity) {
   return std::all_of(identity.begin(), identity.end(), [](std::uint8_t b) { return b == 0; });
 }

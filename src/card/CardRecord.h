@@ -9,10 +9,11 @@
 
 #include "card/CardLayout.h"
 
-constexpr std::size_t CARD_RECORD_SIZE = CLUSTER_SIZE - CLIP_INFO_OFFSET;  // 384
-// The record lies in the last sector of cluster -1, after the last 128 bytes of the blank frame.
+// The record is cluster -1's trailer, in its last sector after the last 128 bytes of the blank frame.
+constexpr std::size_t CARD_RECORD_SIZE = CLUSTER_TRAILER_SIZE;
 constexpr std::uint32_t CARD_RECORD_SECTOR = BLANK_FRAME_SECTOR + CLUSTER_SECTORS - 1;
-constexpr std::size_t CARD_RECORD_IN_SECTOR = SECTOR_SIZE - CARD_RECORD_SIZE;
+constexpr std::uint64_t CARD_RECORD_SECTOR_OFFSET = static_cast<std::uint64_t>(CARD_RECORD_SECTOR) * SECTOR_SIZE;
+constexpr std::size_t CARD_RECORD_IN_SECTOR = TRAILER_IN_LAST_SECTOR;
 
 using CardIdentity = std::array<std::uint8_t, 16>;
 
@@ -44,6 +45,10 @@ CardRecordBytes EncodeCardRecord(const CardRecord& record);
 CardRecordRead DecodeCardRecord(const std::uint8_t* bytes, CardRecord& record);
 // A record the program may write over: anything but one of a later version.
 inline bool IsReplaceable(CardRecordRead read) { return read != CardRecordRead::NEWER; }
+
+// Puts a record (CARD_RECORD_SIZE bytes) into the bytes of its sector, the blank frame's part kept:
+// the whole sector is written, so the card never takes a partial one.
+void PlaceCardRecord(const std::uint8_t* record, std::uint8_t* sector);
 
 bool IsZeroIdentity(const CardIdentity& identity);
 // 16 random bytes (never all zero).

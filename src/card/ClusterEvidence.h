@@ -11,9 +11,6 @@
 
 // Sectors 0 to 8 of a cluster: the packs of the first DIF sequence and the bytes of the DV frame test.
 constexpr std::size_t CLUSTER_HEAD_SIZE = 9 * SECTOR_SIZE;
-constexpr std::size_t CLUSTER_TRAILER_SIZE = CLUSTER_SIZE - CLIP_INFO_OFFSET;  // 384
-// The trailer lies in a cluster's last sector.
-constexpr std::size_t TRAILER_IN_LAST_SECTOR = CLIP_INFO_OFFSET % SECTOR_SIZE;
 
 enum class ClusterKind {
   BLANK,    // no DV frame and a zero trailer: never written, or not video

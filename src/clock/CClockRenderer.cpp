@@ -21,8 +21,6 @@ constexpr int TILE = 8;  // hand pictures are scanned once per run for tiles tha
 constexpr int PRECISION_SECONDS[6] = {60, 30, 15, 10, 5, 1};
 constexpr double STEPS_PER_REVOLUTION[6] = {60.0, 120.0, 240.0, 360.0, 720.0, 3600.0};
 
-int IndexOrDefault(int index, int count, int fallback) { return index >= 0 && index < count ? index : fallback; }
-
 constexpr int LAST_X = CLOCK_PICTURE_WIDTH - 1;
 constexpr int LAST_Y = CLOCK_PICTURE_HEIGHT - 1;
 

@@ -6,8 +6,6 @@ namespace {
 constexpr int RECTANGLE_MARGIN = 8;
 constexpr int LIGHT_FACTORS[3] = {-1, 0, 1};
 constexpr int HEIGHT_DIFFERENCES[8] = {1, 1, 2, 2, 3, 3, 3, 3};
-
-int IndexOrDefault(int index, int count, int fallback) { return index >= 0 && index < count ? index : fallback; }
 }  // namespace
 
 ClockRectangle TurnedHandRectangle(const ClockRectangle& box, int centreX, int centreY, double cosine, double sine) {

@@ -10,6 +10,9 @@
 constexpr double VERTICAL_STRETCH = 1.0666666666666667;
 constexpr double VERTICAL_SAMPLING = 0.9375;
 
+// An option used as an index into a table of count entries: fallback when it lies outside.
+inline int IndexOrDefault(int index, int count, int fallback) { return index >= 0 && index < count ? index : fallback; }
+
 // The rectangle of the picture, cut to it, where the hand box turned about the centre can hold
 // pixels: the turned corners, widened by a margin.
 ClockRectangle TurnedHandRectangle(const ClockRectangle& box, int centreX, int centreY, double cosine, double sine);

@@ -9,7 +9,6 @@
 
 namespace {
 constexpr AVRational FRAME_TIME_BASE = {1, FRAMES_PER_SECOND};
-constexpr std::uint32_t PERMILLE = 1000;
 
 SourcePicture DescribeSource(AVFormatContext* input, AVStream* stream) {
   SourcePicture source;
@@ -30,8 +29,6 @@ SourceMotion DescribeMotion(AVRational rate, AVFieldOrder order, const AVFrame* 
   if (rate.num > 0 && rate.den > 0) motion.frameRate = av_q2d(rate);
   bool declared = order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB || order == AV_FIELD_BT;
   motion.interlaced = declared || first->interlaced_frame;
-  // TB and BT are coded one way and shown the other: the order shown is what counts.
-  motion.topFieldFirst = first->interlaced_frame ? first->top_field_first != 0 : order == AV_FIELD_TT || order == AV_FIELD_BT;
   return motion;
 }
 
@@ -51,8 +48,9 @@ std::int64_t OneFrame(const AVStream* video) {
 CVideoImport::CVideoImport(const VideoImportOptions& options, const ImportProgress& progress)
     : m_Options(options), m_Progress(progress) {}
 
-int CVideoImport::Run(const std::string& source, const CDvMuxer::Sink& sink) {
-  int opened = OpenSource(source);
+int CVideoImport::Run(InputHandle input, int video, const CDvMuxer::Sink& sink) {
+  m_Input = std::move(input);
+  int opened = OpenSource(video);
   if (opened != MEDIA_DONE) return opened;
   if (!OpenEncoder() || !StartMuxer(sink)) return MEDIA_GRAPH_FAILED;
   int result = Convert();
@@ -62,16 +60,9 @@ int CVideoImport::Run(const std::string& source, const CDvMuxer::Sink& sink) {
   return ended && m_Pairing->GetFrameCount() > 0 ? MEDIA_DONE : MEDIA_GRAPH_FAILED;
 }
 
-int CVideoImport::OpenSource(const std::string& source) {
-  m_Input = OpenMediaInput(source);
-  if (!m_Input) return MEDIA_GRAPH_FAILED;
-  int video = FindVideoStream(m_Input.get());
-  if (video < 0) return MEDIA_GRAPH_FAILED;
-  int audio = FindAudioStream(m_Input.get(), m_Options.audioStream < 0 ? 0 : m_Options.audioStream);
-  if (audio < 0 && m_Options.audioStream >= 0) return IMPORT_NO_SUCH_AUDIO;
-  for (unsigned i = 0; i < m_Input->nb_streams; ++i) {
-    if (static_cast<int>(i) != video && static_cast<int>(i) != audio) m_Input->streams[i]->discard = AVDISCARD_ALL;
-  }
+int CVideoImport::OpenSource(int video) {
+  int audio = -1;
+  if (!SelectStreams(m_Input.get(), video, m_Options.audioStream, audio)) return IMPORT_NO_SUCH_AUDIO;
   m_Video = m_Input->streams[video];
   m_Decoder = OpenStreamDecoder(m_Video);
   m_Filtered.reset(av_frame_alloc());
@@ -200,8 +191,6 @@ bool CVideoImport::Finish() {
 
 bool CVideoImport::ReportProgress() {
   if (!m_Progress) return true;
-  std::uint32_t permille =
-      m_Size > 0 ? static_cast<std::uint32_t>(std::clamp<std::int64_t>(m_Position * PERMILLE / m_Size, 0, PERMILLE)) : 0;
-  if (!m_Progress(permille)) m_Aborted = true;
+  if (!m_Progress(Permille(m_Position, m_Size))) m_Aborted = true;
   return !m_Aborted;
 }

@@ -21,12 +21,13 @@ public:
   CVideoImport(const CVideoImport&) = delete;
   CVideoImport& operator=(const CVideoImport&) = delete;
 
+  // Converts stream video of the opened input (OpenMediaInput, FindVideoStream), which it takes over.
   // MEDIA_DONE, MEDIA_FILE_FAILED (the sink failed), MEDIA_GRAPH_FAILED (nothing to convert, or FFmpeg
   // failed), IMPORT_ABORTED or IMPORT_NO_SUCH_AUDIO.
-  int Run(const std::string& source, const CDvMuxer::Sink& sink);
+  int Run(InputHandle input, int video, const CDvMuxer::Sink& sink);
 
 private:
-  int OpenSource(const std::string& source);
+  int OpenSource(int video);
   bool OpenEncoder();
   bool StartMuxer(const CDvMuxer::Sink& sink);
   int Convert();

@@ -1,6 +1,5 @@
 #include "media/CVideoImporter.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "media/CVideoImport.h"
@@ -12,8 +11,6 @@
 #include "video/IFrameCodec.h"
 
 namespace {
-constexpr std::uint32_t PERMILLE = 1000;
-
 bool HasImportCodecs() {
   const FilterLibrary* filters = GetFilterLibrary();
   return avcodec_find_encoder(AV_CODEC_ID_DVVIDEO) && av_guess_format("dv", nullptr, nullptr) && filters &&
@@ -42,24 +39,19 @@ int ImportDvFrames(AVFormatContext* input, int video, const std::string& source,
   DvFrameSource frames;
   frames.input = input;
   frames.video = input->streams[video];
-  int audio = FindAudioStream(input, std::max(0, options.audioStream));
-  if (audio < 0 && options.audioStream >= 0) return IMPORT_NO_SUCH_AUDIO;
+  int audio = -1;
+  if (!SelectStreams(input, video, options.audioStream, audio)) return IMPORT_NO_SUCH_AUDIO;
   if (audio >= 0) {
     frames.audio = input->streams[audio];
   } else {
     InputHandle own = OpenMediaInput(source);
     frames.framesCarrySound = own && FirstFrameCarriesSound(own.get(), video);
   }
-  for (unsigned i = 0; i < input->nb_streams; ++i) {
-    if (static_cast<int>(i) != video && static_cast<int>(i) != audio) input->streams[i]->discard = AVDISCARD_ALL;
-  }
   bool aborted = false;
+  std::int64_t size = avio_size(input->pb);
   auto afterFrame = [&]() {
     if (!progress) return true;
-    std::int64_t size = avio_size(input->pb);
-    std::int64_t position = avio_tell(input->pb);
-    auto permille = size > 0 ? static_cast<std::uint32_t>(std::clamp<std::int64_t>(position * PERMILLE / size, 0, PERMILLE)) : 0;
-    aborted = !progress(permille);
+    aborted = !progress(Permille(avio_tell(input->pb), size));
     return !aborted;
   };
   int result = RemuxDvFrames(frames, sink, afterFrame);
@@ -68,13 +60,12 @@ int ImportDvFrames(AVFormatContext* input, int video, const std::string& source,
 
 int RunImport(const std::string& source, const VideoImportOptions& options, const ImportProgress& progress,
               const CDvMuxer::Sink& sink) {
-  {
-    InputHandle input = OpenMediaInput(source);
-    int video = input ? FindVideoStream(input.get()) : -1;
-    if (video >= 0 && IsPalDv(input->streams[video])) return ImportDvFrames(input.get(), video, source, options, progress, sink);
-  }
+  InputHandle input = OpenMediaInput(source);
+  int video = input ? FindVideoStream(input.get()) : -1;
+  if (video < 0) return MEDIA_GRAPH_FAILED;
+  if (IsPalDv(input->streams[video])) return ImportDvFrames(input.get(), video, source, options, progress, sink);
   CVideoImport import(options, progress);
-  return import.Run(source, sink);
+  return import.Run(std::move(input), video, sink);
 }
 }  // namespace
 

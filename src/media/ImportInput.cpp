@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/avstring.h>
 }
@@ -76,6 +78,15 @@ int FindAudioStream(const AVFormatContext* input, int n) {
   return -1;
 }
 
+bool SelectStreams(AVFormatContext* input, int video, int audioStream, int& audio) {
+  audio = FindAudioStream(input, audioStream < 0 ? 0 : audioStream);
+  if (audio < 0 && audioStream >= 0) return false;
+  for (unsigned i = 0; i < input->nb_streams; ++i) {
+    if (static_cast<int>(i) != video && static_cast<int>(i) != audio) input->streams[i]->discard = AVDISCARD_ALL;
+  }
+  return true;
+}
+
 CodecHandle OpenStreamDecoder(const AVStream* stream) {
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec) return {};
@@ -85,6 +96,11 @@ CodecHandle OpenStreamDecoder(const AVStream* stream) {
   decoder->thread_count = 0;  // as many as FFmpeg finds cores for
   if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return {};
   return decoder;
+}
+
+std::uint32_t Permille(std::int64_t position, std::int64_t size) {
+  constexpr std::int64_t WHOLE = 1000;
+  return size > 0 ? static_cast<std::uint32_t>(std::clamp<std::int64_t>(position * WHOLE / size, 0, WHOLE)) : 0;
 }
 
 bool LiesInsideFile(const AVPacket* packet, std::int64_t fileSize) {

@@ -7,7 +7,6 @@
 struct SourceMotion {
   double frameRate = 0;  // frames a second as stored (an interlaced frame is two fields); 0: unknown
   bool interlaced = false;
-  bool topFieldFirst = false;  // of an interlaced source
 };
 
 enum class MotionPlan {

@@ -64,9 +64,9 @@ bool CDeviceTarget::Begin(const CardCopyPlan& plan) {
 bool CDeviceTarget::WriteRecord(const CardRecordBytes& record) {
   std::uint8_t sector[SECTOR_SIZE];
   int error = 0;
-  const std::uint64_t offset = static_cast<std::uint64_t>(CARD_RECORD_SECTOR) * SECTOR_SIZE;
+  const std::uint64_t offset = CARD_RECORD_SECTOR_OFFSET;
   if (!ReadWhole(*m_Device, offset, sector, SECTOR_SIZE, error)) return Fail(CopyResult::READ_FAILED, error ? error : EIO);
-  std::copy(record.begin(), record.end(), sector + CARD_RECORD_IN_SECTOR);
+  PlaceCardRecord(record.data(), sector);
   m_Holes.Forget();
   return WriteWhole(*m_Device, offset, sector, SECTOR_SIZE, error) ? true : Fail(CopyResult::WRITE_FAILED, error ? error : EIO);
 }

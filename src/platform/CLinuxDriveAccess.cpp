@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <linux/fs.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -220,8 +219,7 @@ std::uint64_t SizeOf(int handle) {
 bool HeldByAnotherProgram(const std::string& path) {
   int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (handle < 0) return false;
-  // Shared: udevd's own short shared lock while it probes a disk is no holder.
-  bool locked = ::flock(handle, LOCK_SH | LOCK_NB) != 0;
+  bool locked = IsLockedElsewhere(handle);
   struct stat status {};
   bool mounted = ::fstat(handle, &status) == 0 && S_ISBLK(status.st_mode) && IsDiskMounted(status.st_rdev);
   ::close(handle);
@@ -257,7 +255,7 @@ DriveProbe ProbeCardDevice(const std::string& path, CDesktopCards* desktop) {
     probe.sectors = bytes / 512;
     return probe;
   }
-  bool locked = ::flock(handle, LOCK_SH | LOCK_NB) != 0;
+  bool locked = IsLockedElsewhere(handle);
   probe.sectors = SizeOf(handle) / 512;
   ::close(handle);
   if (locked) {
@@ -274,19 +272,23 @@ int OpenCardDevice(const std::string& path, bool removable, std::unique_ptr<IBlo
   CLog& log = opening.log ? *opening.log : silent;
   // O_EXCL on a block device fails while it is mounted or held, so a file system in use is never written.
   int handle = ::open(path.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
-  if (handle < 0 && errno == EBUSY && HeldByAnotherProgram(path)) {
+  // Kept at once: the checks below run system calls of their own that change errno.
+  int error = handle < 0 ? errno : 0;
+  if (error == EBUSY && HeldByAnotherProgram(path)) {
     log.LogMessage("drive %s is in use by another program", path.c_str());
     return OPEN_IN_USE;
   }
   // A write-protected card still lists and reads; its writes then fail with the write-protection
   // message, as they would on a card opened for writing.
-  if (handle < 0 && errno == EROFS) handle = ::open(path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+  if (error == EROFS) {
+    handle = ::open(path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+    error = handle < 0 ? errno : 0;
+  }
   if (handle < 0 && opening.desktop) {
-    int result = opening.desktop->OpenAfter(path, errno, handle, opening.cardName);
+    int result = opening.desktop->OpenAfter(path, error, handle, opening.cardName);
     if (result != OPEN_OK) return result;
   }
   if (handle < 0) {
-    int error = errno;
     if (error == EACCES || error == EPERM) return OPEN_ACCESS_DENIED;
     if (error == EBUSY) log.LogMessage("drive %s is in use, skipped", path.c_str());
     return OPEN_NO_CARD;
@@ -336,12 +338,8 @@ CardOpening CLinuxDriveAccess::Opening(const std::string& cardName) const {
 void CLinuxDriveAccess::SetImage(int drive, const std::string& path) { m_Images[drive] = path; }
 
 std::string CLinuxDriveAccess::PathFor(int physicalDrive) const {
-  if (physicalDrive < 1) return {};
-  std::string image = ImageFor(physicalDrive);
-  if (!image.empty() || m_ImagesOnly) return image;
-  std::vector<std::string> drives = ListDrives();
-  if (physicalDrive >= static_cast<int>(drives.size())) return {};
-  return m_DeviceRoot + "/" + drives[static_cast<std::size_t>(physicalDrive)];
+  bool image = false;
+  return ChoosePath(physicalDrive, image);
 }
 
 bool IsSameFile(const std::string& first, const std::string& second) {

@@ -50,7 +50,7 @@ public:
   // Serve image files only: every drive without an image answers "no card" (runs on images never
   // reach a real disk).
   void SetImagesOnly(bool imagesOnly) { m_ImagesOnly = imagesOnly; }
-  // The image file or device node that stands for a drive (empty when none), without opening it.
+  // The image file or device node that OpenDrive opens for a drive (empty when none), not opened.
   std::string PathFor(int physicalDrive) const;
   // A password that the desktop's disk service needs is asked for on this process's terminal
   // (the command line; the window relies on the desktop's own agent).

@@ -73,11 +73,6 @@ void SyncFolder(const std::string& path) {
   ::close(folder);
 }
 
-bool IsRefusedStatus(CLinuxFiles& files, const std::string& path, const struct stat& status) {
-  return files.IsRefusedTarget(path, static_cast<std::uint64_t>(status.st_dev),
-                               static_cast<std::uint64_t>(status.st_ino), S_ISREG(status.st_mode));
-}
-
 class CLinuxFile : public IFile {
 public:
   // A file open for reading (target empty), or one being written under a temporary name (empty for
@@ -168,7 +163,7 @@ bool ResolveTarget(CLinuxFiles& files, const std::string& path, std::string& tar
   exists = ::stat(path.c_str(), &status) == 0;
   bool missing = !exists && errno == ENOENT;
   if (!exists && !missing) return false;
-  if (missing ? files.IsRefusedOutput(path) : IsRefusedStatus(files, path, status)) {
+  if (files.IsRefusedOutput(path)) {
     errno = EINVAL;
     return false;
   }
@@ -192,10 +187,6 @@ bool CLinuxFiles::IsGuardedFile(const std::string& path) {
   return m_Settings && IsCardOrDiskFile(*m_Settings, m_Images, path);
 }
 
-bool CLinuxFiles::IsRefusedTarget(const std::string& path, std::uint64_t device, std::uint64_t inode, bool regular) {
-  return !regular || m_Cards.Contains(device, inode) || IsGuardedFile(path);
-}
-
 std::string CLinuxFiles::TemporaryNameFor(const std::string& target) {
   static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::lock_guard<std::mutex> guard(m_NamesLock);
@@ -207,7 +198,9 @@ std::string CLinuxFiles::TemporaryNameFor(const std::string& target) {
 bool CLinuxFiles::IsRefusedOutput(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return errno == ENOENT && IsGuardedFile(path);
-  return IsRefusedStatus(*this, path, status);
+  return !S_ISREG(status.st_mode) ||
+         m_Cards.Contains(static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)) ||
+         IsGuardedFile(path);
 }
 
 std::unique_ptr<IFile> CLinuxFiles::OpenForWriting(const std::string& path) {

@@ -33,8 +33,6 @@ public:
 
   // A hidden name beside target that no file has yet: ".NAME.vintrel-XXXXXX".
   std::string TemporaryNameFor(const std::string& target);
-  // True when a file at path with its status (device, inode, type) may not be replaced.
-  bool IsRefusedTarget(const std::string& path, std::uint64_t device, std::uint64_t inode, bool regular);
 
 private:
   bool IsGuardedFile(const std::string& path);

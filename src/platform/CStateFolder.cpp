@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 
+#include "platform/CacheFolder.h"
 #include "video/CDataFile.h"
 
 namespace {
@@ -48,13 +48,7 @@ bool MakeFolders(const std::string& path) {
 }
 }  // namespace
 
-std::string DefaultStateFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') return std::string(state) + "/vintrel";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.local/state/vintrel";
-  return {};
-}
+std::string DefaultStateFolder() { return XdgUserFolder("XDG_STATE_HOME", ".local/state"); }
 
 CStateFolder::CStateFolder(IFiles& files, std::string folder)
     : m_Files(files), m_Folder(folder.empty() ? DefaultStateFolder() : std::move(folder)) {}

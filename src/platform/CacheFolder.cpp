@@ -3,13 +3,15 @@
 #include <cstdlib>
 #include <filesystem>
 
-std::string DefaultCacheFolder() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache && cache[0] == '/') return std::string(cache) + "/vintrel";
+std::string XdgUserFolder(const char* variable, const char* underHome) {
+  const char* base = std::getenv(variable);
+  if (base && base[0] == '/') return std::string(base) + "/vintrel";
   const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.cache/vintrel";
+  if (home && home[0] == '/') return std::string(home) + "/" + underHome + "/vintrel";
   return {};
 }
+
+std::string DefaultCacheFolder() { return XdgUserFolder("XDG_CACHE_HOME", ".cache"); }
 
 std::string UserCacheFolder() {
   std::string folder = DefaultCacheFolder();

@@ -1,16 +1,15 @@
 #include "platform/CardFileGuard.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "app/Profile.h"
 #include "platform/CLinuxDriveAccess.h"
+#include "platform/CardLock.h"
 
 namespace fs = std::filesystem;
 
@@ -73,8 +72,7 @@ bool IsHeldAsCard(const std::string& path) {
   int handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (handle < 0) return false;
   struct stat status {};
-  bool held = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && ::flock(handle, LOCK_EX | LOCK_NB) != 0 &&
-              errno == EWOULDBLOCK;
+  bool held = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && IsLockedElsewhere(handle);
   ::close(handle);
   return held;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 // udevd holds a shared lock on a disk for a moment while it probes it (after a program that wrote to
@@ -24,6 +25,12 @@ bool LockCard(int handle) {
     ::usleep(DISK_LOCK_PAUSE_US);
     if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return true;
   }
+  return false;
+}
+
+bool IsLockedElsewhere(int handle) {
+  if (::flock(handle, LOCK_SH | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+  ::flock(handle, LOCK_UN);
   return false;
 }
 

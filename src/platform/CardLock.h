@@ -10,6 +10,10 @@
 
 // Takes the exclusive lock on handle without waiting. False when another open description holds it.
 bool LockCard(int handle);
+// True when another open description holds the card lock on handle's file. The probe is shared and
+// left again at once: another program's brief shared probe (udevd's on a disk, a discovery's) is no
+// holder.
+bool IsLockedElsewhere(int handle);
 
 // The image files that are open cards (device and inode numbers), for as long as they are open. Made
 // once by the start-up, given to the drive access that opens the cards and to the file system

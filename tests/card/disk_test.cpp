@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "app/ByteOrder.h"
@@ -17,17 +18,21 @@
 
 namespace {
 
-// Moves only half of every write, as a device that gives up part way does.
+// Moves only half of every write, as a device that gives up part way does, with the error given.
 class CShortWriteDevice : public CBlockDeviceFilter {
 public:
-  explicit CShortWriteDevice(std::unique_ptr<IBlockDevice> inner) : CBlockDeviceFilter(std::move(inner)) {}
+  explicit CShortWriteDevice(std::unique_ptr<IBlockDevice> inner, int error = ENOSPC)
+      : CBlockDeviceFilter(std::move(inner)), m_Error(error) {}
   bool IsRemovable() const override { return true; }
   bool Write(const void* buffer, std::size_t size, std::size_t& moved, int& error) override {
     bool done = m_Inner->Write(buffer, size / 2, moved, error);
-    error = ENOSPC;
+    error = m_Error;
     return done;
   }
   bool Flush() override { return true; }
+
+private:
+  int m_Error;
 };
 
 class DiskTest : public ::testing::Test {
@@ -208,6 +213,31 @@ TEST_F(DiskTest, ShortWriteFailsAsAWriteError) {
   EXPECT_NE(lines.find("write cluster # 4: 0, error: 28"), std::string::npos);
   EXPECT_NE(lines.find("write clock file: 0, error: 28"), std::string::npos);
   EXPECT_NE(lines.find("write FAT: 0, error: 28"), std::string::npos);
+}
+
+// A card taken out refuses every write with ENOMEDIUM: each write path tells it as gone, once.
+TEST_F(DiskTest, AWriteToACardTakenOutIsToldAsGoneOnce) {
+  struct Case {
+    const char* write;
+    std::function<bool(CDisk&)> run;
+  };
+  std::vector<std::uint8_t> bytes(CLUSTER_SIZE);
+  const Case cases[] = {
+      {"cluster", [&](CDisk& disk) { return disk.WriteCluster(4, bytes.data()); }},
+      {"clock record", [&](CDisk& disk) { return disk.WriteClockRecord(1, 2, 3, bytes.data()); }},
+      {"sector", [&](CDisk& disk) { return disk.WriteSectorAt(SECTOR_SIZE, bytes.data()); }},
+      {"card record", [&](CDisk& disk) { return disk.WriteCardRecord(bytes.data()); }},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.write);
+    auto card = std::make_unique<CShortWriteDevice>(std::make_unique<CMemoryDevice>(ONE_GIB), ENOMEDIUM);
+    CDisk disk;
+    ASSERT_EQ(disk.OpenDevice(std::move(card), 0), OPEN_OK);
+    EXPECT_FALSE(item.run(disk));
+    EXPECT_EQ(disk.GetFailure(), CardFailure::GONE);
+    EXPECT_FALSE(item.run(disk));
+    EXPECT_EQ(disk.GetFailure(), CardFailure::NONE) << "told once already";
+  }
 }
 
 TEST_F(DiskTest, FailedReadsAreReadErrors) {

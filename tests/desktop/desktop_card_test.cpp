@@ -121,6 +121,22 @@ protected:
     return clip;
   }
 
+  // Makes a file system on the card and mounts it, as a desktop's automounter would; returns the mount point.
+  std::string MountCard() const {
+    std::string mountPoint = m_Dir + "/mnt";
+    fs::create_directory(mountPoint);
+    EXPECT_EQ(RunCommand("mkfs.ext4 -q -F " + m_Device + " && mount " + m_Device + " " + mountPoint), 0);
+    // udisks reads the file system from udev's probe of the change.
+    EXPECT_EQ(RunCommand("udevadm trigger --action=change --settle " + m_Device), 0);
+    EXPECT_TRUE(WaitFor([&] {
+      return Capture("DBUS_SYSTEM_BUS_ADDRESS=" + m_Bus + " dbus-send --system --print-reply "
+                     "--dest=org.freedesktop.UDisks2 /org/freedesktop/UDisks2/block_devices/" + m_Device.substr(5) +
+                     " org.freedesktop.DBus.Properties.Get string:org.freedesktop.UDisks2.Filesystem string:MountPoints")
+                 .output.find(mountPoint) != std::string::npos;
+    }));
+    return mountPoint;
+  }
+
   std::string m_Dir, m_Device, m_Bus;
   bool m_Started = false;
 };
@@ -219,17 +235,8 @@ TEST_F(DesktopCard, OnATerminalTheCommandLineAsksForThePasswordThere) {
 
 TEST_F(DesktopCard, MountedCardIsUnmountedOnlyWhenTheUserAgrees) {
   Rule("yes");
-  std::string mountPoint = m_Dir + "/mnt";
-  fs::create_directory(mountPoint);
-  ASSERT_EQ(RunCommand("mkfs.ext4 -q -F " + m_Device + " && mount " + m_Device + " " + mountPoint), 0);
-  // udisks reads the file system from udev's probe of the change.
-  ASSERT_EQ(RunCommand("udevadm trigger --action=change --settle " + m_Device), 0);
-  ASSERT_TRUE(WaitFor([&] {
-    return Capture("DBUS_SYSTEM_BUS_ADDRESS=" + m_Bus + " dbus-send --system --print-reply "
-                   "--dest=org.freedesktop.UDisks2 /org/freedesktop/UDisks2/block_devices/" + m_Device.substr(5) +
-                   " org.freedesktop.DBus.Properties.Get string:org.freedesktop.UDisks2.Filesystem string:MountPoints")
-               .output.find(mountPoint) != std::string::npos;
-  }));
+  std::string mountPoint = MountCard();
+  ASSERT_FALSE(HasFailure());
 
   // Listing the cards is no command on this card: nothing is asked, nothing unmounted, even with --yes.
   CRun listed = Cli("--yes cards");
@@ -260,6 +267,23 @@ TEST_F(DesktopCard, MountedCardIsUnmountedOnlyWhenTheUserAgrees) {
 
   ASSERT_TRUE(WaitFor([&] { return !fs::exists("/proc/" + std::to_string(holderPid) + "/cwd"); }));
   CRun agreed = Cli("--yes info");
+  EXPECT_EQ(agreed.status, 0) << agreed.output;
+  EXPECT_NE(agreed.output.find("open 1"), std::string::npos) << agreed.output;
+  EXPECT_EQ(MountPoint(), "");
+}
+
+// A user who may open the node itself (root here) meets the mounted card as O_EXCL's EBUSY, not as a
+// refusal: the same question comes, and with --yes the card is unmounted and opens.
+TEST_F(DesktopCard, MountedCardIsOfferedForUnmountingAlsoToAUserWhoMayOpenTheNode) {
+  std::string mountPoint = MountCard();
+  ASSERT_FALSE(HasFailure());
+  std::string cli = Environment() + CliCommand("");
+  CRun declined = Capture(cli + "info </dev/null");
+  EXPECT_NE(declined.status, 0);
+  EXPECT_NE(declined.output.find("holds a file system that is mounted at:\n\n" + mountPoint + "\n"), std::string::npos)
+      << declined.output;
+  EXPECT_EQ(MountPoint(), mountPoint + "\n");
+  CRun agreed = Capture(cli + "--yes info </dev/null");
   EXPECT_EQ(agreed.status, 0) << agreed.output;
   EXPECT_NE(agreed.output.find("open 1"), std::string::npos) << agreed.output;
   EXPECT_EQ(MountPoint(), "");

@@ -529,18 +529,17 @@ TEST(MotionPlanTest, RateFieldsAndSizeDecide) {
   };
   const SourcePicture hd{1920, 1080, 1, 1, 0}, pal{720, 576, 16, 15, 0};
   const Case cases[] = {
-      {{25, false, false}, hd, MotionPlan::PICTURES, "25p"},
-      {{30000 / 1001.0, false, false}, hd, MotionPlan::PICTURES, "29.97p"},
-      {{0, false, false}, hd, MotionPlan::PICTURES, "rate unknown"},
-      {{50, false, false}, hd, MotionPlan::FIELDS, "50p"},
-      {{60000 / 1001.0, false, false}, hd, MotionPlan::FIELDS, "59.94p"},
-      {{25, true, true}, hd, MotionPlan::FIELDS, "1080i50"},
-      {{30000 / 1001.0, true, false}, {720, 480, 8, 9, 0}, MotionPlan::FIELDS, "NTSC 480i"},
-      {{25, true, false}, pal, MotionPlan::PAL_LINES, "576i bottom field first"},
-      {{25, true, true}, pal, MotionPlan::PAL_LINES, "576i top field first"},
-      {{25, true, false}, {720, 576, 1, 1, 0}, MotionPlan::FIELDS, "576i of square pixels is scaled to 4:3"},
-      {{25, true, false}, {720, 576, 16, 15, 90}, MotionPlan::FIELDS, "576i turned"},
-      {{12.5, true, false}, pal, MotionPlan::PICTURES, "25 fields a second are slow motion"},
+      {{25, false}, hd, MotionPlan::PICTURES, "25p"},
+      {{30000 / 1001.0, false}, hd, MotionPlan::PICTURES, "29.97p"},
+      {{0, false}, hd, MotionPlan::PICTURES, "rate unknown"},
+      {{50, false}, hd, MotionPlan::FIELDS, "50p"},
+      {{60000 / 1001.0, false}, hd, MotionPlan::FIELDS, "59.94p"},
+      {{25, true}, hd, MotionPlan::FIELDS, "1080i50"},
+      {{30000 / 1001.0, true}, {720, 480, 8, 9, 0}, MotionPlan::FIELDS, "NTSC 480i"},
+      {{25, true}, pal, MotionPlan::PAL_LINES, "576i, either field order: the filter puts it into DV's"},
+      {{25, true}, {720, 576, 1, 1, 0}, MotionPlan::FIELDS, "576i of square pixels is scaled to 4:3"},
+      {{25, true}, {720, 576, 16, 15, 90}, MotionPlan::FIELDS, "576i turned"},
+      {{12.5, true}, pal, MotionPlan::PICTURES, "25 fields a second are slow motion"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -237,7 +237,8 @@ TEST(DeviceChangeTest, OnlyEventsThatChangeACardCount) {
 
 namespace {
 // A real card in the reader of a drive number wins over the image entry for that number; a reader
-// without a card, a fixed disk or no disk at all leaves the number to the image.
+// without a card, a fixed disk or no disk at all leaves the number to the image. The path told for
+// the number (vintrel-cli's check that a copy target is not the source) is the one opened.
 TEST_F(DriveAccessTest, ARealCardWinsOverAnImageEntry) {
   WriteWholeFile((Sys() / "block" / "sdc" / "size").string(), "0\n");
   std::string image = m_Dir.File("image.img");
@@ -245,14 +246,15 @@ TEST_F(DriveAccessTest, ARealCardWinsOverAnImageEntry) {
   struct Case {
     int drive;
     std::uint64_t sectors;
+    const char* disk;  // the node opened; nullptr: the image
     const char* why;
   };
   const Case cases[] = {
-      {3, ONE_GIB / 512, "sda holds a card"},
-      {1, 2 * ONE_GIB / 512, "mmcblk0 holds an SD card"},
-      {5, 3 * ONE_GIB / 512, "sdc is a reader without a card"},
-      {4, 3 * ONE_GIB / 512, "sdb is fixed"},
-      {9, 3 * ONE_GIB / 512, "no such disk"},
+      {3, ONE_GIB / 512, "sda", "sda holds a card"},
+      {1, 2 * ONE_GIB / 512, "mmcblk0", "mmcblk0 holds an SD card"},
+      {5, 3 * ONE_GIB / 512, nullptr, "sdc is a reader without a card"},
+      {4, 3 * ONE_GIB / 512, nullptr, "sdb is fixed"},
+      {9, 3 * ONE_GIB / 512, nullptr, "no such disk"},
   };
   CLinuxDriveAccess drives(Sys().string(), Dev().string(), "nvme0n1");
   drives.SetSettings(m_Profile);
@@ -262,6 +264,7 @@ TEST_F(DriveAccessTest, ARealCardWinsOverAnImageEntry) {
     std::unique_ptr<IBlockDevice> device;
     ASSERT_EQ(drives.OpenDrive(c.drive, device), OPEN_OK);
     EXPECT_EQ(device->GetSectorCount(), c.sectors);
+    EXPECT_EQ(drives.PathFor(c.drive), c.disk ? (Dev() / c.disk).string() : image);
   }
 }
 
