@@ -30,7 +30,8 @@ else
               "video/DvFrame.cpp: <libavcodec/avcodec.h>"; do
     grep -qF "$line" <<<"$out" || problem "the check does not name $line: $out"
   done
-  grep -q "platform/" <<<"$out" && problem "the check names a platform file: $out"
+  # The planted file by name: the output may hold the checkout's own path, which may say "platform/".
+  grep -qF "platform/CardLock.h" <<<"$out" && problem "the check names a platform file: $out"
   [ "$(grep -c ': <' <<<"$out")" -eq 3 ] || problem "the check names other lines too: $out"
 fi
 exit $status
